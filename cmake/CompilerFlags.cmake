@@ -1,0 +1,17 @@
+# Every target links tavrenix_compiler_flags, so warnings and sanitizers are set in one place.
+add_library(tavrenix_compiler_flags INTERFACE)
+
+target_compile_options(tavrenix_compiler_flags INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_definitions(tavrenix_compiler_flags INTERFACE
+    QT_DISABLE_DEPRECATED_BEFORE=0x060400
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+if(TAVRENIX_WERROR)
+    target_compile_options(tavrenix_compiler_flags INTERFACE -Werror)
+endif()
+
+if(TAVRENIX_SANITIZE)
+    set(sanitizer_flags -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_compile_options(tavrenix_compiler_flags INTERFACE ${sanitizer_flags})
+    target_link_options(tavrenix_compiler_flags INTERFACE ${sanitizer_flags})
+endif()

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: once with warnings as
+# errors, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+
+run_suite() {
+    local build_dir=$1
+    shift
+    scripts/build.sh "$build_dir" -DTAVRENIX_WERROR=ON "$@"
+    (cd "$build_dir" && ctest --output-on-failure --no-tests=error --timeout 600)
+}
+
+echo "== Tests: warnings as errors"
+run_suite build-tests
+echo "== Tests: address and undefined-behaviour sanitizers"
+run_suite build-sanitize -DTAVRENIX_SANITIZE=ON -DTAVRENIX_BUILD_BENCHMARKS=OFF

@@ -1,0 +1,128 @@
+#include "ConsoleRunner.h"
+
+#include "ProgressParser.h"
+#include "ProgressSink.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Zero-terminated argv and envp, prepared before the fork so that the child only calls
+// execve (async-signal-safe).
+class ExecVectors
+{
+public:
+    explicit ExecVectors(const ConsoleCommand& command)
+        : m_program(QFile::encodeName(command.program))
+    {
+        m_argumentStore.append(m_program);
+        m_argumentStore.append(command.arguments);
+        for (const QString& entry : command.environment.toStringList())
+            m_environmentStore.append(QFile::encodeName(entry));
+        m_argv = pointersTo(m_argumentStore);
+        m_envp = pointersTo(m_environmentStore);
+    }
+
+    void exec() const { ::execve(m_program.constData(), m_argv.data(), m_envp.data()); }
+
+private:
+    static std::vector<char*> pointersTo(QList<QByteArray>& store)
+    {
+        std::vector<char*> pointers;
+        pointers.reserve(store.size() + 1);
+        for (QByteArray& item : store)
+            pointers.push_back(item.data());
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
+    QByteArray m_program;
+    QList<QByteArray> m_argumentStore;
+    QList<QByteArray> m_environmentStore;
+    std::vector<char*> m_argv;
+    std::vector<char*> m_envp;
+};
+
+class OutputReader
+{
+public:
+    OutputReader(ProgressSink& progress, QByteArray& output)
+        : m_progress(progress), m_output(output)
+    {}
+
+    void consume(const QByteArray& chunk)
+    {
+        m_output.append(chunk);
+        report(m_splitter.append(chunk));
+    }
+
+    void flush() { report({m_splitter.takePending()}); }
+
+private:
+    void report(const QList<QByteArray>& lines)
+    {
+        if (const auto percent = LastPercent(lines))
+            m_progress.setProgressPosition(*percent);
+    }
+
+    ProgressSink& m_progress;
+    QByteArray& m_output;
+    OutputLineSplitter m_splitter;
+};
+
+} // namespace
+
+ConsoleRunResult RunConsoleCommand(const ConsoleCommand& command, ProgressSink& progress,
+                                   bool captureOutput)
+{
+    ConsoleRunResult result;
+    OutputReader reader(progress, result.output);
+    const ExecVectors execVectors(command);
+
+    QProcess process;
+    process.setProgram(command.program);
+    process.setWorkingDirectory(command.workingDirectory);
+    process.setProcessEnvironment(command.environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(captureOutput ? QProcess::MergedChannels
+                                                : QProcess::ForwardedChannels);
+    // QProcess can only pass arguments as UTF-8; exec with our own byte vectors instead.
+    // Should that exec fail, QProcess's own attempt fails the same way and reports it.
+    process.setChildProcessModifier([&execVectors] { execVectors.exec(); });
+
+    QEventLoop loop;
+    bool failedToStart = false;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop,
+                     [&] { reader.consume(process.readAllStandardOutput()); });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            failedToStart = true;
+            loop.quit();
+        }
+    });
+
+    process.start();
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    // A quitting application ends every event loop and refuses to start new ones; the child
+    // still runs to its end, so no half-written image and no orphaned process is left behind.
+    while (process.state() != QProcess::NotRunning)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    if (failedToStart) {
+        result.startError = process.errorString();
+        return result;
+    }
+    reader.consume(process.readAllStandardOutput());
+    reader.flush();
+    result.started = true;
+    result.exitStatus = process.exitStatus();
+    result.exitCode = process.exitCode();
+    return result;
+}

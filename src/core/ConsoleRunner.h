@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+class ProgressSink;
+
+// A console program to run. Arguments are bytes, handed to the program exactly as given:
+// no shell, no quoting, no re-encoding (a volume label may be in a legacy charset).
+struct ConsoleCommand
+{
+    QString program;
+    QList<QByteArray> arguments;
+    QString workingDirectory;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+};
+
+struct ConsoleRunResult
+{
+    bool started = false;
+    QProcess::ExitStatus exitStatus = QProcess::NormalExit;
+    int exitCode = 0;
+    QString startError;
+    QByteArray output; // standard output and error merged, when captured
+
+    bool succeeded() const
+    {
+        return started && exitStatus == QProcess::NormalExit && exitCode == 0;
+    }
+};
+
+// Runs the command to its end while the caller's event loop stays live.
+// With captureOutput, standard output and error are merged, kept in the result and scanned
+// line by line for percentages, which move the progress sink; otherwise they go to this
+// program's own standard output and error and the sink is left alone.
+ConsoleRunResult RunConsoleCommand(const ConsoleCommand& command, ProgressSink& progress,
+                                   bool captureOutput);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "BuilderPayload.h"
+
+#include <QString>
+
+#include <chrono>
+
+class BuildJobView;
+
+struct ImageBuildSettings
+{
+    // Kept from the original program: the builder is started a moment after it was written.
+    static constexpr std::chrono::milliseconds DefaultPayloadSettlePause{1000};
+
+    std::chrono::milliseconds payloadSettlePause = DefaultPayloadSettlePause;
+    QString builderName = QString::fromLatin1(BuilderPayload::DefaultBuilderName);
+};
+
+// The work behind the start button: checks the view's inputs, runs the embedded builder on
+// them with live progress, and reports the outcome. Failures are shown through the view;
+// the controls are usable again afterwards whatever happened.
+void RunImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings = {});
+
+// The builder's output without its progress lines and closing totals: what is left are its
+// warnings and errors. The private payload directory is cut out of the text.
+QStringList BuilderMessages(const QByteArray& output, const QString& payloadDirectory = {});

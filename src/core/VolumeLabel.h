@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The volume label as the builder must receive it: encoded in the charset that it is told
+// the local names are in, and short enough for the volume descriptor.
+struct EncodedVolumeLabel
+{
+    std::optional<QByteArray> bytes;
+    QString problem; // why there are no bytes, for the user
+
+    explicit operator bool() const { return bytes.has_value(); }
+};
+
+inline constexpr qsizetype MaxVolumeLabelBytes = 32;
+
+EncodedVolumeLabel EncodeVolumeLabel(const QString& label, const QString& charsetName);

@@ -1,0 +1,114 @@
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t UnprivilegedId = 65534; // nobody / nogroup
+
+} // namespace
+
+namespace TestSupport {
+
+void writeFile(const QString& path, const QByteArray& contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot create %s: %s", qPrintable(path), qPrintable(file.errorString()));
+    if (file.write(contents) != contents.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+void writeSparseFile(const QString& path, qint64 size)
+{
+    writeFile(path, {});
+    QFile file(path);
+    if (!file.resize(size))
+        qFatal("cannot resize %s", qPrintable(path));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QByteArray isoinfo(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(TAVRENIX_ISOINFO), arguments);
+    if (!process.waitForFinished(60'000) || process.exitCode() != 0) {
+        qWarning("isoinfo %s failed: %s", qPrintable(arguments.join(QLatin1Char(' '))),
+                 process.readAllStandardError().constData());
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+QStringList entriesOf(const QString& directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot);
+}
+
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+bool canRunUnprivileged()
+{
+    return QFileInfo(QStringLiteral(TAVRENIX_SETPRIV)).isExecutable();
+}
+
+int runTestFunctionUnprivileged(const QString& testFunction, QByteArray* output)
+{
+    // The checkout, like the caller's TMPDIR, may sit in a folder that the user cannot enter:
+    // run a copy from the system's shared temporary folder.
+    const QString sharedTemp = QStringLiteral("/tmp");
+    QTemporaryDir executableDirectory(sharedTemp + QStringLiteral("/tavrenix-test-XXXXXX"));
+    QTemporaryDir workDirectory(sharedTemp + QStringLiteral("/tavrenix-work-XXXXXX"));
+    if (!executableDirectory.isValid() || !workDirectory.isValid())
+        qFatal("cannot create the directories for an unprivileged run");
+    const QString executable =
+        executableDirectory.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    if (!QFile::copy(QCoreApplication::applicationFilePath(), executable))
+        qFatal("cannot copy the test executable");
+    const auto readAndRun = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QFile::setPermissions(executableDirectory.path(), readAndRun);
+    QFile::setPermissions(executable, readAndRun);
+    const QByteArray work = QFile::encodeName(workDirectory.path());
+    if (::chown(work.constData(), UnprivilegedId, UnprivilegedId) != 0)
+        qFatal("cannot hand %s to the unprivileged user", work.constData());
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), workDirectory.path());
+    environment.insert(QStringLiteral("HOME"), workDirectory.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workDirectory.path());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const QString id = QString::number(UnprivilegedId);
+    process.start(QStringLiteral(TAVRENIX_SETPRIV),
+                  {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
+                   QStringLiteral("--clear-groups"), executable, testFunction});
+    if (!process.waitForFinished(300'000))
+        qFatal("the unprivileged run of %s did not finish", qPrintable(testFunction));
+    if (output)
+        *output = process.readAll();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace TestSupport

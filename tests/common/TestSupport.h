@@ -1,0 +1,117 @@
+#pragma once
+
+#include "BuildJobView.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Records the progress positions a runner reports.
+class ProgressRecorder : public ProgressSink
+{
+public:
+    void setProgressPosition(int position) override { positions.append(position); }
+    QList<int> positions;
+};
+
+// A build job's view with set inputs, recording everything the job shows.
+class RecordingView : public BuildJobView
+{
+public:
+    struct Box
+    {
+        QString text;
+        QString details;
+        bool startEnabledWhileShown = true;
+        int positionWhileShown = 0;
+    };
+
+    QString folder;
+    QString output;
+    QString charset = QStringLiteral("UTF-8");
+    QString label = QStringLiteral("Image ISO");
+    bool hide = true;
+
+    bool startEnabled = true;
+    int minimum = 0;
+    int maximum = 100;
+    int position = 0;
+    QList<int> positions;
+    QList<Box> messages;
+    QList<Box> errors;
+    // Called on each progress position, so a test can act while the builder runs.
+    std::function<void(int)> onProgress;
+
+    QString folderText() const override { return folder; }
+    QString outputText() const override { return output; }
+    QString charsetText() const override { return charset; }
+    QString labelText() const override { return label; }
+    bool hideBuilderOutput() const override { return hide; }
+
+    void setStartEnabled(bool enabled) override { startEnabled = enabled; }
+    void setProgressRange(int min, int max) override
+    {
+        minimum = min;
+        maximum = max;
+    }
+    void setProgressPosition(int value) override
+    {
+        position = value;
+        positions.append(value);
+        if (onProgress)
+            onProgress(value);
+    }
+    void showMessage(const QString& text, const QString& details) override
+    {
+        messages.append({text, details, startEnabled, position});
+    }
+    void showError(const QString& text, const QString& details) override
+    {
+        errors.append({text, details, startEnabled, position});
+    }
+};
+
+namespace TestSupport {
+
+// Creates the file with the given contents, making missing parent folders.
+void writeFile(const QString& path, const QByteArray& contents);
+// A file of the given length that takes no disk space.
+void writeSparseFile(const QString& path, qint64 size);
+QByteArray readFile(const QString& path);
+
+// What isoinfo prints for the arguments, as bytes; empty (with a warning) when it fails.
+QByteArray isoinfo(const QStringList& arguments);
+
+// The entries of a directory, hidden ones included.
+QStringList entriesOf(const QString& directory);
+
+bool runningAsRoot();
+// Whether runTestFunctionUnprivileged can switch users here.
+bool canRunUnprivileged();
+
+// Runs one test function of the running test executable again as the unprivileged user
+// "nobody", with TMPDIR and HOME set to a fresh directory that the user owns. Root passes
+// every permission check, so this is how tests see "permission denied" under CI.
+// Returns the exit code (0: the test function passed); output holds what it printed.
+int runTestFunctionUnprivileged(const QString& testFunction, QByteArray* output = nullptr);
+
+} // namespace TestSupport
+
+// For a test function that needs permission checks: as root, runs the same function again as
+// "nobody" and ends here with its verdict; as any other user, goes on with the function.
+#define RUN_UNPRIVILEGED_WHEN_ROOT()                                                               \
+    do {                                                                                           \
+        if (TestSupport::runningAsRoot()) {                                                        \
+            if (!TestSupport::canRunUnprivileged())                                                \
+                QSKIP("root passes every permission check, and setpriv is not available");         \
+            QByteArray unprivilegedOutput;                                                         \
+            QVERIFY2(                                                                              \
+                TestSupport::runTestFunctionUnprivileged(                                          \
+                    QString::fromLatin1(QTest::currentTestFunction()), &unprivilegedOutput) == 0,  \
+                unprivilegedOutput.constData());                                                   \
+            return;                                                                                \
+        }                                                                                          \
+    } while (false)

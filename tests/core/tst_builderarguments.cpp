@@ -1,0 +1,188 @@
+#include "BuilderArguments.h"
+#include "VolumeLabel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestBuilderArguments : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void arguments_data();
+    void arguments();
+    void outputDirectory_data();
+    void outputDirectory();
+    void insideFolder_data();
+    void insideFolder();
+    void volumeLabel_data();
+    void volumeLabel();
+
+private:
+    QTemporaryDir m_root;
+};
+
+void TestBuilderArguments::arguments_data()
+{
+    QTest::addColumn<QString>("charsetItem");
+    QTest::addColumn<QByteArray>("label");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QByteArrayList>("expected");
+
+    const auto expected = [](const QByteArray& charset, const QByteArray& label,
+                             const QByteArray& output, const QByteArray& folder) {
+        return QByteArrayList{"-J", "-joliet-long", "-jcharset", charset, "-l",  "-r",
+                              "-V", label,          "-o",        output,  folder};
+    };
+    QTest::newRow("plain") << "iso8859-1" << QByteArray("Image ISO") << "/iso/backup.iso"
+                           << "/data"
+                           << expected("iso8859-1", "Image ISO", "/iso/backup.iso", "/data/");
+    QTest::newRow("trailing blank, KOI8-R") << "KOI8-R " << QByteArray("x") << "/o.iso"
+                                            << "/d" << expected("KOI8-R", "x", "/o.iso", "/d/");
+    QTest::newRow("trailing blank, iso8859-9")
+        << "iso8859-9 " << QByteArray("x") << "/o.iso"
+        << "/d" << expected("iso8859-9", "x", "/o.iso", "/d/");
+    QTest::newRow("empty label") << "UTF-8" << QByteArray() << "/o.iso"
+                                 << "/d" << expected("UTF-8", "", "/o.iso", "/d/");
+    QTest::newRow("quotes, dash and blanks stay one argument")
+        << "UTF-8" << QByteArray("-o \"x\" y") << "/my isos/\"a\" -b.iso"
+        << "/my data/-V"
+        << expected("UTF-8", "-o \"x\" y", "/my isos/\"a\" -b.iso", "/my data/-V/");
+    QTest::newRow("legacy bytes") << "iso8859-1" << QByteArray("\xC9t\xE9") << "/é.iso"
+                                  << "/données"
+                                  << expected("iso8859-1", "\xC9t\xE9", "/\xC3\xA9.iso",
+                                              "/donn\xC3\xA9"
+                                              "es/");
+    QTest::newRow("root folder") << "UTF-8" << QByteArray("x") << "/tmp/o.iso"
+                                 << "/" << expected("UTF-8", "x", "/tmp/o.iso", "//");
+}
+
+void TestBuilderArguments::arguments()
+{
+    QFETCH(QString, charsetItem);
+    QFETCH(QByteArray, label);
+    QFETCH(QString, output);
+    QFETCH(QString, folder);
+    QFETCH(QByteArrayList, expected);
+
+    QCOMPARE(BuilderArguments(charsetItem, label, output, folder), expected);
+}
+
+void TestBuilderArguments::outputDirectory_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("directory");
+
+    QTest::newRow("nested") << "/iso/backup.iso"
+                            << "/iso";
+    QTest::newRow("in the root") << "/backup.iso"
+                                 << "/";
+    QTest::newRow("blank in a name") << "/my isos/a b.iso"
+                                     << "/my isos";
+    QTest::newRow("relative") << "backup.iso" << QDir::currentPath();
+}
+
+void TestBuilderArguments::outputDirectory()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, directory);
+
+    QCOMPARE(OutputDirectory(output), directory);
+}
+
+void TestBuilderArguments::insideFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<bool>("inside");
+
+    QVERIFY(m_root.isValid());
+    const QString root = QFileInfo(m_root.path()).canonicalFilePath();
+    QVERIFY(QDir(root).mkpath(QStringLiteral("data/old")));
+    QVERIFY(QDir(root).mkpath(QStringLiteral("data2")));
+    QVERIFY(QDir(root).mkpath(QStringLiteral("elsewhere")));
+    QVERIFY(
+        QFile::link(root + QStringLiteral("/data"), root + QStringLiteral("/elsewhere/into-data")));
+    QVERIFY(QFile::link(root + QStringLiteral("/data"), root + QStringLiteral("/data-link")));
+
+    QTest::newRow("equal") << root + "/data" << root + "/data" << true;
+    QTest::newRow("below") << root + "/data" << root + "/data/old" << true;
+    QTest::newRow("prefix of a sibling") << root + "/data" << root + "/data2" << false;
+    QTest::newRow("parent") << root + "/data" << root << false;
+    QTest::newRow("trailing slash") << root + "/data/" << root + "/data" << true;
+    QTest::newRow("dot-dot out") << root + "/data" << root + "/data/old/../../data2" << false;
+    QTest::newRow("dot-dot in") << root + "/data" << root + "/data2/../data/old" << true;
+    QTest::newRow("link into the folder")
+        << root + "/data" << root + "/elsewhere/into-data" << true;
+    QTest::newRow("folder given by a link") << root + "/data-link" << root + "/data/old" << true;
+    QTest::newRow("missing below a link")
+        << root + "/data" << root + "/elsewhere/into-data/new/x" << true;
+    QTest::newRow("root contains all") << "/" << root + "/data2" << true;
+    QTest::newRow("root output, other folder") << root + "/data"
+                                               << "/" << false;
+    QTest::newRow("letter case counts") << root + "/data" << root + "/DATA" << false;
+    QTest::newRow("empty directory") << root + "/data"
+                                     << "" << false;
+}
+
+void TestBuilderArguments::insideFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, directory);
+    QFETCH(bool, inside);
+
+    QCOMPARE(IsInsideFolder(folder, directory), inside);
+}
+
+void TestBuilderArguments::volumeLabel_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QByteArray>("bytes"); // empty with refused = true
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("latin-1") << "Été"
+                             << "iso8859-1" << QByteArray("\xC9t\xE9") << false;
+    QTest::newRow("utf-8") << "Été"
+                           << "UTF-8" << QByteArray("\xC3\x89t\xC3\xA9") << false;
+    QTest::newRow("cyrillic in KOI8-R") << "Дом"
+                                        << "KOI8-R" << QByteArray("\xE4\xCF\xCD") << false;
+    QTest::newRow("empty") << ""
+                           << "iso8859-1" << QByteArray() << false;
+    QTest::newRow("not in the charset") << "Дом"
+                                        << "iso8859-1" << QByteArray() << true;
+    QTest::newRow("32 bytes") << QString(32, QLatin1Char('x')) << "UTF-8" << QByteArray(32, 'x')
+                              << false;
+    QTest::newRow("33 bytes") << QString(33, QLatin1Char('x')) << "UTF-8" << QByteArray() << true;
+    QTest::newRow("31 letters, 62 bytes")
+        << QString(31, QChar(0xE9)) << "UTF-8" << QByteArray() << true;
+    QTest::newRow("31 letters, 31 bytes")
+        << QString(31, QChar(0xE9)) << "iso8859-1" << QByteArray(31, '\xE9') << false;
+    QTest::newRow("charset unknown here, ascii") << "abc"
+                                                 << "MuleLao-1" << QByteArray("abc") << false;
+    QTest::newRow("charset unknown here, accent") << "é"
+                                                  << "MuleLao-1" << QByteArray() << true;
+}
+
+void TestBuilderArguments::volumeLabel()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, charset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, refused);
+
+    const EncodedVolumeLabel encoded = EncodeVolumeLabel(label, charset);
+    QCOMPARE(!encoded, refused);
+    if (refused) {
+        QVERIFY(encoded.problem.contains(QStringLiteral("volume label")));
+        QVERIFY(encoded.problem.contains(charset));
+    } else {
+        QCOMPARE(*encoded.bytes, bytes);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestBuilderArguments)
+#include "tst_builderarguments.moc"

@@ -1,0 +1,159 @@
+#include "BuildError.h"
+#include "BuilderPayload.h"
+#include "ConsoleRunner.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+class TestBuilderPayload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tempDirectoryFollowsTmpdir();
+    void extractErrors_data();
+    void extractErrors();
+    void resourceNamesIgnoreCase();
+    void payloadIsPrivateAndRemoved();
+    void extractedBuilderRuns();
+    void closingPeriod_data();
+    void closingPeriod();
+
+private:
+    QString errorText(const std::function<void()>& action);
+};
+
+QString TestBuilderPayload::errorText(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const BuildError& error) {
+        return error.text();
+    }
+    return {};
+}
+
+void TestBuilderPayload::tempDirectoryFollowsTmpdir()
+{
+    QTemporaryDir directory;
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(directory.path()));
+    const QString temp = GetTempDirectory();
+    qputenv("TMPDIR", saved);
+    QCOMPARE(temp, directory.path() + QStringLiteral("/"));
+}
+
+void TestBuilderPayload::extractErrors_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("missing resource") << "EXEFILE"
+                                      << "nothing" << QDir::tempPath() + "/x"
+                                      << "Resource nothing not found";
+    QTest::newRow("wrong type") << "DLLFILE"
+                                << "mkisofs" << QDir::tempPath() + "/x"
+                                << "Resource mkisofs not found";
+    QTest::newRow("cannot create") << "EXEFILE"
+                                   << "mkisofs"
+                                   << "/nonexistent-dir/mkisofs"
+                                   << "Cannot create file /nonexistent-dir/mkisofs";
+    QTest::newRow("device full") << "EXEFILE"
+                                 << "mkisofs"
+                                 << "/dev/full"
+                                 << "Stream write error";
+}
+
+void TestBuilderPayload::extractErrors()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QFETCH(QString, error);
+
+    QCOMPARE(errorText([&] { ExtractResourceToFile(type, name, path); }), error);
+}
+
+void TestBuilderPayload::resourceNamesIgnoreCase()
+{
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("builder"));
+    ExtractResourceToFile(QStringLiteral("EXEFILE"), QStringLiteral("MkIsOfS"), path);
+    QVERIFY(QFileInfo(path).size() > 100'000);
+}
+
+void TestBuilderPayload::payloadIsPrivateAndRemoved()
+{
+    QString directory;
+    {
+        const BuilderPayload first;
+        const BuilderPayload second;
+        directory = first.directory();
+        QVERIFY(directory != second.directory());
+        QVERIFY(directory.startsWith(GetTempDirectory() + QStringLiteral("tavrenix-")));
+
+        struct stat status
+        {};
+        QCOMPARE(::stat(QFile::encodeName(directory).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0700));
+        QVERIFY(QFileInfo(first.builderPath()).isExecutable());
+        const QStringList files = TestSupport::entriesOf(directory);
+        QVERIFY2(files.contains(QStringLiteral("mkisofs")), qPrintable(files.join(u',')));
+        QVERIFY2(files.contains(QStringLiteral("libmagic.so.1")), qPrintable(files.join(u',')));
+
+        const QString libraryPath =
+            first.builderEnvironment().value(QStringLiteral("LD_LIBRARY_PATH"));
+        QVERIFY(libraryPath == directory || libraryPath.startsWith(directory + u':'));
+    }
+    QVERIFY(!QFileInfo::exists(directory));
+}
+
+void TestBuilderPayload::extractedBuilderRuns()
+{
+    const BuilderPayload payload;
+    ConsoleCommand command;
+    command.program = payload.builderPath();
+    command.arguments = {"-version"};
+    command.environment = payload.builderEnvironment();
+    ProgressRecorder recorder;
+    const ConsoleRunResult result = RunConsoleCommand(command, recorder, true);
+    QVERIFY2(result.succeeded(), result.output.constData());
+    QVERIFY2(result.output.contains("genisoimage"), result.output.constData());
+}
+
+void TestBuilderPayload::closingPeriod_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("letter") << "Stream write error"
+                            << "Stream write error.";
+    QTest::newRow("has period") << "Done."
+                                << "Done.";
+    QTest::newRow("exclamation sorts before") << "Done !"
+                                              << "Done !";
+    QTest::newRow("closing parenthesis sorts before") << "(x)"
+                                                      << "(x)";
+    QTest::newRow("digit sorts after") << "code 2"
+                                       << "code 2.";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestBuilderPayload::closingPeriod()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+
+    QCOMPARE(WithClosingPeriod(text), shown);
+}
+
+QTEST_GUILESS_MAIN(TestBuilderPayload)
+#include "tst_builderpayload.moc"

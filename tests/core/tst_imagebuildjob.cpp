@@ -1,0 +1,438 @@
+#include "BuilderArguments.h"
+#include "ImageBuildJob.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+#include <utility>
+
+using TestSupport::writeFile;
+
+namespace {
+
+constexpr qint64 SectorSize = 2048;
+
+// The volume name of the Joliet descriptor, which is what desktops show for the disc.
+QString jolietVolumeId(const QString& imagePath)
+{
+    QFile image(imagePath);
+    if (!image.open(QIODevice::ReadOnly))
+        return {};
+    for (qint64 sector = 16; sector < 32; ++sector) {
+        image.seek(sector * SectorSize);
+        const QByteArray descriptor = image.read(SectorSize);
+        if (descriptor.size() < 120 || descriptor.at(0) == char(255))
+            break;
+        if (descriptor.at(0) == 2 && descriptor.mid(88, 2) == "%/") {
+            const QByteArray field = descriptor.mid(40, 32);
+            QString name;
+            for (int i = 0; i + 1 < field.size(); i += 2)
+                name += QChar((uchar(field.at(i)) << 8) | uchar(field.at(i + 1)));
+            return name.trimmed();
+        }
+    }
+    return {};
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+class TestImageBuildJob : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void buildsARealImage();
+    void labelInALegacyCharset();
+    void visibleBuilderOutput();
+    void refusals_data();
+    void refusals();
+    void failures_data();
+    void failures();
+    void existingImageSurvivesAFailedBuild();
+    void existingImageIsReplacedOnSuccess();
+    void twoJobsAtOnce();
+    void outputDirectoryNotWritable();
+    void unreadableEntriesAreReported();
+
+private:
+    QString path(const QString& relative) const { return m_work->filePath(relative); }
+    void expectCleanFailure(const RecordingView& view, const QString& fragment);
+    QStringList leftInTemp() const { return TestSupport::entriesOf(m_temp->path()); }
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    QByteArray m_savedTmpdir;
+    ImageBuildSettings m_quick;
+};
+
+void TestImageBuildJob::initTestCase()
+{
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_work->isValid());
+}
+
+void TestImageBuildJob::init()
+{
+    // Each test starts from an empty work directory; the data functions name paths in it.
+    for (const QString& entry : TestSupport::entriesOf(m_work->path())) {
+        QFileInfo info(m_work->filePath(entry));
+        QFile::setPermissions(info.filePath(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (info.isDir() && !info.isSymLink())
+            QVERIFY(QDir(info.filePath()).removeRecursively());
+        else
+            QVERIFY(QFile::remove(info.filePath()));
+    }
+    // A temporary directory of the test's own, so leftovers can be checked exactly.
+    m_temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temp->isValid());
+    m_savedTmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_temp->path()));
+    m_quick.payloadSettlePause = std::chrono::milliseconds(0);
+}
+
+void TestImageBuildJob::cleanup()
+{
+    qputenv("TMPDIR", m_savedTmpdir);
+    m_temp.reset();
+}
+
+void TestImageBuildJob::expectCleanFailure(const RecordingView& view, const QString& fragment)
+{
+    QVERIFY(view.messages.isEmpty());
+    QCOMPARE(view.errors.size(), 1);
+    QVERIFY2(view.errors.first().text.contains(fragment), qPrintable(view.errors.first().text));
+    QVERIFY(view.errors.first().text.endsWith(u'.') || view.errors.first().text.endsWith(u')'));
+    QVERIFY(view.startEnabled);
+    QCOMPARE(view.position, 0);
+    QCOMPARE(leftInTemp(), QStringList());
+    const QStringList partial =
+        QDir(OutputDirectory(view.output))
+            .entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(partial, QStringList());
+}
+
+void TestImageBuildJob::buildsARealImage()
+{
+    const QString folder = path(QStringLiteral("source"));
+    writeFile(folder + "/big.bin", QByteArray(25'000'000, 'x')); // enough for progress lines
+    writeFile(folder + "/empty", {});
+    writeFile(folder + "/with blank/and \"quotes\".txt", "q");
+    writeFile(folder + "/deep/er/été à noël.txt", "accents");
+    QDir().mkpath(folder + "/empty folder");
+
+    RecordingView view;
+    view.folder = folder;
+    view.output = path(QStringLiteral("out/image.iso"));
+    view.label = QStringLiteral("Été 2026");
+    QDir().mkpath(path(QStringLiteral("out")));
+    RunImageBuildJob(view); // with the real one-second pause
+
+    QVERIFY2(view.errors.isEmpty(),
+             qPrintable(view.errors.value(0).text + view.errors.value(0).details));
+    QCOMPARE(view.messages.size(), 1);
+    const RecordingView::Box done = view.messages.first();
+    QCOMPARE(done.text, QStringLiteral("All Done !"));
+    QCOMPARE(done.details, QString());
+    QVERIFY(!done.startEnabledWhileShown);
+    QCOMPARE(done.positionWhileShown, 100);
+    QVERIFY(view.startEnabled);
+    QCOMPARE(view.position, 0);
+    QCOMPARE(view.maximum, 100);
+
+    // Progress moves forward from 0 through the builder's lines to 100, then back to 0.
+    QVERIFY2(view.positions.size() >= 4, qPrintable(QString::number(view.positions.size())));
+    QCOMPARE(view.positions.first(), 0);
+    QCOMPARE(view.positions.last(), 0);
+    const QList<int> during = view.positions.mid(1, view.positions.size() - 2);
+    QCOMPARE(during.last(), 100);
+    QVERIFY(std::is_sorted(during.begin(), during.end()));
+    QVERIFY(during.first() > 0 && during.first() < 100);
+
+    QCOMPARE(leftInTemp(), QStringList());
+    QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))),
+             QStringList{QStringLiteral("image.iso")});
+    struct stat status
+    {};
+    QCOMPARE(::stat(QFile::encodeName(view.output).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, newFileMode());
+
+    const QString info = QString::fromUtf8(TestSupport::isoinfo({"-d", "-i", view.output}));
+    QVERIFY2(info.contains(QStringLiteral("Volume id: Été 2026")), qPrintable(info));
+    QVERIFY(info.contains(QStringLiteral("Joliet")));
+    QVERIFY(info.contains(QStringLiteral("Rock Ridge")));
+    QCOMPARE(jolietVolumeId(view.output), QStringLiteral("Été 2026"));
+
+    const QStringList expectedNames = {"/big.bin", "/deep/er/été à noël.txt", "/empty",
+                                       "/with blank/and \"quotes\".txt", "/empty folder"};
+    const QString rockRidge =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-f", "-i", view.output}));
+    const QString joliet = QString::fromLatin1(
+        TestSupport::isoinfo({"-J", "-j", "iso8859-1", "-f", "-i", view.output}));
+    for (const QString& name : expectedNames) {
+        QVERIFY2(rockRidge.contains(name), qPrintable(name + "\n" + rockRidge));
+        QVERIFY2(joliet.contains(name), qPrintable(name + "\n" + joliet));
+    }
+}
+
+void TestImageBuildJob::labelInALegacyCharset()
+{
+    writeFile(path("source/a.txt"), "a");
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("latin.iso");
+    view.charset = QStringLiteral("iso8859-15 "); // an item with its trailing blank
+    view.label = QStringLiteral("Été €");
+    RunImageBuildJob(view, m_quick);
+    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
+    QCOMPARE(jolietVolumeId(view.output), QStringLiteral("Été €"));
+}
+
+void TestImageBuildJob::visibleBuilderOutput()
+{
+    writeFile(path("source/a.txt"), "a");
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("visible.iso");
+    view.hide = false;
+    RunImageBuildJob(view, m_quick);
+    QVERIFY(view.errors.isEmpty());
+    QCOMPARE(view.messages.value(0).text, QStringLiteral("All Done !"));
+    QCOMPARE(view.positions, (QList<int>{0, 100, 0}));
+    QVERIFY(QFileInfo(view.output).size() > 0);
+}
+
+void TestImageBuildJob::refusals_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("message");
+
+    const QString source = path("source");
+    QTest::newRow("nothing chosen") << ""
+                                    << ""
+                                    << "UTF-8"
+                                    << "x"
+                                    << "Please select a folder.";
+    QTest::newRow("no folder") << "" << path("o.iso") << "UTF-8"
+                               << "x"
+                               << "Please select a folder.";
+    QTest::newRow("no output") << source << ""
+                               << "UTF-8"
+                               << "x"
+                               << "Please select the iso output.";
+    QTest::newRow("output in the folder") << source << source + "/o.iso"
+                                          << "UTF-8"
+                                          << "x"
+                                          << "Select an output path out of the folder path";
+    QTest::newRow("output below the folder") << source << source + "/sub/o.iso"
+                                             << "UTF-8"
+                                             << "x"
+                                             << "Select an output path out of the folder path";
+    QTest::newRow("label not in the charset")
+        << source << path("o.iso") << "iso8859-1"
+        << "Дом"
+        << "The volume label \"Дом\" cannot be written in the charset iso8859-1. Change the label "
+           "or the charset.";
+    QTest::newRow("label too long")
+        << source << path("o.iso") << "UTF-8" << QString(20, QChar(0xE9))
+        << "The volume label \"" + QString(20, QChar(0xE9)) +
+               "\" takes 40 bytes in the charset UTF-8; an image allows at most 32. Shorten the "
+               "label.";
+}
+
+void TestImageBuildJob::refusals()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, output);
+    QFETCH(QString, charset);
+    QFETCH(QString, label);
+    QFETCH(QString, message);
+
+    writeFile(path("source/sub/a.txt"), "a");
+    RecordingView view;
+    view.folder = folder;
+    view.output = output;
+    view.charset = charset;
+    view.label = label;
+    RunImageBuildJob(view, m_quick);
+
+    QCOMPARE(view.messages.size(), 1);
+    QCOMPARE(view.messages.first().text, message);
+    QVERIFY(view.errors.isEmpty());
+    QVERIFY(view.startEnabled);
+    QVERIFY(view.positions.isEmpty());
+    QCOMPARE(leftInTemp(), QStringList());
+    QVERIFY(output.isEmpty() || !QFileInfo::exists(output));
+}
+
+void TestImageBuildJob::failures_data()
+{
+    QTest::addColumn<QString>("builder");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+
+    const QString source = path("source");
+    const QString output = path("out.iso");
+    const QString builder = QStringLiteral("mkisofs");
+    QTest::newRow("builder missing") << "absent"
+                                     << "UTF-8" << source << output << "Resource absent not found.";
+    QTest::newRow("builder not executable")
+        << "notanexe"
+        << "UTF-8" << source << output << "The image builder could not be started";
+    QTest::newRow("builder crashes")
+        << "crasher"
+        << "UTF-8" << source << output << "The image builder crashed:\nabout to crash";
+    QTest::newRow("unknown charset") << builder << "MuleLao-1" << source << output
+                                     << "failed with exit code 1:\nUnknown charset";
+    QTest::newRow("folder missing") << builder << "UTF-8" << path("absent") << output
+                                    << "No such file or directory. Invalid node";
+    QTest::newRow("output directory missing")
+        << builder << "UTF-8" << source << path("absent/out.iso")
+        << "Cannot create the image file in " + path("absent") + ": ";
+    QTest::newRow("file of 4 GiB")
+        << builder << "UTF-8" << path("huge") << output << "is larger than 4GiB-1";
+}
+
+void TestImageBuildJob::failures()
+{
+    QFETCH(QString, builder);
+    QFETCH(QString, charset);
+    QFETCH(QString, folder);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+
+    writeFile(path("source/a.txt"), "a");
+    TestSupport::writeSparseFile(path("huge/sparse.bin"), qint64(4) << 30);
+    RecordingView view;
+    view.folder = folder;
+    view.output = output;
+    view.charset = charset;
+    ImageBuildSettings settings = m_quick;
+    settings.builderName = builder;
+    RunImageBuildJob(view, settings);
+
+    expectCleanFailure(view, error);
+    QVERIFY(!QFileInfo::exists(output));
+}
+
+void TestImageBuildJob::existingImageSurvivesAFailedBuild()
+{
+    writeFile(path("source/a.txt"), "a");
+    const QByteArray precious("an image made earlier\n");
+    writeFile(path("out.iso"), precious);
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("out.iso");
+    view.charset = QStringLiteral("MuleLao-1");
+    RunImageBuildJob(view, m_quick);
+
+    expectCleanFailure(view, QStringLiteral("Unknown charset"));
+    QVERIFY(view.errors.first().details.contains(QStringLiteral("Known charsets are:")));
+    QCOMPARE(TestSupport::readFile(view.output), precious);
+}
+
+void TestImageBuildJob::existingImageIsReplacedOnSuccess()
+{
+    writeFile(path("source/a.txt"), "a");
+    writeFile(path("out.iso"), "old");
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("out.iso");
+    RunImageBuildJob(view, m_quick);
+    QVERIFY(view.errors.isEmpty());
+    const QByteArray listing = TestSupport::isoinfo({"-R", "-f", "-i", view.output});
+    QVERIFY2(listing.contains("/a.txt"), listing.constData());
+}
+
+void TestImageBuildJob::twoJobsAtOnce()
+{
+    writeFile(path("one/big.bin"), QByteArray(25'000'000, '1'));
+    writeFile(path("two/small.txt"), "2");
+    RecordingView second;
+    second.folder = path("two");
+    second.output = path("two.iso");
+
+    RecordingView first;
+    first.folder = path("one");
+    first.output = path("one.iso");
+    // The second build runs to its end while the first one's builder is still writing.
+    bool secondStarted = false;
+    first.onProgress = [&](int position) {
+        if (position > 0 && position < 100 && !std::exchange(secondStarted, true))
+            RunImageBuildJob(second, m_quick);
+    };
+    RunImageBuildJob(first, m_quick);
+
+    QVERIFY(secondStarted);
+    for (const RecordingView* view : {&first, &second}) {
+        QVERIFY2(view->errors.isEmpty(), qPrintable(view->errors.value(0).text));
+        QCOMPARE(view->messages.value(0).text, QStringLiteral("All Done !"));
+    }
+    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", first.output}).contains("/big.bin"));
+    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", second.output}).contains("/small.txt"));
+    QCOMPARE(leftInTemp(), QStringList());
+}
+
+void TestImageBuildJob::outputDirectoryNotWritable()
+{
+    RUN_UNPRIVILEGED_WHEN_ROOT();
+    writeFile(path("source/a.txt"), "a");
+    QDir().mkpath(path("locked"));
+    QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("locked/out.iso");
+    RunImageBuildJob(view, m_quick);
+    expectCleanFailure(view, "Cannot create the image file in " + path("locked") + ": ");
+    QVERIFY(!QFileInfo::exists(view.output));
+}
+
+void TestImageBuildJob::unreadableEntriesAreReported()
+{
+    RUN_UNPRIVILEGED_WHEN_ROOT();
+    writeFile(path("source/readable.txt"), "a");
+    writeFile(path("source/secret.txt"), "b");
+    QDir().mkpath(path("source/locked"));
+    QFile::setPermissions(path("source/secret.txt"), {});
+    QFile::setPermissions(path("source/locked"), {});
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("out.iso");
+    RunImageBuildJob(view, m_quick);
+    QFile::setPermissions(path("source/locked"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY(view.errors.isEmpty());
+    QCOMPARE(view.messages.size(), 1);
+    QCOMPARE(view.messages.first().text, QStringLiteral("All Done !"));
+    const QString details = view.messages.first().details;
+    QVERIFY2(details.contains(QStringLiteral("secret.txt is not readable - ignoring")),
+             qPrintable(details));
+    QVERIFY2(details.contains(QStringLiteral("Unable to open directory")), qPrintable(details));
+    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", view.output}).contains("/readable.txt"));
+}
+
+QTEST_GUILESS_MAIN(TestImageBuildJob)
+#include "tst_imagebuildjob.moc"

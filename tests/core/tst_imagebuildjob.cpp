@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,6 +70,7 @@ private slots:
     void existingImageSurvivesAFailedBuild();
     void existingImageIsReplacedOnSuccess();
     void twoJobsAtOnce();
+    void noexecTemporaryDirectory();
     void outputDirectoryNotWritable();
     void unreadableEntriesAreReported();
 
@@ -393,6 +396,33 @@ void TestImageBuildJob::twoJobsAtOnce()
     QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", first.output}).contains("/big.bin"));
     QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", second.output}).contains("/small.txt"));
     QCOMPARE(leftInTemp(), QStringList());
+}
+
+void TestImageBuildJob::noexecTemporaryDirectory()
+{
+    const QString mountPoint = path("noexec-temp");
+    QDir().mkpath(mountPoint);
+    const int mounted = QProcess::execute(
+        "mount", {"-t", "tmpfs", "-o", "noexec,size=16m", "tavrenix-test", mountPoint});
+    if (mounted != 0)
+        QSKIP("mounting a noexec file system needs root and a system that allows it");
+    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {mountPoint}); });
+
+    writeFile(path("source/a.txt"), "a");
+    qputenv("TMPDIR", QFile::encodeName(mountPoint));
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("out.iso");
+    RunImageBuildJob(view, m_quick);
+
+    QCOMPARE(view.errors.size(), 1);
+    QVERIFY2(view.errors.first().text.startsWith("The image builder could not be started: "),
+             qPrintable(view.errors.first().text));
+    QVERIFY2(view.errors.first().text.contains("Permission denied"),
+             qPrintable(view.errors.first().text));
+    QCOMPARE(TestSupport::entriesOf(mountPoint), QStringList());
+    QVERIFY(!QFileInfo::exists(view.output));
+    QVERIFY(view.startEnabled);
 }
 
 void TestImageBuildJob::outputDirectoryNotWritable()

@@ -72,15 +72,6 @@ struct Folder
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
 
-    ~Folder()
-    {
-        // Let go of the ancestors one at a time: a chain as deep as the tree must not unwind
-        // through nested destructors.
-        std::shared_ptr<Folder> up = std::move(parent);
-        while (up && up.use_count() == 1)
-            up = std::move(up->parent);
-    }
-
     std::shared_ptr<Folder> parent; // kept so that the folder can be reopened by name
     const QByteArray name;          // the name in the parent; the root's whole path
 
@@ -88,6 +79,29 @@ struct Folder
     std::shared_ptr<const FileDescriptor> handle; // open while subfolders wait, within the limit
     size_t waiting = 0;                           // subfolders not yet opened
 };
+
+// Frees folders one at a time. Otherwise the last reference to a deep chain would free each
+// parent from inside its child's destructor, nested as deep as the tree.
+void deleteFolder(Folder* folder)
+{
+    thread_local std::vector<Folder*> pending;
+    thread_local bool deleting = false;
+    pending.push_back(folder);
+    if (deleting)
+        return;
+    deleting = true;
+    while (!pending.empty()) {
+        Folder* next = pending.back();
+        pending.pop_back();
+        delete next;
+    }
+    deleting = false;
+}
+
+std::shared_ptr<Folder> makeFolder(std::shared_ptr<Folder> parent, QByteArray name)
+{
+    return {new Folder(std::move(parent), std::move(name)), deleteFolder};
+}
 
 // What one worker keeps to itself until the walk ends.
 struct Worker
@@ -105,7 +119,7 @@ class Walk
 public:
     Walk(const QByteArray& root, int maxOpenFolders) : m_maxOpenFolders(maxOpenFolders)
     {
-        m_stack.push_back(std::make_shared<Folder>(nullptr, root));
+        m_stack.push_back(makeFolder(nullptr, root));
     }
 
     void work();
@@ -233,7 +247,7 @@ void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
             folder->handle = std::make_shared<const FileDescriptor>(std::move(directory));
     }
     for (QByteArray& name : worker.subfolderNames)
-        worker.subfolders.push_back(std::make_shared<Folder>(folder, std::move(name)));
+        worker.subfolders.push_back(makeFolder(folder, std::move(name)));
     worker.subfolderNames.clear();
 }
 

@@ -16,6 +16,8 @@
 #include <QScopedValueRollback>
 #include <QUrl>
 
+#include <initializer_list>
+
 namespace {
 
 constexpr QSize ClientSize(510, 192);
@@ -29,6 +31,14 @@ QStringList itemsOf(const QComboBox& comboBox)
 }
 
 } // namespace
+
+template <typename Sender, typename Signal>
+void TFormTavrenix::connectHandler(Sender* sender, Signal signal, void (TFormTavrenix::*handler)())
+{
+    connect(sender, signal, this, [this, handler] {
+        TavrenixApplication::runHandler([this, handler] { (this->*handler)(); });
+    });
+}
 
 TFormTavrenix::TFormTavrenix(QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::TFormTavrenix>()), m_JvBrowseForFolderDialog(this),
@@ -45,9 +55,8 @@ TFormTavrenix::TFormTavrenix(QWidget* parent)
 
     // Labels fit their captions, growing to the right. The folder size has room up to the
     // window's edge for any size it may show.
-    for (QLabel* label :
-         {m_ui->Label1, static_cast<QLabel*>(m_ui->LabelMadeBy), m_ui->LabelSizeInBytes,
-          static_cast<QLabel*>(m_ui->LabelThx), m_ui->Label2})
+    for (QLabel* label : std::initializer_list<QLabel*>{
+             m_ui->Label1, m_ui->LabelMadeBy, m_ui->LabelSizeInBytes, m_ui->LabelThx, m_ui->Label2})
         label->adjustSize();
     m_ui->LabelMadeBy->setToolTip(QLatin1String(CreditAddresses::MakerAddress));
     m_ui->LabelThx->setToolTip(QLatin1String(CreditAddresses::TranslatorAddress));
@@ -73,14 +82,6 @@ TFormTavrenix::TFormTavrenix(QWidget* parent)
 }
 
 TFormTavrenix::~TFormTavrenix() = default;
-
-template <typename Sender, typename Signal>
-void TFormTavrenix::connectHandler(Sender* sender, Signal signal, void (TFormTavrenix::*handler)())
-{
-    connect(sender, signal, this, [this, handler] {
-        TavrenixApplication::runHandler([this, handler] { (this->*handler)(); });
-    });
-}
 
 void TFormTavrenix::closeEvent(QCloseEvent* event)
 {

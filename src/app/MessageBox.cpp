@@ -46,11 +46,6 @@ void MessageBox::setDismissing(bool dismissing)
     s_dismissing = dismissing;
 }
 
-bool MessageBox::isDismissing()
-{
-    return s_dismissing;
-}
-
 void MessageBox::setTestHandler(TestHandler handler)
 {
     s_testHandler = std::move(handler);

@@ -18,7 +18,6 @@ public:
     // While set, boxes are dropped at once instead of waiting for the user: the program is
     // closing and nobody is left to answer them.
     static void setDismissing(bool dismissing);
-    static bool isDismissing();
 
     // For tests: the handler gets each box, fully set up, instead of the user; nothing is
     // shown. An empty handler shows boxes again.

@@ -8,6 +8,8 @@ packages=(
     genisoimage                # the embedded image builder; brings isoinfo for the tests
     fonts-liberation           # metric-compatible stand-in for the window's font
     xvfb xauth                 # screenshots under a virtual display
+    xdotool x11-apps netpbm    # screenshots: find and click windows, capture them as PNG
+    librsvg2-bin               # renders the application icon from its SVG
     util-linux                 # setpriv, for permission tests under root
 )
 

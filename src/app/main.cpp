@@ -1,11 +1,10 @@
-#include <QApplication>
-#include <QWidget>
+#include "TFormTavrenix.h"
+#include "TavrenixApplication.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Tavrenix"));
-    window.show();
+    TavrenixApplication application(argc, argv);
+    TFormTavrenix FormTavrenix;
+    FormTavrenix.show();
     return application.exec();
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+// The program's message boxes: modal, with an OK button, captioned with the application's
+// title, the details (if any) behind the box's details button.
+class MessageBox
+{
+public:
+    static void information(QWidget* parent, const QString& text, const QString& details = {});
+    static void critical(QWidget* parent, const QString& text, const QString& details = {});
+
+    // While set, boxes are dropped at once instead of waiting for the user: the program is
+    // closing and nobody is left to answer them.
+    static void setDismissing(bool dismissing);
+
+    // For tests: the handler gets each box, fully set up, instead of the user; nothing is
+    // shown. An empty handler shows boxes again.
+    using TestHandler = std::function<void(QMessageBox& box)>;
+    static void setTestHandler(TestHandler handler);
+};

@@ -1,0 +1,43 @@
+#include "SaveDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace {
+
+SaveDialog::TestAnswer s_nextAnswer;
+
+} // namespace
+
+SaveDialog::SaveDialog(QWidget* parent) : m_parent(parent)
+{}
+
+bool SaveDialog::Execute()
+{
+    QFileDialog dialog(m_parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(m_nameFilter);
+    dialog.setDefaultSuffix(m_defaultSuffix);
+    if (!m_fileName.isEmpty())
+        dialog.selectFile(m_fileName);
+
+    if (const TestAnswer answer = std::exchange(s_nextAnswer, {}))
+        answer(dialog);
+    else
+        dialog.exec();
+
+    const QStringList chosen = dialog.selectedFiles();
+    if (dialog.result() != QDialog::Accepted || chosen.isEmpty())
+        return false;
+    m_fileName = QFileInfo(chosen.constFirst()).absoluteFilePath();
+    return true;
+}
+
+void SaveDialog::setNextAnswer(TestAnswer answer)
+{
+    s_nextAnswer = std::move(answer);
+}

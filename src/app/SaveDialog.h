@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QFileDialog;
+class QWidget;
+
+// The chooser of the file to save. It remembers the file name confirmed last, opens with it
+// filled in, keeps it when the user cancels, and takes an existing file without asking.
+class SaveDialog
+{
+public:
+    explicit SaveDialog(QWidget* parent = nullptr);
+
+    // Added to a name confirmed without one.
+    void setDefaultSuffix(const QString& suffix) { m_defaultSuffix = suffix; }
+    // In QFileDialog's form: "description (patterns)".
+    void setNameFilter(const QString& filter) { m_nameFilter = filter; }
+
+    // Shows the chooser and waits for the user; true when a file name was confirmed, which
+    // then becomes FileName, as a full path.
+    bool Execute();
+    QString FileName() const { return m_fileName; }
+
+    // For tests: the next Execute hands its chooser, fully set up, to the answer instead of
+    // showing it; the answer accepts or rejects it (or throws, as a failing chooser would).
+    using TestAnswer = std::function<void(QFileDialog& dialog)>;
+    static void setNextAnswer(TestAnswer answer);
+
+private:
+    QWidget* m_parent;
+    QString m_defaultSuffix;
+    QString m_nameFilter;
+    QString m_fileName;
+};

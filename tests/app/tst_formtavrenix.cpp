@@ -1,0 +1,715 @@
+#include "ApplicationTitle.h"
+#include "BrowseForFolderDialog.h"
+#include "DesktopPlacement.h"
+#include "MessageBox.h"
+#include "SaveDialog.h"
+#include "TFormCharsets.h"
+#include "TFormTavrenix.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <clocale>
+#include <memory>
+
+using TestSupport::writeFile;
+
+namespace {
+
+const QStringList CharsetItems = {
+    "iso8859-1",   "iso8859-2",   "iso8859-3",   "iso8859-4",   "iso8859-5",  "iso8859-6",
+    "iso8859-7",   "iso8859-8",   "iso8859-9 ",  "iso8859-10",  "iso8859-11", "iso8859-13 ",
+    "iso8859-14 ", "iso8859-15 ", "iso8859-16 ", "iso-2022-JP", "ARMSCII-8",  "TIS-620",
+    "MuleLao-1",   "VISCII",      "KOI8-T",      "KOI8-R ",     "KOI8-U",     "EUC-JP",
+    "EUC-CN",      "EUC-KR",      "CP437",       "CP737",       "CP775",      "CP850",
+    "CP852",       "CP855",       "CP857",       "CP860",       "CP861",      "CP862",
+    "CP863",       "CP865",       "CP866",       "CP869",       "CP874",      "CP932",
+    "CP936",       "CP949",       "CP950",       "CP1250",      "CP1251",     "CP1252",
+    "CP1253",      "CP1254",      "CP1255",      "CP1256",      "CP1257",     "CP1258",
+    "UTF-8",
+};
+
+template <typename Control> Control* control(const QWidget& window, const char* name)
+{
+    auto* found = window.findChild<Control*>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// Confirms a file or folder in a chooser as a user would. A question that the chooser asks on
+// confirming (file exists, folder not found) is answered "no"; its text is returned.
+QString confirmChoice(QFileDialog& dialog, const QString& file)
+{
+    QString question;
+    QTimer::singleShot(0, &dialog, [&question] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            question = box->text();
+            box->reject();
+        }
+    });
+    dialog.selectFile(file);
+    static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
+    return question;
+}
+
+// A message box as the program showed it, with the window's state at that moment.
+struct ShownBox
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+    bool startEnabled;
+    int position;
+};
+
+// Receives the addresses that the program asks the desktop to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+} // namespace
+
+class TestFormTavrenix : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void initialState_data();
+    void initialState();
+    void captionsFitAndDoNotOverlap();
+    void charsetList();
+    void initialCharsetFollowsTheLocale_data();
+    void initialCharsetFollowsTheLocale();
+    void tabOrder();
+    void labelEditTakesAtMost31Characters_data();
+    void labelEditTakesAtMost31Characters();
+    void pathEditsAreReadOnlyButCopyable_data();
+    void pathEditsAreReadOnlyButCopyable();
+    void folderChooser();
+    void saveChooser();
+    void refusals_data();
+    void refusals();
+    void buildFromTheStartButton();
+    void creditLabels_data();
+    void creditLabels();
+    void charsetWindowFromTheQuestionButton();
+
+private:
+    void showWindow();
+    void chooseFolder(const QString& folder);
+    void chooseOutput(const QString& file);
+    QString path(const QString& relative) const { return m_work->filePath(relative); }
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<TFormTavrenix> m_window;
+    QList<ShownBox> m_boxes;
+    QStringList m_questions; // asked by the choosers on confirming
+};
+
+void TestFormTavrenix::init()
+{
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_work->isValid());
+    m_window = std::make_unique<TFormTavrenix>();
+    ImageBuildSettings quick;
+    quick.payloadSettlePause = std::chrono::milliseconds(0);
+    m_window->setBuildSettings(quick);
+    m_boxes.clear();
+    m_questions.clear();
+    MessageBox::setTestHandler([this](QMessageBox& box) {
+        m_boxes.append({box.icon(), box.windowTitle(), box.text(),
+                        control<QPushButton>(*m_window, "ButtonStart")->isEnabled(),
+                        control<QProgressBar>(*m_window, "ProgressBar")->value()});
+    });
+}
+
+void TestFormTavrenix::cleanup()
+{
+    m_questions.removeAll(QString());
+    QVERIFY2(m_questions.isEmpty(), qPrintable(m_questions.join(QLatin1Char('\n'))));
+    MessageBox::setTestHandler({});
+    BrowseForFolderDialog::setNextAnswer({});
+    SaveDialog::setNextAnswer({});
+    m_window.reset();
+    m_work.reset();
+}
+
+void TestFormTavrenix::showWindow()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestFormTavrenix::chooseFolder(const QString& folder)
+{
+    BrowseForFolderDialog::setNextAnswer(
+        [this, folder](QFileDialog& dialog) { m_questions.append(confirmChoice(dialog, folder)); });
+    QTest::mouseClick(control<QPushButton>(*m_window, "ButtonInput"), Qt::LeftButton);
+}
+
+void TestFormTavrenix::chooseOutput(const QString& file)
+{
+    SaveDialog::setNextAnswer(
+        [this, file](QFileDialog& dialog) { m_questions.append(confirmChoice(dialog, file)); });
+    QTest::mouseClick(control<QPushButton>(*m_window, "ButtonOutput"), Qt::LeftButton);
+}
+
+void TestFormTavrenix::initialState_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("geometry"); // labels fit their captions: only their place counts
+
+    QTest::newRow("Label1") << "Label1"
+                            << "Nom de l'image ISO :" << QRect(16, 100, -1, -1);
+    QTest::newRow("LabelMadeBy") << "LabelMadeBy"
+                                 << "Made By Ostrawel" << QRect(408, 144, -1, -1);
+    QTest::newRow("LabelFolderSize") << "LabelFolderSize"
+                                     << "0" << QRect(354, 40, -1, -1);
+    QTest::newRow("LabelSizeInBytes") << "LabelSizeInBytes"
+                                      << "Taille en Octets:" << QRect(272, 40, -1, -1);
+    QTest::newRow("LabelThx") << "LabelThx"
+                              << "Traduit par Pellorin" << QRect(389, 160, -1, -1);
+    QTest::newRow("Label2") << "Label2"
+                            << "Charset :" << QRect(336, 100, -1, -1);
+    QTest::newRow("ButtonInput") << "ButtonInput"
+                                 << "Dossier à Convertir" << QRect(16, 8, 105, 33);
+    QTest::newRow("ButtonOutput") << "ButtonOutput"
+                                  << "ISO de Destination" << QRect(16, 48, 105, 33);
+    QTest::newRow("ButtonStart") << "ButtonStart"
+                                 << "Générer l'ISO" << QRect(200, 144, 89, 25);
+    QTest::newRow("EditFolder") << "EditFolder"
+                                << "" << QRect(128, 16, 361, 21);
+    QTest::newRow("EditOutput") << "EditOutput"
+                                << "" << QRect(128, 56, 361, 21);
+    QTest::newRow("JvEditLabel") << "JvEditLabel"
+                                 << "Image ISO" << QRect(128, 96, 177, 21);
+    QTest::newRow("CheckBoxHide") << "CheckBoxHide"
+                                  << "Masquer Mkisofs" << QRect(16, 128, 110, 17);
+    QTest::newRow("ComboBoxCharset") << "ComboBoxCharset"
+                                     << "UTF-8" << QRect(384, 96, 81, 21);
+    QTest::newRow("ButtonQ") << "ButtonQ"
+                             << "?" << QRect(464, 94, 25, 25);
+    QTest::newRow("ProgressBar") << "ProgressBar" << QString() << QRect(0, 175, 510, 17);
+}
+
+void TestFormTavrenix::initialState()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRect, geometry);
+
+    showWindow();
+    const auto* widget = control<QWidget>(*m_window, qPrintable(name));
+    QVERIFY(widget->isVisible());
+    QVERIFY(widget->isEnabled());
+    if (geometry.width() < 0)
+        QCOMPARE(widget->pos(), geometry.topLeft());
+    else
+        QCOMPARE(widget->geometry(), geometry);
+
+    QString shown;
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        shown = label->text();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        shown = button->text();
+    else if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        shown = edit->text();
+    else if (const auto* comboBox = qobject_cast<const QComboBox*>(widget))
+        shown = comboBox->currentText();
+    QCOMPARE(shown, text);
+
+    // The window itself, and what holds no caption.
+    QCOMPARE(m_window->objectName(), QStringLiteral("FormTavrenix"));
+    QCOMPARE(m_window->windowTitle(),
+             QStringLiteral("Tavrenix v1.4 Fr - traduit by Pellorin || www.pellorin.example"));
+    QCOMPARE(m_window->minimumSize(), QSize(510, 192));
+    QCOMPARE(m_window->maximumSize(), QSize(510, 192));
+    QVERIFY(m_window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(m_window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!m_window->windowIcon().isNull());
+    QCOMPARE(m_window->pos(), DesktopCentredPosition(m_window->screen()->virtualGeometry(),
+                                                     m_window->frameGeometry().size()));
+    QVERIFY(control<QLineEdit>(*m_window, "EditFolder")->isReadOnly());
+    QVERIFY(control<QLineEdit>(*m_window, "EditOutput")->isReadOnly());
+    QVERIFY(!control<QLineEdit>(*m_window, "JvEditLabel")->isReadOnly());
+    QCOMPARE(control<QLineEdit>(*m_window, "JvEditLabel")->maxLength(), 31);
+    QVERIFY(control<QCheckBox>(*m_window, "CheckBoxHide")->isChecked());
+    const auto* bar = control<QProgressBar>(*m_window, "ProgressBar");
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 100);
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(!bar->isTextVisible());
+    QVERIFY(control<QLabel>(*m_window, "LabelMadeBy")->font().bold());
+
+    // Only the main window is shown; the charset window exists, hidden.
+    QWidgetList shownWindows;
+    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+        if (topLevel->isVisible())
+            shownWindows.append(topLevel);
+    }
+    QCOMPARE(shownWindows, QWidgetList{m_window.get()});
+    QVERIFY(m_window->findChild<TFormCharsets*>(QStringLiteral("FormCharsets")));
+}
+
+void TestFormTavrenix::captionsFitAndDoNotOverlap()
+{
+    showWindow();
+    QCOMPARE(QFontInfo(m_window->font()).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(QFontInfo(m_window->font()).pixelSize(), 11);
+
+    QList<QWidget*> controls = m_window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    controls.removeIf([](const QWidget* widget) { return widget->isWindow(); });
+    QCOMPARE(controls.size(), 16);
+    for (const QWidget* widget : controls) {
+        const QString name = widget->objectName();
+        QVERIFY2(m_window->rect().contains(widget->geometry()), qPrintable(name));
+        int captionWidth = 0;
+        int roomWidth = 0;
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            captionWidth = label->sizeHint().width();
+            roomWidth = label->width();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const auto element = qobject_cast<const QCheckBox*>(widget)
+                                     ? QStyle::SE_CheckBoxContents
+                                     : QStyle::SE_PushButtonContents;
+            captionWidth = button->fontMetrics().horizontalAdvance(button->text());
+            roomWidth = button->style()->subElementRect(element, &option, button).width();
+        }
+        QVERIFY2(
+            captionWidth <= roomWidth,
+            qPrintable(QStringLiteral("%1: %2 > %3").arg(name).arg(captionWidth).arg(roomWidth)));
+
+        for (const QWidget* other : controls) {
+            const QStringList pair = {name, other->objectName()};
+            // The one overlap of the layout: "?" covers the list's last pixel column.
+            if (other == widget || (pair.contains(QStringLiteral("ComboBoxCharset")) &&
+                                    pair.contains(QStringLiteral("ButtonQ"))))
+                continue;
+            QVERIFY2(!widget->geometry().intersects(other->geometry()),
+                     qPrintable(pair.join(QStringLiteral(" overlaps "))));
+        }
+    }
+}
+
+void TestFormTavrenix::charsetList()
+{
+    auto* comboBox = control<QComboBox>(*m_window, "ComboBoxCharset");
+    QStringList items;
+    for (int i = 0; i < comboBox->count(); ++i)
+        items.append(comboBox->itemText(i));
+    QCOMPARE(items, CharsetItems);
+    QVERIFY(!comboBox->isEditable());
+    QCOMPARE(comboBox->maxVisibleItems(), 8);
+
+    // Keys pick items only; an item's text arrives with its trailing blank.
+    showWindow();
+    comboBox->setFocus();
+    QTest::keyClicks(comboBox, QStringLiteral("KOI8-R"));
+    QCOMPARE(comboBox->currentText(), QStringLiteral("KOI8-R "));
+    comboBox->setCurrentIndex(8);
+    QCOMPARE(comboBox->currentText(), QStringLiteral("iso8859-9 "));
+}
+
+void TestFormTavrenix::initialCharsetFollowsTheLocale_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("charset");
+
+    QTest::newRow("UTF-8") << QByteArray("C.UTF-8") << "UTF-8";
+    QTest::newRow("ASCII: none offered") << QByteArray("C") << "iso8859-1";
+}
+
+void TestFormTavrenix::initialCharsetFollowsTheLocale()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, charset);
+
+    const QByteArray saved = std::setlocale(LC_CTYPE, nullptr);
+    QVERIFY(std::setlocale(LC_CTYPE, locale.constData()));
+    TFormTavrenix window;
+    std::setlocale(LC_CTYPE, saved.constData());
+    QCOMPARE(control<QComboBox>(window, "ComboBoxCharset")->currentText(), charset);
+}
+
+void TestFormTavrenix::tabOrder()
+{
+    showWindow();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    control<QPushButton>(*m_window, "ButtonInput")->setFocus();
+
+    QStringList visited;
+    for (int i = 0; i < 10; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        visited.append(focused->objectName());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QCOMPARE(visited, QStringList({"ButtonInput", "ButtonOutput", "ButtonStart", "EditFolder",
+                                   "EditOutput", "JvEditLabel", "CheckBoxHide", "ComboBoxCharset",
+                                   "ButtonQ", "ButtonInput"}));
+}
+
+void TestFormTavrenix::labelEditTakesAtMost31Characters_data()
+{
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("label");
+
+    const QString long40 = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCD");
+    QTest::newRow("typed") << false << long40 << long40.left(31);
+    QTest::newRow("pasted") << true << long40 << long40.left(31);
+    QTest::newRow("31 typed") << false << long40.left(31) << long40.left(31);
+    QTest::newRow("emptied") << false << QString() << QString();
+}
+
+void TestFormTavrenix::labelEditTakesAtMost31Characters()
+{
+    QFETCH(bool, paste);
+    QFETCH(QString, input);
+    QFETCH(QString, label);
+
+    showWindow();
+    auto* edit = control<QLineEdit>(*m_window, "JvEditLabel");
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    if (paste) {
+        QApplication::clipboard()->setText(input);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(edit, input);
+    }
+    QCOMPARE(edit->text(), label);
+}
+
+void TestFormTavrenix::pathEditsAreReadOnlyButCopyable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("EditFolder") << "EditFolder";
+    QTest::newRow("EditOutput") << "EditOutput";
+}
+
+void TestFormTavrenix::pathEditsAreReadOnlyButCopyable()
+{
+    QFETCH(QString, name);
+
+    QDir().mkpath(path("source"));
+    showWindow();
+    chooseFolder(path("source"));
+    chooseOutput(path("image.iso"));
+    auto* edit = control<QLineEdit>(*m_window, qPrintable(name));
+    const QString chosen = edit->text();
+    QVERIFY(!chosen.isEmpty());
+
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("typed"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), chosen);
+
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), chosen);
+}
+
+void TestFormTavrenix::folderChooser()
+{
+    QDir().mkpath(path("one"));
+    QDir().mkpath(path("two"));
+    struct Step
+    {
+        const char* confirm;           // nullptr: the user cancels
+        const char* selectedOnOpening; // nullptr: no folder chosen yet
+        const char* folderShown;
+    };
+    const Step steps[] = {
+        {nullptr, nullptr, ""}, {"one", nullptr, "one"}, {nullptr, "one", "one"},
+        {"two", "one", "two"},  {nullptr, "two", "two"},
+    };
+
+    showWindow();
+    auto* editFolder = control<QLineEdit>(*m_window, "EditFolder");
+    for (const Step& step : steps) {
+        const QString confirm = step.confirm ? path(step.confirm) : QString();
+        QString title;
+        QString selectedOnOpening;
+        bool directoryMode = false;
+        BrowseForFolderDialog::setNextAnswer([&](QFileDialog& dialog) {
+            title = dialog.windowTitle();
+            directoryMode = dialog.fileMode() == QFileDialog::Directory;
+            selectedOnOpening = dialog.selectedFiles().value(0);
+            if (confirm.isEmpty()) {
+                dialog.reject();
+                return;
+            }
+            m_questions.append(confirmChoice(dialog, confirm));
+        });
+        QTest::mouseClick(control<QPushButton>(*m_window, "ButtonInput"), Qt::LeftButton);
+
+        const QString where = QStringLiteral("after confirming %1").arg(step.confirm);
+        QCOMPARE(title, QStringLiteral("Choisissez le répertoire à convertir en ISO"));
+        QVERIFY(directoryMode);
+        if (step.selectedOnOpening)
+            QCOMPARE(selectedOnOpening, path(step.selectedOnOpening));
+        const QString shown = *step.folderShown ? path(step.folderShown) : QString();
+        QVERIFY2(editFolder->text() == shown, qPrintable(where + ": " + editFolder->text()));
+        QCOMPARE(control<QLabel>(*m_window, "LabelFolderSize")->text(), QStringLiteral("0"));
+    }
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestFormTavrenix::saveChooser()
+{
+    writeFile(path("out/existing.iso"), "an earlier image");
+    struct Step
+    {
+        const char* typed;             // nullptr: the user cancels
+        const char* filledInOnOpening; // nullptr: no file chosen yet
+        const char* outputShown;
+    };
+    const Step steps[] = {
+        {nullptr, nullptr, ""},
+        {"out/image.iso", nullptr, "out/image.iso"},
+        {nullptr, "out/image.iso", "out/image.iso"},
+        {"out/no-extension", "out/image.iso", "out/no-extension.iso"},
+        {"out/existing.iso", "out/no-extension.iso", "out/existing.iso"},
+        {"out/archive.tar", "out/existing.iso", "out/archive.tar"},
+    };
+
+    showWindow();
+    auto* editOutput = control<QLineEdit>(*m_window, "EditOutput");
+    for (const Step& step : steps) {
+        const QString typed = step.typed ? path(step.typed) : QString();
+        QString filledIn;
+        bool saveMode = false;
+        QStringList filters;
+        QString defaultSuffix;
+        QString question;
+        SaveDialog::setNextAnswer([&](QFileDialog& dialog) {
+            saveMode = dialog.acceptMode() == QFileDialog::AcceptSave;
+            filters = dialog.nameFilters();
+            defaultSuffix = dialog.defaultSuffix();
+            filledIn = dialog.selectedFiles().value(0);
+            if (typed.isEmpty()) {
+                dialog.reject();
+                return;
+            }
+            question = confirmChoice(dialog, typed);
+        });
+        QTest::mouseClick(control<QPushButton>(*m_window, "ButtonOutput"), Qt::LeftButton);
+
+        QVERIFY(saveMode);
+        QCOMPARE(filters, QStringList{QStringLiteral("*.iso (*.iso)")});
+        QCOMPARE(defaultSuffix, QStringLiteral("iso"));
+        QCOMPARE(question, QString()); // an existing file is taken without asking
+        if (step.filledInOnOpening)
+            QCOMPARE(filledIn, path(step.filledInOnOpening));
+        const QString shown = *step.outputShown ? path(step.outputShown) : QString();
+        QVERIFY2(editOutput->text() == shown,
+                 qPrintable(QStringLiteral("%1: %2").arg(step.typed, editOutput->text())));
+    }
+    QCOMPARE(TestSupport::readFile(path("out/existing.iso")), QByteArray("an earlier image"));
+}
+
+void TestFormTavrenix::refusals_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("nothing chosen") << ""
+                                    << ""
+                                    << "Please select a folder.";
+    QTest::newRow("only the output") << ""
+                                     << "image.iso"
+                                     << "Please select a folder.";
+    QTest::newRow("only the folder") << "source"
+                                     << ""
+                                     << "Please select the iso output.";
+    QTest::newRow("output inside the folder") << "source"
+                                              << "source/sub/image.iso"
+                                              << "Select an output path out of the folder path";
+}
+
+void TestFormTavrenix::refusals()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, output);
+    QFETCH(QString, message);
+
+    writeFile(path("source/sub/a.txt"), "a");
+    showWindow();
+    if (!folder.isEmpty())
+        chooseFolder(path(folder));
+    if (!output.isEmpty())
+        chooseOutput(path(output));
+    auto* bar = control<QProgressBar>(*m_window, "ProgressBar");
+    int barChanges = 0;
+    connect(bar, &QProgressBar::valueChanged, this, [&barChanges] { ++barChanges; });
+    QTest::mouseClick(control<QPushButton>(*m_window, "ButtonStart"), Qt::LeftButton);
+
+    QCOMPARE(m_boxes.size(), 1);
+    const ShownBox box = m_boxes.first();
+    QCOMPARE(box.text, message);
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.title, ApplicationTitle(QCoreApplication::applicationFilePath()));
+    QVERIFY(box.startEnabled);
+    QVERIFY(control<QPushButton>(*m_window, "ButtonStart")->isEnabled());
+    QCOMPARE(barChanges, 0);
+    QVERIFY(output.isEmpty() || !QFileInfo::exists(path(output)));
+}
+
+void TestFormTavrenix::buildFromTheStartButton()
+{
+    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
+    writeFile(path("source/dossier/été.txt"), "accents");
+    QDir().mkpath(path("out"));
+    showWindow();
+    chooseFolder(path("source"));
+    chooseOutput(path("out/image"));
+    QCOMPARE(control<QLineEdit>(*m_window, "EditOutput")->text(), path("out/image.iso"));
+
+    auto* start = control<QPushButton>(*m_window, "ButtonStart");
+    auto* bar = control<QProgressBar>(*m_window, "ProgressBar");
+    QList<int> positions;
+    QList<bool> startEnabledAt;
+    connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+        positions.append(value);
+        startEnabledAt.append(start->isEnabled());
+    });
+    QVERIFY(start->isEnabled());
+    QTest::mouseClick(start, Qt::LeftButton);
+
+    QCOMPARE(m_boxes.size(), 1);
+    const ShownBox done = m_boxes.first();
+    QCOMPARE(done.text, QStringLiteral("All Done !"));
+    QCOMPARE(done.icon, QMessageBox::Information);
+    QVERIFY(!done.startEnabled);
+    QCOMPARE(done.position, 100);
+    QVERIFY(start->isEnabled());
+    QCOMPARE(bar->value(), 0);
+
+    // The bar climbs with the builder's lines to 100, then returns to 0 once the box is gone.
+    QVERIFY2(positions.size() >= 3, qPrintable(QString::number(positions.size())));
+    QCOMPARE(positions.last(), 0);
+    const QList<int> during = positions.first(positions.size() - 1);
+    QCOMPARE(during.last(), 100);
+    QVERIFY(std::is_sorted(during.begin(), during.end()));
+    QVERIFY(during.first() > 0 && during.first() < 100);
+    // The button comes back only after the bar has returned to 0.
+    QCOMPARE(startEnabledAt, QList<bool>(positions.size(), false));
+
+    const QByteArray listing = TestSupport::isoinfo({"-R", "-f", "-i", path("out/image.iso")});
+    QVERIFY2(listing.contains("/big.bin") && listing.contains("/dossier/été.txt"),
+             listing.constData());
+    QVERIFY(
+        TestSupport::isoinfo({"-d", "-i", path("out/image.iso")}).contains("Volume id: Image ISO"));
+}
+
+void TestFormTavrenix::creditLabels_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("LabelMadeBy") << "LabelMadeBy"
+                                 << "http://www.ostrawel.example";
+    QTest::newRow("LabelThx") << "LabelThx"
+                              << "http://www.pellorin.example";
+}
+
+void TestFormTavrenix::creditLabels()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+
+    showWindow();
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+    auto* label = control<QLabel>(*m_window, qPrintable(name));
+    QCOMPARE(label->toolTip(), address);
+    QCOMPARE(label->toolTipDuration(), 2500);
+    QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+
+    QTest::mouseClick(label, Qt::RightButton);
+    QTest::mouseClick(label, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QCOMPARE(recorder.opened, QList<QUrl>{QUrl(address)});
+}
+
+void TestFormTavrenix::charsetWindowFromTheQuestionButton()
+{
+    showWindow();
+    auto* buttonQ = control<QPushButton>(*m_window, "ButtonQ");
+    QTest::mouseClick(buttonQ, Qt::LeftButton);
+    QTest::mouseClick(buttonQ, Qt::LeftButton);
+
+    int charsetWindows = 0;
+    for (QWidget* topLevel : QApplication::topLevelWidgets())
+        charsetWindows += qobject_cast<TFormCharsets*>(topLevel) ? 1 : 0;
+    QCOMPARE(charsetWindows, 1);
+    QPointer<TFormCharsets> charsets = m_window->findChild<TFormCharsets*>();
+    QVERIFY(charsets && charsets->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(charsets));
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(charsets->pos(), DesktopCentredPosition(charsets->screen()->virtualGeometry(),
+                                                     charsets->frameGeometry().size()));
+
+    // Closed after the user scrolled and moved it, it comes back as it was left.
+    auto* memo = control<QPlainTextEdit>(*charsets, "Memo1");
+    const QString text = memo->toPlainText();
+    memo->verticalScrollBar()->setValue(40);
+    const QPoint movedTo(20, 30);
+    charsets->move(movedTo);
+    QVERIFY(charsets->close());
+    QVERIFY(charsets && charsets->isHidden());
+    QVERIFY(m_window->isVisible());
+
+    QTest::mouseClick(buttonQ, Qt::LeftButton);
+    QVERIFY(charsets->isVisible());
+    QCOMPARE(charsets->pos(), movedTo);
+    QCOMPARE(memo->verticalScrollBar()->value(), 40);
+    QCOMPARE(memo->toPlainText(), text);
+}
+
+QTEST_MAIN(TestFormTavrenix)
+#include "tst_formtavrenix.moc"

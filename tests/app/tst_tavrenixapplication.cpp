@@ -1,0 +1,293 @@
+#include "ApplicationTitle.h"
+#include "BrowseForFolderDialog.h"
+#include "BuildError.h"
+#include "MessageBox.h"
+#include "SaveDialog.h"
+#include "TFormCharsets.h"
+#include "TFormTavrenix.h"
+#include "TavrenixApplication.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+
+#include <memory>
+#include <stdexcept>
+#include <unistd.h>
+
+using TestSupport::writeFile;
+
+namespace {
+
+template <typename Control> Control* control(const QWidget& window, const char* name)
+{
+    auto* found = window.findChild<Control*>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+struct ShownBox
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+    QString details;
+};
+
+void answerFolder(const QString& folder)
+{
+    BrowseForFolderDialog::setNextAnswer([folder](QFileDialog& dialog) {
+        dialog.selectFile(folder);
+        static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
+    });
+}
+
+// The processes that this one started and has not reaped yet.
+int childProcesses()
+{
+    int children = 0;
+    const QByteArray ownId = QByteArray::number(::getpid());
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        const QByteArray stat = TestSupport::readFile(processes.next() + QStringLiteral("/stat"));
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1) == ownId)
+            ++children;
+    }
+    return children;
+}
+
+} // namespace
+
+class TestTavrenixApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void qtTextsInTheUsersLanguage();
+    void errorEscapingAHandler_data();
+    void errorEscapingAHandler();
+    void hintTiming();
+    void closingTheMainWindowEndsTheProgram_data();
+    void closingTheMainWindowEndsTheProgram();
+
+private:
+    QString path(const QString& relative) const { return m_work->filePath(relative); }
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<TFormTavrenix> m_window;
+    QList<ShownBox> m_boxes;
+};
+
+void TestTavrenixApplication::init()
+{
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_work->isValid());
+    m_boxes.clear();
+    MessageBox::setTestHandler([this](QMessageBox& box) {
+        m_boxes.append({box.icon(), box.windowTitle(), box.text(), box.detailedText()});
+    });
+    m_window = std::make_unique<TFormTavrenix>();
+    ImageBuildSettings quick;
+    quick.payloadSettlePause = std::chrono::milliseconds(0);
+    m_window->setBuildSettings(quick);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestTavrenixApplication::cleanup()
+{
+    m_window.reset();
+    MessageBox::setTestHandler({});
+    MessageBox::setDismissing(false);
+    BrowseForFolderDialog::setNextAnswer({});
+    m_work.reset();
+}
+
+void TestTavrenixApplication::qtTextsInTheUsersLanguage()
+{
+    // Run under a French locale: Qt's own buttons and dialogs speak French too.
+    QMessageBox box(QMessageBox::Question, QString(), QString(),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Annuler"));
+    QFileDialog saveDialog;
+    saveDialog.setAcceptMode(QFileDialog::AcceptSave);
+    QCOMPARE(saveDialog.windowTitle(), QStringLiteral("Enregistrer sous"));
+}
+
+void TestTavrenixApplication::errorEscapingAHandler_data()
+{
+    QTest::addColumn<bool>("fromTheEventLoop");
+    QTest::addColumn<bool>("buildError");
+    QTest::addColumn<QString>("thrown");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("click handler") << false << false << "Cannot read the folder list"
+                                   << "Cannot read the folder list.";
+    QTest::newRow("ends in a parenthesis") << false << false << "Stopped (code 3)"
+                                           << "Stopped (code 3)";
+    QTest::newRow("ends in a period") << false << false << "Stopped."
+                                      << "Stopped.";
+    QTest::newRow("with details") << false << true << "Cannot create file /x"
+                                  << "Cannot create file /x.";
+    QTest::newRow("event loop") << true << false << "Timer failed"
+                                << "Timer failed.";
+}
+
+void TestTavrenixApplication::errorEscapingAHandler()
+{
+    QFETCH(bool, fromTheEventLoop);
+    QFETCH(bool, buildError);
+    QFETCH(QString, thrown);
+    QFETCH(QString, shown);
+
+    QDir().mkpath(path("first"));
+    QDir().mkpath(path("second"));
+    auto* buttonInput = control<QPushButton>(*m_window, "ButtonInput");
+    auto* editFolder = control<QLineEdit>(*m_window, "EditFolder");
+    answerFolder(path("first"));
+    QTest::mouseClick(buttonInput, Qt::LeftButton);
+    QCOMPARE(editFolder->text(), path("first"));
+
+    const auto fail = [buildError, thrown] {
+        if (buildError)
+            throw BuildError(thrown, QStringLiteral("Permission denied"));
+        throw std::runtime_error(thrown.toStdString());
+    };
+    if (fromTheEventLoop) {
+        QTimer::singleShot(0, m_window.get(), fail);
+        QTRY_COMPARE(m_boxes.size(), 1);
+    } else {
+        BrowseForFolderDialog::setNextAnswer([fail](QFileDialog&) { fail(); });
+        QTest::mouseClick(buttonInput, Qt::LeftButton);
+        QCOMPARE(m_boxes.size(), 1);
+    }
+    const ShownBox box = m_boxes.first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.title, ApplicationTitle(QCoreApplication::applicationFilePath()));
+    QCOMPARE(box.text, shown);
+    QCOMPARE(box.details, buildError ? QStringLiteral("Permission denied") : QString());
+
+    // The window keeps its values and goes on working.
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(editFolder->text(), path("first"));
+    answerFolder(path("second"));
+    QTest::mouseClick(buttonInput, Qt::LeftButton);
+    QCOMPARE(editFolder->text(), path("second"));
+    QCOMPARE(m_boxes.size(), 1);
+}
+
+void TestTavrenixApplication::hintTiming()
+{
+    QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+
+    auto* label = control<QLabel>(*m_window, "LabelThx");
+    QTest::mouseMove(label);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), label->toolTip());
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 10'000); // shown for 2.5 s
+}
+
+void TestTavrenixApplication::closingTheMainWindowEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("charsetWindowOpen");
+    QTest::addColumn<bool>("duringABuild");
+
+    QTest::newRow("idle") << false << false;
+    QTest::newRow("charset window open") << true << false;
+    QTest::newRow("during a build") << false << true;
+}
+
+void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
+{
+    QFETCH(bool, charsetWindowOpen);
+    QFETCH(bool, duringABuild);
+
+    const QByteArray savedTmpdir = qgetenv("TMPDIR");
+    QDir().mkpath(path("temp"));
+    qputenv("TMPDIR", QFile::encodeName(path("temp")));
+    const auto restoreTmpdir = qScopeGuard([&] { qputenv("TMPDIR", savedTmpdir); });
+
+    if (charsetWindowOpen) {
+        QTest::mouseClick(control<QPushButton>(*m_window, "ButtonQ"), Qt::LeftButton);
+        QVERIFY(m_window->findChild<TFormCharsets*>()->isVisible());
+    }
+
+    bool closeAsked = false;
+    bool closeRefused = false;
+    int childrenDuringTheBuild = 0;
+    if (duringABuild) {
+        writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
+        QDir().mkpath(path("out"));
+        answerFolder(path("source"));
+        QTest::mouseClick(control<QPushButton>(*m_window, "ButtonInput"), Qt::LeftButton);
+        SaveDialog::setNextAnswer([this](QFileDialog& dialog) {
+            dialog.selectFile(path("out/image.iso"));
+            static_cast<QDialog&>(dialog).accept();
+        });
+        QTest::mouseClick(control<QPushButton>(*m_window, "ButtonOutput"), Qt::LeftButton);
+
+        // The user closes the window while the builder is writing.
+        connect(control<QProgressBar>(*m_window, "ProgressBar"), &QProgressBar::valueChanged, this,
+                [&](int position) {
+                    if (position > 0 && position < 100 && !std::exchange(closeAsked, true)) {
+                        childrenDuringTheBuild = childProcesses();
+                        closeRefused = !m_window->close();
+                    }
+                });
+        QTimer::singleShot(0, this, [this] {
+            QTest::mouseClick(control<QPushButton>(*m_window, "ButtonStart"), Qt::LeftButton);
+        });
+    } else {
+        QTimer::singleShot(0, this, [this] { m_window->close(); });
+    }
+
+    QTimer watchdog; // only against a hang: the program is expected to end long before
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+    watchdog.start(std::chrono::minutes(5));
+    const int exitCode = QApplication::exec();
+    watchdog.stop();
+
+    QCOMPARE(exitCode, 0);
+    QVERIFY(!m_window->isVisible());
+    if (!duringABuild) {
+        QVERIFY(m_boxes.isEmpty());
+        return;
+    }
+    QVERIFY(closeAsked);
+    QVERIFY(closeRefused); // the close waited for the build
+    QVERIFY(childrenDuringTheBuild >= 1);
+    QCOMPARE(m_boxes.size(), 0); // "All Done !" was dismissed without waiting
+    QCOMPARE(childProcesses(), 0);
+    QCOMPARE(TestSupport::entriesOf(path("temp")), QStringList());
+    QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{QStringLiteral("image.iso")});
+    const QByteArray listing = TestSupport::isoinfo({"-R", "-f", "-i", path("out/image.iso")});
+    QVERIFY2(listing.contains("/big.bin"), listing.constData());
+}
+
+int main(int argc, char* argv[])
+{
+    TavrenixApplication application(argc, argv);
+    TestTavrenixApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_tavrenixapplication.moc"

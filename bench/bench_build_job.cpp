@@ -69,8 +69,11 @@ public:
     }
 };
 
+// Each run writes a new image: replacing one in place would reuse pages the previous run
+// freed, and the comparison would measure the page cache instead of the job.
 double runDirect(const QString& folder, const QString& output)
 {
+    QFile::remove(output);
     QElapsedTimer timer;
     timer.start();
     QProcess builder;
@@ -91,6 +94,7 @@ struct JobRun
 
 JobRun runJob(const QString& folder, const QString& output)
 {
+    QFile::remove(output);
     BenchView view;
     view.folder = folder;
     view.output = output;

@@ -2,6 +2,7 @@
 
 #include "CreditAddresses.h"
 #include "DesktopPlacement.h"
+#include "FolderSize.h"
 #include "LocaleCharset.h"
 #include "MessageBox.h"
 #include "TFormCharsets.h"
@@ -11,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -121,9 +123,11 @@ void TFormTavrenix::ButtonInputClick()
     const QString directory = m_JvBrowseForFolderDialog.Directory();
     if (directory.isEmpty())
         return;
-    // The folder size total starts again from zero here.
+    FolderSizeTotal = 0;
     m_ui->EditFolder->setText(directory);
-    // The folder is measured here and its size shown in LabelFolderSize.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    m_ui->LabelFolderSize->setText(FolderSizeText(FolderSize(directory)));
 }
 
 void TFormTavrenix::ButtonStartClick()

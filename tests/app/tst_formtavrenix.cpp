@@ -453,22 +453,30 @@ void TestFormTavrenix::pathEditsAreReadOnlyButCopyable()
 
 void TestFormTavrenix::folderChooser()
 {
-    QDir().mkpath(path("one"));
-    QDir().mkpath(path("two"));
+    writeFile(path("one/a.bin"), QByteArray(1000, 'a'));
+    writeFile(path("one/sub/.hidden"), QByteArray(536, 'h'));
+    writeFile(path("two/b.bin"), QByteArray(10, 'b'));
     struct Step
     {
         const char* confirm;           // nullptr: the user cancels
         const char* selectedOnOpening; // nullptr: no folder chosen yet
         const char* folderShown;
+        const char* sizeShown;
+        const char* growsBefore = nullptr; // a file of 5 bytes added before the step
     };
     const Step steps[] = {
-        {nullptr, nullptr, ""}, {"one", nullptr, "one"}, {nullptr, "one", "one"},
-        {"two", "one", "two"},  {nullptr, "two", "two"},
+        {nullptr, nullptr, "", "0"},
+        {"one", nullptr, "one", "1536"},
+        {nullptr, "one", "one", "1536"},
+        {"two", "one", "two", "10"},
+        {nullptr, "two", "two", "15", "two/grown.bin"}, // a cancel counts the folder anew
     };
 
     showWindow();
     auto* editFolder = control<QLineEdit>(*m_window, "EditFolder");
     for (const Step& step : steps) {
+        if (step.growsBefore)
+            writeFile(path(step.growsBefore), "grown");
         const QString confirm = step.confirm ? path(step.confirm) : QString();
         QString title;
         QString selectedOnOpening;
@@ -492,7 +500,8 @@ void TestFormTavrenix::folderChooser()
             QCOMPARE(selectedOnOpening, path(step.selectedOnOpening));
         const QString shown = *step.folderShown ? path(step.folderShown) : QString();
         QVERIFY2(editFolder->text() == shown, qPrintable(where + ": " + editFolder->text()));
-        QCOMPARE(control<QLabel>(*m_window, "LabelFolderSize")->text(), QStringLiteral("0"));
+        QCOMPARE(control<QLabel>(*m_window, "LabelFolderSize")->text(),
+                 QString::fromLatin1(step.sizeShown));
     }
     QVERIFY(m_boxes.isEmpty());
 }

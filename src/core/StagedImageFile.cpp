@@ -12,10 +12,13 @@
 
 namespace {
 
+// A private directory rather than a pre-made file: the builder then creates the image file
+// itself. Truncating an existing file instead makes ext4 flush it when the builder closes it,
+// which doubles the time of a build.
 QString stagingTemplate(const QString& targetPath)
 {
     const QFileInfo target(targetPath);
-    return target.absolutePath() + QStringLiteral("/.%1.XXXXXX.part").arg(target.fileName());
+    return target.absolutePath() + QStringLiteral("/.%1.tavrenix-XXXXXX").arg(target.fileName());
 }
 
 mode_t currentUmask()
@@ -28,13 +31,19 @@ mode_t currentUmask()
 } // namespace
 
 StagedImageFile::StagedImageFile(const QString& targetPath)
-    : m_targetPath(QFileInfo(targetPath).absoluteFilePath()), m_file(stagingTemplate(targetPath))
+    : m_targetPath(QFileInfo(targetPath).absoluteFilePath()),
+      m_directory(stagingTemplate(targetPath))
 {
-    if (!m_file.open()) {
-        throw BuildError(QStringLiteral("Cannot create the image file in %1: %2")
-                             .arg(QFileInfo(m_targetPath).absolutePath(), m_file.errorString()));
+    if (!m_directory.isValid()) {
+        throw BuildError(
+            QStringLiteral("Cannot create the image file in %1: %2")
+                .arg(QFileInfo(m_targetPath).absolutePath(), m_directory.errorString()));
     }
-    m_file.close();
+}
+
+QString StagedImageFile::path() const
+{
+    return m_directory.filePath(QFileInfo(m_targetPath).fileName());
 }
 
 void StagedImageFile::commit()
@@ -46,5 +55,4 @@ void StagedImageFile::commit()
         throw BuildError(QStringLiteral("Cannot write the image file %1: %2")
                              .arg(m_targetPath, QString::fromLocal8Bit(std::strerror(errno))));
     }
-    m_file.setAutoRemove(false);
 }

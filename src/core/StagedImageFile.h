@@ -1,18 +1,18 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
-// A new, uniquely named file beside the image file to write. The builder writes into it;
-// only a successful build renames it over the target, so a failed build neither leaves a
-// partial image nor touches an image that was there before. Removed unless committed.
+// Where the builder writes the image: a new file, in a private directory made beside the image
+// file to write. Only a successful build moves it over the target, so a failed build neither
+// leaves a partial image nor touches an image that was there before. Removed unless committed.
 class StagedImageFile
 {
 public:
-    // Throws BuildError when the file cannot be made in the target's directory.
+    // Throws BuildError when the directory cannot be made beside the target.
     explicit StagedImageFile(const QString& targetPath);
 
-    QString path() const { return m_file.fileName(); }
+    QString path() const;
 
     // Gives the file the mode of a newly created file and moves it over the target.
     // Throws BuildError on failure, leaving the target as it was.
@@ -20,5 +20,5 @@ public:
 
 private:
     QString m_targetPath;
-    QTemporaryFile m_file;
+    QTemporaryDir m_directory;
 };

@@ -128,7 +128,7 @@ void TestImageBuildJob::expectCleanFailure(const RecordingView& view, const QStr
     QCOMPARE(leftInTemp(), QStringList());
     const QStringList partial =
         QDir(OutputDirectory(view.output))
-            .entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden);
+            .entryList({QStringLiteral(".*.tavrenix-*")}, QDir::AllEntries | QDir::Hidden);
     QCOMPARE(partial, QStringList());
 }
 

@@ -1,5 +1,7 @@
 #include "BrowseForFolderDialog.h"
 
+#include "FileDialogRun.h"
+
 #include <QFileDialog>
 
 #include <utility>
@@ -21,15 +23,10 @@ bool BrowseForFolderDialog::Execute()
     if (!m_directory.isEmpty())
         dialog.selectFile(m_directory);
 
-    if (const TestAnswer answer = std::exchange(s_nextAnswer, {}))
-        answer(dialog);
-    else
-        dialog.exec();
-
-    const QStringList chosen = dialog.selectedFiles();
-    if (dialog.result() != QDialog::Accepted || chosen.isEmpty())
+    const std::optional<QString> chosen = RunFileDialog(dialog, s_nextAnswer);
+    if (!chosen)
         return false;
-    m_directory = chosen.constFirst();
+    m_directory = *chosen;
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "FileDialogRun.h"
 
-#include <functional>
+#include <QString>
 
 class QFileDialog;
 class QWidget;
@@ -24,7 +24,7 @@ public:
 
     // For tests: the next Execute hands its chooser, fully set up, to the answer instead of
     // showing it; the answer accepts or rejects it (or throws, as a failing chooser would).
-    using TestAnswer = std::function<void(QFileDialog& dialog)>;
+    using TestAnswer = FileDialogAnswer;
     static void setNextAnswer(TestAnswer answer);
 
 private:

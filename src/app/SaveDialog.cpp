@@ -1,5 +1,7 @@
 #include "SaveDialog.h"
 
+#include "FileDialogRun.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -25,15 +27,10 @@ bool SaveDialog::Execute()
     if (!m_fileName.isEmpty())
         dialog.selectFile(m_fileName);
 
-    if (const TestAnswer answer = std::exchange(s_nextAnswer, {}))
-        answer(dialog);
-    else
-        dialog.exec();
-
-    const QStringList chosen = dialog.selectedFiles();
-    if (dialog.result() != QDialog::Accepted || chosen.isEmpty())
+    const std::optional<QString> chosen = RunFileDialog(dialog, s_nextAnswer);
+    if (!chosen)
         return false;
-    m_fileName = QFileInfo(chosen.constFirst()).absoluteFilePath();
+    m_fileName = QFileInfo(*chosen).absoluteFilePath();
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 class TestConsoleRunner : public QObject
 {
     Q_OBJECT
@@ -96,8 +98,18 @@ void TestConsoleRunner::progressFromChunks()
     ProgressRecorder recorder;
     const ConsoleRunResult result = run(script(QStringLiteral("chunks"), body), recorder);
     QVERIFY(result.succeeded());
-    QCOMPARE(recorder.positions, positions);
     QCOMPARE(result.output, output);
+    // On a loaded machine pieces meant for separate reads may arrive in one; then only the
+    // last percentage of that read shows. No other position may ever appear.
+    QCOMPARE(recorder.positions.isEmpty(), positions.isEmpty());
+    if (!positions.isEmpty()) {
+        QCOMPARE(recorder.positions.last(), positions.last());
+        auto expected = positions.cbegin();
+        for (int seen : std::as_const(recorder.positions)) {
+            expected = std::find(expected, positions.cend(), seen);
+            QVERIFY2(expected != positions.cend(), qPrintable(QString::number(seen)));
+        }
+    }
 }
 
 void TestConsoleRunner::argumentsArriveVerbatim()

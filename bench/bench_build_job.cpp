@@ -134,7 +134,7 @@ int main(int argc, char* argv[])
     const QStringList arguments = application.arguments();
     const QString folder =
         arguments.value(1, QDir::tempPath() + QStringLiteral("/tavrenix-bench-1gib"));
-    const int runs = arguments.value(2, QStringLiteral("5")).toInt();
+    const int runs = std::max(1, arguments.value(2, QStringLiteral("5")).toInt());
     const QString output =
         arguments.value(3, QDir::tempPath()) + QStringLiteral("/tavrenix-bench.iso");
 

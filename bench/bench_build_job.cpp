@@ -107,7 +107,7 @@ JobRun runJob(const QString& folder, const QString& output)
     QObject::connect(&ticker, &QTimer::timeout, [&] { ticks.append(clock.nsecsElapsed()); });
     clock.start();
     ticker.start(1);
-    RunImageBuildJob(view);
+    runImageBuildJob(view);
     const qint64 endNs = clock.nsecsElapsed();
     ticker.stop();
     if (view.failed)

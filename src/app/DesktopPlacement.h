@@ -8,7 +8,7 @@ class QWidget;
 
 // Where a window of the given outer size stands when centred on the desktop: the remainders
 // dropped, and never left of or above the desktop's origin.
-QPoint DesktopCentredPosition(const QRect& desktop, const QSize& outerSize);
+QPoint desktopCentredPosition(const QRect& desktop, const QSize& outerSize);
 
 // Centres a top-level window on the desktop that spans all screens.
-void MoveToDesktopCentre(QWidget& window);
+void moveToDesktopCentre(QWidget& window);

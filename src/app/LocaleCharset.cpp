@@ -16,12 +16,12 @@ QString comparable(const QString& name)
 
 } // namespace
 
-QByteArray LocaleCodeset()
+QByteArray localeCodeset()
 {
     return QByteArray(::nl_langinfo(CODESET));
 }
 
-int CharsetItemForCodeset(const QStringList& items, const QByteArray& codeset)
+int charsetItemForCodeset(const QStringList& items, const QByteArray& codeset)
 {
     const QString wanted = comparable(QString::fromLatin1(codeset));
     if (wanted.isEmpty())

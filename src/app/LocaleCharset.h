@@ -5,9 +5,9 @@
 
 // The codeset of the locale that the program runs in, as the C library names it ("UTF-8",
 // "ISO-8859-15", "ANSI_X3.4-1968"...).
-QByteArray LocaleCodeset();
+QByteArray localeCodeset();
 
 // The index of the charset item that names the given codeset, or 0 when none does. Items and
 // codesets are compared without case, blanks, dashes or underscores, so "ISO-8859-15" finds
 // "iso8859-15 ".
-int CharsetItemForCodeset(const QStringList& items, const QByteArray& codeset);
+int charsetItemForCodeset(const QStringList& items, const QByteArray& codeset);

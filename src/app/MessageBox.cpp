@@ -16,7 +16,7 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const
 {
     if (s_dismissing)
         return;
-    QMessageBox box(icon, ApplicationTitle(QCoreApplication::applicationFilePath()), text,
+    QMessageBox box(icon, applicationTitle(QCoreApplication::applicationFilePath()), text,
                     QMessageBox::Ok, parent);
     if (!details.isEmpty())
         box.setDetailedText(details);

@@ -31,9 +31,9 @@ bool TavrenixApplication::notify(QObject* receiver, QEvent* event)
 void TavrenixApplication::showUnhandledError(const std::exception& error)
 {
     if (const auto* buildError = dynamic_cast<const BuildError*>(&error)) {
-        MessageBox::critical(activeWindow(), WithClosingPeriod(buildError->text()),
+        MessageBox::critical(activeWindow(), withClosingPeriod(buildError->text()),
                              buildError->details());
         return;
     }
-    MessageBox::critical(activeWindow(), WithClosingPeriod(QString::fromUtf8(error.what())));
+    MessageBox::critical(activeWindow(), withClosingPeriod(QString::fromUtf8(error.what())));
 }

@@ -19,7 +19,7 @@ static void initIconResources()
     Q_UNUSED(initialised);
 }
 
-QFont WindowFont()
+QFont WindowLook::font()
 {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
@@ -30,7 +30,7 @@ QFont WindowFont()
     return font;
 }
 
-QIcon WindowIcon()
+QIcon WindowLook::icon()
 {
     initIconResources();
     return QIcon(QStringLiteral(":/icons/tavrenix.png"));

@@ -1,10 +1,10 @@
-#include "TFormTavrenix.h"
+#include "MainWindow.h"
 #include "TavrenixApplication.h"
 
 int main(int argc, char* argv[])
 {
     TavrenixApplication application(argc, argv);
-    TFormTavrenix FormTavrenix;
-    FormTavrenix.show();
+    MainWindow MainWindow;
+    MainWindow.show();
     return application.exec();
 }

@@ -23,7 +23,7 @@ private:
 
 // Error texts end in a period when their last character sorts after it, as users of the
 // original program saw them.
-inline QString WithClosingPeriod(const QString& text)
+inline QString withClosingPeriod(const QString& text)
 {
     if (!text.isEmpty() && text.back() > QLatin1Char('.'))
         return text + QLatin1Char('.');

@@ -26,7 +26,7 @@ QString canonicalPath(const QString& path)
 
 } // namespace
 
-QString CharsetName(const QString& charsetItem)
+QString charsetName(const QString& charsetItem)
 {
     qsizetype end = charsetItem.size();
     while (end > 0 && charsetItem.at(end - 1) == QLatin1Char(' '))
@@ -34,14 +34,14 @@ QString CharsetName(const QString& charsetItem)
     return charsetItem.left(end);
 }
 
-QList<QByteArray> BuilderArguments(const QString& charsetItem, const QByteArray& encodedLabel,
+QList<QByteArray> builderArguments(const QString& charsetItem, const QByteArray& encodedLabel,
                                    const QString& outputPath, const QString& folderPath)
 {
     return {
         "-J",
         "-joliet-long",
         "-jcharset",
-        CharsetName(charsetItem).toUtf8(),
+        charsetName(charsetItem).toUtf8(),
         "-l",
         "-r",
         "-V",
@@ -52,12 +52,12 @@ QList<QByteArray> BuilderArguments(const QString& charsetItem, const QByteArray&
     };
 }
 
-QString OutputDirectory(const QString& outputPath)
+QString outputDirectory(const QString& outputPath)
 {
     return QFileInfo(outputPath).absolutePath();
 }
 
-bool IsInsideFolder(const QString& folderPath, const QString& directoryPath)
+bool isInsideFolder(const QString& folderPath, const QString& directoryPath)
 {
     if (folderPath.isEmpty() || directoryPath.isEmpty())
         return false;

@@ -7,15 +7,15 @@
 // The builder's arguments: Joliet with long names in the given charset, full-length ISO 9660
 // names, Rock Ridge, the volume label, the image file and the folder (with one '/' appended).
 // The charset list item may end in blanks; they are not part of the name.
-QList<QByteArray> BuilderArguments(const QString& charsetItem, const QByteArray& encodedLabel,
+QList<QByteArray> builderArguments(const QString& charsetItem, const QByteArray& encodedLabel,
                                    const QString& outputPath, const QString& folderPath);
 
 // The charset name of a list item, without its trailing blanks.
-QString CharsetName(const QString& charsetItem);
+QString charsetName(const QString& charsetItem);
 
 // The directory the image file goes into, as an absolute path.
-QString OutputDirectory(const QString& outputPath);
+QString outputDirectory(const QString& outputPath);
 
 // Whether the directory is the folder or lies below it. Both are compared as canonical paths
 // (symbolic links resolved, also for the part of a path that exists), component by component.
-bool IsInsideFolder(const QString& folderPath, const QString& directoryPath);
+bool isInsideFolder(const QString& folderPath, const QString& directoryPath);

@@ -24,12 +24,12 @@ QString resourcePath(const QString& type, const QString& name)
 
 } // namespace
 
-QString GetTempDirectory()
+QString temporaryDirectory()
 {
     return QDir::tempPath() + QLatin1Char('/');
 }
 
-void ExtractResourceToFile(const QString& type, const QString& name, const QString& path)
+void extractResourceToFile(const QString& type, const QString& name, const QString& path)
 {
     const QString source = resourcePath(type, name);
     QFile resource(source);
@@ -45,20 +45,20 @@ void ExtractResourceToFile(const QString& type, const QString& name, const QStri
 }
 
 BuilderPayload::BuilderPayload(const QString& builderName)
-    : m_directory(GetTempDirectory() + QStringLiteral("tavrenix-XXXXXX"))
+    : m_directory(temporaryDirectory() + QStringLiteral("tavrenix-XXXXXX"))
 {
     if (!m_directory.isValid()) {
         throw BuildError(
-            QStringLiteral("Cannot create a private directory in %1").arg(GetTempDirectory()),
+            QStringLiteral("Cannot create a private directory in %1").arg(temporaryDirectory()),
             m_directory.errorString());
     }
-    ExtractResourceToFile(BuilderResourceType, builderName, builderPath());
+    extractResourceToFile(BuilderResourceType, builderName, builderPath());
     QFile::setPermissions(builderPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const QStringList libraries =
         QDir(QLatin1String(":/") + LibraryResourceType).entryList(QDir::Files);
     for (const QString& soname : libraries)
-        ExtractResourceToFile(LibraryResourceType, soname, QDir(directory()).filePath(soname));
+        extractResourceToFile(LibraryResourceType, soname, QDir(directory()).filePath(soname));
 }
 
 QString BuilderPayload::builderPath() const

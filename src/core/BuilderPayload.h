@@ -5,12 +5,12 @@
 #include <QTemporaryDir>
 
 // The system's temporary directory, ending in '/'.
-QString GetTempDirectory();
+QString temporaryDirectory();
 
 // Writes the embedded resource <type>/<name> (the name matched without regard to case) to a
 // new file at path. Throws BuildError when the resource is missing or the file cannot be
 // created or fully written.
-void ExtractResourceToFile(const QString& type, const QString& name, const QString& path);
+void extractResourceToFile(const QString& type, const QString& name, const QString& path);
 
 // The builder and the libraries it links, written into a private directory (mode 0700, unique
 // name) inside the temporary directory for one build, and removed with it on every path.

@@ -66,19 +66,19 @@ public:
 private:
     void report(const QList<QByteArray>& lines)
     {
-        if (const auto percent = LastPercent(lines))
+        if (const auto percent = lastPercent(lines))
             m_progress.setProgressPosition(*percent);
     }
 
     ProgressSink& m_progress;
     QByteArray& m_output;
-    OutputLineSplitter m_splitter;
+    LineSplitter m_splitter;
 };
 
 } // namespace
 
-ConsoleRunResult RunConsoleCommand(const ConsoleCommand& command, ProgressSink& progress,
-                                   bool captureOutput)
+ConsoleRunResult runConsoleCommand(const ConsoleCommand& command, ProgressSink& progress,
+                                   bool hideOutput)
 {
     ConsoleRunResult result;
     OutputReader reader(progress, result.output);
@@ -89,8 +89,8 @@ ConsoleRunResult RunConsoleCommand(const ConsoleCommand& command, ProgressSink& 
     process.setWorkingDirectory(command.workingDirectory);
     process.setProcessEnvironment(command.environment);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(captureOutput ? QProcess::MergedChannels
-                                                : QProcess::ForwardedChannels);
+    process.setProcessChannelMode(hideOutput ? QProcess::MergedChannels
+                                             : QProcess::ForwardedChannels);
     // QProcess can only pass arguments as UTF-8; exec with our own byte vectors instead.
     // Should that exec fail, QProcess's own attempt fails the same way and reports it.
     process.setChildProcessModifier([&execVectors] { execVectors.exec(); });

@@ -33,8 +33,8 @@ struct ConsoleRunResult
 };
 
 // Runs the command to its end while the caller's event loop stays live.
-// With captureOutput, standard output and error are merged, kept in the result and scanned
+// With hideOutput, standard output and error are merged, kept in the result and scanned
 // line by line for percentages, which move the progress sink; otherwise they go to this
 // program's own standard output and error and the sink is left alone.
-ConsoleRunResult RunConsoleCommand(const ConsoleCommand& command, ProgressSink& progress,
-                                   bool captureOutput);
+ConsoleRunResult runConsoleCommand(const ConsoleCommand& command, ProgressSink& progress,
+                                   bool hideOutput);

@@ -4,31 +4,14 @@
 
 #include <QFile>
 
-#include <limits>
 #include <string>
-#include <sys/stat.h>
 
-qint64 FolderSizeTotal = 0;
-
-qint64 FileSizeOf(const QString& path)
+qint64 folderSize(const QString& folderPath)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat status;
-    if (name.contains('\0') || ::lstat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return -1;
-    return status.st_size;
+    return FolderWalker().totalSize(QFile::encodeName(folderPath));
 }
 
-qint64 FolderSize(const QString& folderPath)
-{
-    FolderWalker walker;
-    const qint64 found = walker.totalSize(QFile::encodeName(folderPath));
-    if (__builtin_add_overflow(FolderSizeTotal, found, &FolderSizeTotal))
-        FolderSizeTotal = std::numeric_limits<qint64>::max();
-    return FolderSizeTotal;
-}
-
-QString FolderSizeText(qint64 total, const QLocale& locale)
+QString folderSizeText(qint64 total, const QLocale& locale)
 {
     constexpr size_t Precision = 15;
     const quint64 magnitude = total < 0 ? 0 - quint64(total) : quint64(total);

@@ -27,7 +27,7 @@ struct BuildRequest
     QString output;
     QString charsetItem;
     QByteArray label;
-    bool captureOutput = true;
+    bool hideOutput = true;
 };
 
 // Puts the controls back to their ready state when the build ends, however it ends.
@@ -77,19 +77,19 @@ std::optional<BuildRequest> checkedRequest(const BuildJobView& view, QString& re
         refusal = QStringLiteral("Please select the iso output.");
         return std::nullopt;
     }
-    if (IsInsideFolder(request.folder, OutputDirectory(request.output))) {
+    if (isInsideFolder(request.folder, outputDirectory(request.output))) {
         refusal = QStringLiteral("Select an output path out of the folder path");
         return std::nullopt;
     }
     request.charsetItem = view.charsetText();
     const EncodedVolumeLabel label =
-        EncodeVolumeLabel(view.labelText(), CharsetName(request.charsetItem));
+        encodeVolumeLabel(view.labelText(), charsetName(request.charsetItem));
     if (!label) {
         refusal = label.problem;
         return std::nullopt;
     }
     request.label = *label.bytes;
-    request.captureOutput = view.hideBuilderOutput();
+    request.hideOutput = view.hideBuilderOutput();
     return request;
 }
 
@@ -113,7 +113,7 @@ BuildError builderFailure(const ConsoleRunResult& result, const QString& payload
         result.exitStatus == QProcess::CrashExit
             ? QStringLiteral("The image builder crashed")
             : QStringLiteral("The image builder failed with exit code %1").arg(result.exitCode);
-    const QStringList messages = BuilderMessages(result.output, payloadDirectory);
+    const QStringList messages = builderMessages(result.output, payloadDirectory);
     if (!messages.isEmpty())
         cause += QStringLiteral(":\n") + quotedMessages(messages);
     else if (result.output.isEmpty())
@@ -134,29 +134,29 @@ QStringList buildImage(const BuildRequest& request, BuildJobView& view,
 
     ConsoleCommand command;
     command.program = payload.builderPath();
-    command.arguments = BuilderArguments(request.charsetItem, request.label, image.path(),
+    command.arguments = builderArguments(request.charsetItem, request.label, image.path(),
                                          QFileInfo(request.folder).absoluteFilePath());
     // The builder looks for option files in its working directory: keep it in its own.
     command.workingDirectory = payload.directory();
     command.environment = payload.builderEnvironment();
 
-    const ConsoleRunResult result = RunConsoleCommand(command, view, request.captureOutput);
+    const ConsoleRunResult result = runConsoleCommand(command, view, request.hideOutput);
     if (!result.succeeded())
         throw builderFailure(result, payload.directory());
     image.commit();
-    return BuilderMessages(result.output, payload.directory());
+    return builderMessages(result.output, payload.directory());
 }
 
 } // namespace
 
-QStringList BuilderMessages(const QByteArray& output, const QString& payloadDirectory)
+QStringList builderMessages(const QByteArray& output, const QString& payloadDirectory)
 {
     QStringList messages;
-    OutputLineSplitter splitter;
+    LineSplitter splitter;
     QList<QByteArray> lines = splitter.append(output);
     lines.append(splitter.takePending());
     for (const QByteArray& line : std::as_const(lines)) {
-        if (line.trimmed().isEmpty() || ParsePercent(line) || isClosingTotal(line))
+        if (line.trimmed().isEmpty() || parsePercent(line) || isClosingTotal(line))
             continue;
         QString message = QString::fromLocal8Bit(line);
         if (!payloadDirectory.isEmpty())
@@ -166,7 +166,7 @@ QStringList BuilderMessages(const QByteArray& output, const QString& payloadDire
     return messages;
 }
 
-void RunImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings)
+void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings)
 {
     QString refusal;
     const std::optional<BuildRequest> request = checkedRequest(view, refusal);
@@ -190,5 +190,5 @@ void RunImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings)
         }
     }
     if (failure)
-        view.showError(WithClosingPeriod(failure->text()), failure->details());
+        view.showError(withClosingPeriod(failure->text()), failure->details());
 }

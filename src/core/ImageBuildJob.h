@@ -20,8 +20,8 @@ struct ImageBuildSettings
 // The work behind the start button: checks the view's inputs, runs the embedded builder on
 // them with live progress, and reports the outcome. Failures are shown through the view;
 // the controls are usable again afterwards whatever happened.
-void RunImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings = {});
+void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings = {});
 
 // The builder's output without its progress lines and closing totals: what is left are its
 // warnings and errors. The private payload directory is cut out of the text.
-QStringList BuilderMessages(const QByteArray& output, const QString& payloadDirectory = {});
+QStringList builderMessages(const QByteArray& output, const QString& payloadDirectory = {});

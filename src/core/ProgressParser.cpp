@@ -16,7 +16,7 @@ bool isLineBreak(char c)
 
 } // namespace
 
-std::optional<int> ParsePercent(QByteArrayView line)
+std::optional<int> parsePercent(QByteArrayView line)
 {
     constexpr QByteArrayView percentSuffix = "% done";
     constexpr int maxWholeDigits = 3;
@@ -41,17 +41,17 @@ std::optional<int> ParsePercent(QByteArrayView line)
     return whole;
 }
 
-std::optional<int> LastPercent(const QList<QByteArray>& lines)
+std::optional<int> lastPercent(const QList<QByteArray>& lines)
 {
     std::optional<int> last;
     for (const QByteArray& line : lines) {
-        if (const auto percent = ParsePercent(line))
+        if (const auto percent = parsePercent(line))
             last = percent;
     }
     return last;
 }
 
-QList<QByteArray> OutputLineSplitter::append(QByteArrayView chunk)
+QList<QByteArray> LineSplitter::append(QByteArrayView chunk)
 {
     QList<QByteArray> lines;
     qsizetype lineStart = 0;
@@ -66,7 +66,7 @@ QList<QByteArray> OutputLineSplitter::append(QByteArrayView chunk)
     return lines;
 }
 
-QByteArray OutputLineSplitter::takePending()
+QByteArray LineSplitter::takePending()
 {
     return std::exchange(m_pending, {});
 }

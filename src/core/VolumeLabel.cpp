@@ -51,7 +51,7 @@ bool isAscii(const QString& text)
 
 } // namespace
 
-EncodedVolumeLabel EncodeVolumeLabel(const QString& label, const QString& charsetName)
+EncodedVolumeLabel encodeVolumeLabel(const QString& label, const QString& charsetName)
 {
     std::optional<QByteArray> bytes;
     const IconvConverter converter(charsetName.toLatin1(), "UTF-8");

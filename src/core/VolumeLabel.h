@@ -17,4 +17,4 @@ struct EncodedVolumeLabel
 
 inline constexpr qsizetype MaxVolumeLabelBytes = 32;
 
-EncodedVolumeLabel EncodeVolumeLabel(const QString& label, const QString& charsetName);
+EncodedVolumeLabel encodeVolumeLabel(const QString& label, const QString& charsetName);

@@ -1,10 +1,10 @@
 #include "ApplicationTitle.h"
-#include "BrowseForFolderDialog.h"
 #include "BuildError.h"
+#include "CharsetReferenceWindow.h"
+#include "FolderChooser.h"
+#include "MainWindow.h"
 #include "MessageBox.h"
-#include "SaveDialog.h"
-#include "TFormCharsets.h"
-#include "TFormTavrenix.h"
+#include "SaveFileChooser.h"
 #include "TavrenixApplication.h"
 #include "TestSupport.h"
 
@@ -49,7 +49,7 @@ struct ShownBox
 
 void answerFolder(const QString& folder)
 {
-    BrowseForFolderDialog::setNextAnswer([folder](QFileDialog& dialog) {
+    FolderChooser::setNextAnswer([folder](QFileDialog& dialog) {
         dialog.selectFile(folder);
         static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
     });
@@ -92,7 +92,7 @@ private:
     QString path(const QString& relative) const { return m_work->filePath(relative); }
 
     std::unique_ptr<QTemporaryDir> m_work;
-    std::unique_ptr<TFormTavrenix> m_window;
+    std::unique_ptr<MainWindow> m_window;
     QList<ShownBox> m_boxes;
 };
 
@@ -104,7 +104,7 @@ void TestTavrenixApplication::init()
     MessageBox::setTestHandler([this](QMessageBox& box) {
         m_boxes.append({box.icon(), box.windowTitle(), box.text(), box.detailedText()});
     });
-    m_window = std::make_unique<TFormTavrenix>();
+    m_window = std::make_unique<MainWindow>();
     ImageBuildSettings quick;
     quick.payloadSettlePause = std::chrono::milliseconds(0);
     m_window->setBuildSettings(quick);
@@ -117,7 +117,7 @@ void TestTavrenixApplication::cleanup()
     m_window.reset();
     MessageBox::setTestHandler({});
     MessageBox::setDismissing(false);
-    BrowseForFolderDialog::setNextAnswer({});
+    FolderChooser::setNextAnswer({});
     m_work.reset();
 }
 
@@ -160,8 +160,8 @@ void TestTavrenixApplication::errorEscapingAHandler()
 
     QDir().mkpath(path("first"));
     QDir().mkpath(path("second"));
-    auto* buttonInput = control<QPushButton>(*m_window, "ButtonInput");
-    auto* editFolder = control<QLineEdit>(*m_window, "EditFolder");
+    auto* buttonInput = control<QPushButton>(*m_window, "folderButton");
+    auto* editFolder = control<QLineEdit>(*m_window, "folderEdit");
     answerFolder(path("first"));
     QTest::mouseClick(buttonInput, Qt::LeftButton);
     QCOMPARE(editFolder->text(), path("first"));
@@ -175,13 +175,13 @@ void TestTavrenixApplication::errorEscapingAHandler()
         QTimer::singleShot(0, m_window.get(), fail);
         QTRY_COMPARE(m_boxes.size(), 1);
     } else {
-        BrowseForFolderDialog::setNextAnswer([fail](QFileDialog&) { fail(); });
+        FolderChooser::setNextAnswer([fail](QFileDialog&) { fail(); });
         QTest::mouseClick(buttonInput, Qt::LeftButton);
         QCOMPARE(m_boxes.size(), 1);
     }
     const ShownBox box = m_boxes.first();
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.title, ApplicationTitle(QCoreApplication::applicationFilePath()));
+    QCOMPARE(box.title, applicationTitle(QCoreApplication::applicationFilePath()));
     QCOMPARE(box.text, shown);
     QCOMPARE(box.details, buildError ? QStringLiteral("Permission denied") : QString());
 
@@ -198,7 +198,7 @@ void TestTavrenixApplication::hintTiming()
 {
     QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
 
-    auto* label = control<QLabel>(*m_window, "LabelThx");
+    auto* label = control<QLabel>(*m_window, "translatorLabel");
     QTest::mouseMove(label);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), label->toolTip());
@@ -226,8 +226,8 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
     const auto restoreTmpdir = qScopeGuard([&] { qputenv("TMPDIR", savedTmpdir); });
 
     if (charsetWindowOpen) {
-        QTest::mouseClick(control<QPushButton>(*m_window, "ButtonQ"), Qt::LeftButton);
-        QVERIFY(m_window->findChild<TFormCharsets*>()->isVisible());
+        QTest::mouseClick(control<QPushButton>(*m_window, "charsetHelpButton"), Qt::LeftButton);
+        QVERIFY(m_window->findChild<CharsetReferenceWindow*>()->isVisible());
     }
 
     bool closeAsked = false;
@@ -237,15 +237,15 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
         writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
         QDir().mkpath(path("out"));
         answerFolder(path("source"));
-        QTest::mouseClick(control<QPushButton>(*m_window, "ButtonInput"), Qt::LeftButton);
-        SaveDialog::setNextAnswer([this](QFileDialog& dialog) {
+        QTest::mouseClick(control<QPushButton>(*m_window, "folderButton"), Qt::LeftButton);
+        SaveFileChooser::setNextAnswer([this](QFileDialog& dialog) {
             dialog.selectFile(path("out/image.iso"));
             static_cast<QDialog&>(dialog).accept();
         });
-        QTest::mouseClick(control<QPushButton>(*m_window, "ButtonOutput"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*m_window, "imageButton"), Qt::LeftButton);
 
         // The user closes the window while the builder is writing.
-        connect(control<QProgressBar>(*m_window, "ProgressBar"), &QProgressBar::valueChanged, this,
+        connect(control<QProgressBar>(*m_window, "progressBar"), &QProgressBar::valueChanged, this,
                 [&](int position) {
                     if (position > 0 && position < 100 && !std::exchange(closeAsked, true)) {
                         childrenDuringTheBuild = childProcesses();
@@ -253,7 +253,7 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
                     }
                 });
         QTimer::singleShot(0, this, [this] {
-            QTest::mouseClick(control<QPushButton>(*m_window, "ButtonStart"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(*m_window, "startButton"), Qt::LeftButton);
         });
     } else {
         QTimer::singleShot(0, this, [this] { m_window->close(); });

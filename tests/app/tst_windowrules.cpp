@@ -46,7 +46,7 @@ void TestWindowRules::applicationTitle()
 {
     QFETCH(QString, executablePath);
     QFETCH(QString, title);
-    QCOMPARE(ApplicationTitle(executablePath), title);
+    QCOMPARE(::applicationTitle(executablePath), title);
 }
 
 void TestWindowRules::charsetItemForCodeset_data()
@@ -74,7 +74,7 @@ void TestWindowRules::charsetItemForCodeset()
     QFETCH(int, item);
     const QStringList items = {"iso8859-1", "iso8859-9 ", "iso8859-15 ", "KOI8-R ",
                                "EUC-JP",    "CP1251",     "UTF-8",       "iso-2022-JP"};
-    QCOMPARE(CharsetItemForCodeset(items, codeset), item);
+    QCOMPARE(::charsetItemForCodeset(items, codeset), item);
 }
 
 void TestWindowRules::desktopCentredPosition_data()
@@ -97,7 +97,7 @@ void TestWindowRules::desktopCentredPosition()
     QFETCH(QRect, desktop);
     QFETCH(QSize, window);
     QFETCH(QPoint, position);
-    QCOMPARE(DesktopCentredPosition(desktop, window), position);
+    QCOMPARE(::desktopCentredPosition(desktop, window), position);
 }
 
 QTEST_APPLESS_MAIN(TestWindowRules)

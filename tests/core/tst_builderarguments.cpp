@@ -68,7 +68,7 @@ void TestBuilderArguments::arguments()
     QFETCH(QString, folder);
     QFETCH(QByteArrayList, expected);
 
-    QCOMPARE(BuilderArguments(charsetItem, label, output, folder), expected);
+    QCOMPARE(builderArguments(charsetItem, label, output, folder), expected);
 }
 
 void TestBuilderArguments::outputDirectory_data()
@@ -90,7 +90,7 @@ void TestBuilderArguments::outputDirectory()
     QFETCH(QString, output);
     QFETCH(QString, directory);
 
-    QCOMPARE(OutputDirectory(output), directory);
+    QCOMPARE(::outputDirectory(output), directory);
 }
 
 void TestBuilderArguments::insideFolder_data()
@@ -134,7 +134,7 @@ void TestBuilderArguments::insideFolder()
     QFETCH(QString, directory);
     QFETCH(bool, inside);
 
-    QCOMPARE(IsInsideFolder(folder, directory), inside);
+    QCOMPARE(isInsideFolder(folder, directory), inside);
 }
 
 void TestBuilderArguments::volumeLabel_data()
@@ -174,7 +174,7 @@ void TestBuilderArguments::volumeLabel()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, refused);
 
-    const EncodedVolumeLabel encoded = EncodeVolumeLabel(label, charset);
+    const EncodedVolumeLabel encoded = encodeVolumeLabel(label, charset);
     QCOMPARE(!encoded, refused);
     if (refused) {
         QVERIFY(encoded.problem.contains(QStringLiteral("volume label")));

@@ -43,7 +43,7 @@ void TestBuilderPayload::tempDirectoryFollowsTmpdir()
     QTemporaryDir directory;
     const QByteArray saved = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(directory.path()));
-    const QString temp = GetTempDirectory();
+    const QString temp = temporaryDirectory();
     qputenv("TMPDIR", saved);
     QCOMPARE(temp, directory.path() + QStringLiteral("/"));
 }
@@ -78,14 +78,14 @@ void TestBuilderPayload::extractErrors()
     QFETCH(QString, path);
     QFETCH(QString, error);
 
-    QCOMPARE(errorText([&] { ExtractResourceToFile(type, name, path); }), error);
+    QCOMPARE(errorText([&] { extractResourceToFile(type, name, path); }), error);
 }
 
 void TestBuilderPayload::resourceNamesIgnoreCase()
 {
     QTemporaryDir directory;
     const QString path = directory.filePath(QStringLiteral("builder"));
-    ExtractResourceToFile(QStringLiteral("EXEFILE"), QStringLiteral("MkIsOfS"), path);
+    extractResourceToFile(QStringLiteral("EXEFILE"), QStringLiteral("MkIsOfS"), path);
     QVERIFY(QFileInfo(path).size() > 100'000);
 }
 
@@ -97,7 +97,7 @@ void TestBuilderPayload::payloadIsPrivateAndRemoved()
         const BuilderPayload second;
         directory = first.directory();
         QVERIFY(directory != second.directory());
-        QVERIFY(directory.startsWith(GetTempDirectory() + QStringLiteral("tavrenix-")));
+        QVERIFY(directory.startsWith(temporaryDirectory() + QStringLiteral("tavrenix-")));
 
         struct stat status
         {};
@@ -123,7 +123,7 @@ void TestBuilderPayload::extractedBuilderRuns()
     command.arguments = {"-version"};
     command.environment = payload.builderEnvironment();
     ProgressRecorder recorder;
-    const ConsoleRunResult result = RunConsoleCommand(command, recorder, true);
+    const ConsoleRunResult result = runConsoleCommand(command, recorder, true);
     QVERIFY2(result.succeeded(), result.output.constData());
     QVERIFY2(result.output.contains("genisoimage"), result.output.constData());
 }
@@ -152,7 +152,7 @@ void TestBuilderPayload::closingPeriod()
     QFETCH(QString, text);
     QFETCH(QString, shown);
 
-    QCOMPARE(WithClosingPeriod(text), shown);
+    QCOMPARE(withClosingPeriod(text), shown);
 }
 
 QTEST_GUILESS_MAIN(TestBuilderPayload)

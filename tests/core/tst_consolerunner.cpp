@@ -51,7 +51,7 @@ ConsoleRunResult TestConsoleRunner::run(const QString& program, ProgressRecorder
     ConsoleCommand command;
     command.program = program;
     command.arguments = arguments;
-    return RunConsoleCommand(command, recorder, capture);
+    return runConsoleCommand(command, recorder, capture);
 }
 
 void TestConsoleRunner::progressFromChunks_data()
@@ -136,7 +136,7 @@ void TestConsoleRunner::environmentAndWorkingDirectory()
     command.workingDirectory = workingDirectory.path();
     command.environment.insert(QStringLiteral("TAVRENIX_PROBE"), QStringLiteral("seen"));
     ProgressRecorder recorder;
-    const ConsoleRunResult result = RunConsoleCommand(command, recorder, true);
+    const ConsoleRunResult result = runConsoleCommand(command, recorder, true);
     QVERIFY(result.succeeded());
     QCOMPARE(QString::fromUtf8(result.output), workingDirectory.path() + QStringLiteral("|seen"));
 }

@@ -192,9 +192,7 @@ private slots:
     void walkerTotals();
     void walks_data();
     void walks();
-    void folderSizeAddsToTheRunningTotal();
-    void fileSizeOf_data();
-    void fileSizeOf();
+    void folderSizeReturnsItsTotal();
     void chainDeeperThanAnyPath();
     void lowDescriptorLimit();
     void unreadableFoldersAddNothing();
@@ -341,58 +339,15 @@ void TestFolderSize::walks()
         QCOMPARE(walker.stats().reopenedFolders, reopened);
 }
 
-void TestFolderSize::folderSizeAddsToTheRunningTotal()
+void TestFolderSize::folderSizeReturnsItsTotal()
 {
     const QString root = QFile::decodeName(m_tree.root);
     const qint64 total = m_tree.total;
 
-    FolderSizeTotal = 0;
-    QCOMPARE(FolderSize(root), total);
-    QCOMPARE(FolderSizeTotal, total);
-    QCOMPARE(FolderSize(root + QLatin1Char('/')), 2 * total);
-    QCOMPARE(FolderSizeTotal, 2 * total);
-
-    // The caller's reset before each scan gives the same figure every time.
-    FolderSizeTotal = 0;
-    QCOMPARE(FolderSize(root + QLatin1Char('/')), total);
-    FolderSizeTotal = 0;
-    QCOMPARE(FolderSize(root + QStringLiteral("/missing")), qint64(0));
-    QCOMPARE(FolderSizeTotal, qint64(0));
-
-    // Past the largest figure the total stays at it rather than wrapping round.
-    FolderSizeTotal = std::numeric_limits<qint64>::max() - 10;
-    QCOMPARE(FolderSize(root), std::numeric_limits<qint64>::max());
-    FolderSizeTotal = 0;
-}
-
-void TestFolderSize::fileSizeOf_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<qint64>("expected");
-
-    const QString root = QFile::decodeName(m_tree.root) + QLatin1Char('/');
-    QTest::newRow("file") << root + "top.bin" << qint64(1000);
-    QTest::newRow("hidden file") << root + ".hidden" << qint64(17);
-    QTest::newRow("empty file") << root + "empty-file" << qint64(0);
-    QTest::newRow("exactly 4 GiB") << root + "four-gib/exactly.bin" << 4 * GiB;
-    QTest::newRow("second hard link") << root + "sub/top-again.bin" << qint64(1000);
-    QTest::newRow("link to a file") << root + "link-inside" << qint64(-1);
-    QTest::newRow("link to a folder") << root + "link-to-folder" << qint64(-1);
-    QTest::newRow("dangling link") << root + "dangling" << qint64(-1);
-    QTest::newRow("folder") << root + "sub" << qint64(-1);
-    QTest::newRow("fifo") << root + "pipe" << qint64(-1);
-    QTest::newRow("socket") << root + "socket" << qint64(-1);
-    QTest::newRow("missing") << root + "missing" << qint64(-1);
-    QTest::newRow("wildcard is no pattern") << root + "top.*" << qint64(-1);
-    QTest::newRow("empty path") << QString() << qint64(-1);
-}
-
-void TestFolderSize::fileSizeOf()
-{
-    QFETCH(QString, path);
-    QFETCH(qint64, expected);
-
-    QCOMPARE(FileSizeOf(path), expected);
+    // Each scan counts afresh: the same folder gives the same figure every time.
+    QCOMPARE(folderSize(root), total);
+    QCOMPARE(folderSize(root + QLatin1Char('/')), total);
+    QCOMPARE(folderSize(root + QStringLiteral("/missing")), qint64(0));
 }
 
 void TestFolderSize::chainDeeperThanAnyPath()
@@ -509,7 +464,7 @@ void TestFolderSize::sizeText()
     QFETCH(QLocale, locale);
     QFETCH(QString, expected);
 
-    QCOMPARE(FolderSizeText(total, locale), expected);
+    QCOMPARE(folderSizeText(total, locale), expected);
 }
 
 QTEST_GUILESS_MAIN(TestFolderSize)

@@ -127,7 +127,7 @@ void TestImageBuildJob::expectCleanFailure(const RecordingView& view, const QStr
     QCOMPARE(view.position, 0);
     QCOMPARE(leftInTemp(), QStringList());
     const QStringList partial =
-        QDir(OutputDirectory(view.output))
+        QDir(outputDirectory(view.output))
             .entryList({QStringLiteral(".*.tavrenix-*")}, QDir::AllEntries | QDir::Hidden);
     QCOMPARE(partial, QStringList());
 }
@@ -146,7 +146,7 @@ void TestImageBuildJob::buildsARealImage()
     view.output = path(QStringLiteral("out/image.iso"));
     view.label = QStringLiteral("Été 2026");
     QDir().mkpath(path(QStringLiteral("out")));
-    RunImageBuildJob(view); // with the real one-second pause
+    runImageBuildJob(view); // with the real one-second pause
 
     QVERIFY2(view.errors.isEmpty(),
              qPrintable(view.errors.value(0).text + view.errors.value(0).details));
@@ -203,7 +203,7 @@ void TestImageBuildJob::labelInALegacyCharset()
     view.output = path("latin.iso");
     view.charset = QStringLiteral("iso8859-15 "); // an item with its trailing blank
     view.label = QStringLiteral("Été €");
-    RunImageBuildJob(view, m_quick);
+    runImageBuildJob(view, m_quick);
     QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
     QCOMPARE(jolietVolumeId(view.output), QStringLiteral("Été €"));
 }
@@ -215,7 +215,7 @@ void TestImageBuildJob::visibleBuilderOutput()
     view.folder = path("source");
     view.output = path("visible.iso");
     view.hide = false;
-    RunImageBuildJob(view, m_quick);
+    runImageBuildJob(view, m_quick);
     QVERIFY(view.errors.isEmpty());
     QCOMPARE(view.messages.value(0).text, QStringLiteral("All Done !"));
     QCOMPARE(view.positions, (QList<int>{0, 100, 0}));
@@ -277,7 +277,7 @@ void TestImageBuildJob::refusals()
     view.output = output;
     view.charset = charset;
     view.label = label;
-    RunImageBuildJob(view, m_quick);
+    runImageBuildJob(view, m_quick);
 
     QCOMPARE(view.messages.size(), 1);
     QCOMPARE(view.messages.first().text, message);
@@ -334,7 +334,7 @@ void TestImageBuildJob::failures()
     view.charset = charset;
     ImageBuildSettings settings = m_quick;
     settings.builderName = builder;
-    RunImageBuildJob(view, settings);
+    runImageBuildJob(view, settings);
 
     expectCleanFailure(view, error);
     QVERIFY(!QFileInfo::exists(output));
@@ -349,7 +349,7 @@ void TestImageBuildJob::existingImageSurvivesAFailedBuild()
     view.folder = path("source");
     view.output = path("out.iso");
     view.charset = QStringLiteral("MuleLao-1");
-    RunImageBuildJob(view, m_quick);
+    runImageBuildJob(view, m_quick);
 
     expectCleanFailure(view, QStringLiteral("Unknown charset"));
     QVERIFY(view.errors.first().details.contains(QStringLiteral("Known charsets are:")));
@@ -363,7 +363,7 @@ void TestImageBuildJob::existingImageIsReplacedOnSuccess()
     RecordingView view;
     view.folder = path("source");
     view.output = path("out.iso");
-    RunImageBuildJob(view, m_quick);
+    runImageBuildJob(view, m_quick);
     QVERIFY(view.errors.isEmpty());
     const QByteArray listing = TestSupport::isoinfo({"-R", "-f", "-i", view.output});
     QVERIFY2(listing.contains("/a.txt"), listing.constData());
@@ -384,9 +384,9 @@ void TestImageBuildJob::twoJobsAtOnce()
     bool secondStarted = false;
     first.onProgress = [&](int position) {
         if (position > 0 && position < 100 && !std::exchange(secondStarted, true))
-            RunImageBuildJob(second, m_quick);
+            runImageBuildJob(second, m_quick);
     };
-    RunImageBuildJob(first, m_quick);
+    runImageBuildJob(first, m_quick);
 
     QVERIFY(secondStarted);
     for (const RecordingView* view : {&first, &second}) {
@@ -413,7 +413,7 @@ void TestImageBuildJob::noexecTemporaryDirectory()
     RecordingView view;
     view.folder = path("source");
     view.output = path("out.iso");
-    RunImageBuildJob(view, m_quick);
+    runImageBuildJob(view, m_quick);
 
     QCOMPARE(view.errors.size(), 1);
     QVERIFY2(view.errors.first().text.startsWith("The image builder could not be started: "),
@@ -434,7 +434,7 @@ void TestImageBuildJob::outputDirectoryNotWritable()
     RecordingView view;
     view.folder = path("source");
     view.output = path("locked/out.iso");
-    RunImageBuildJob(view, m_quick);
+    runImageBuildJob(view, m_quick);
     expectCleanFailure(view, "Cannot create the image file in " + path("locked") + ": ");
     QVERIFY(!QFileInfo::exists(view.output));
 }
@@ -450,7 +450,7 @@ void TestImageBuildJob::unreadableEntriesAreReported()
     RecordingView view;
     view.folder = path("source");
     view.output = path("out.iso");
-    RunImageBuildJob(view, m_quick);
+    runImageBuildJob(view, m_quick);
     QFile::setPermissions(path("source/locked"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 

@@ -53,14 +53,14 @@ void TestProgressParser::parsePercent()
     QFETCH(QByteArray, line);
     QFETCH(int, expected);
 
-    QCOMPARE(ParsePercent(line).value_or(-1), expected);
+    QCOMPARE(::parsePercent(line).value_or(-1), expected);
 }
 
 void TestProgressParser::lastPercentWins()
 {
-    QCOMPARE(LastPercent({" 19.52% done, x", " 39.04% done, x", "Total directory bytes: 2048"}),
+    QCOMPARE(lastPercent({" 19.52% done, x", " 39.04% done, x", "Total directory bytes: 2048"}),
              std::optional<int>(39));
-    QCOMPARE(LastPercent({"Total directory bytes: 2048"}), std::nullopt);
+    QCOMPARE(lastPercent({"Total directory bytes: 2048"}), std::nullopt);
 }
 
 void TestProgressParser::splitter_data()
@@ -93,7 +93,7 @@ void TestProgressParser::splitter()
     QFETCH(QByteArrayList, lines);
     QFETCH(QByteArray, pending);
 
-    OutputLineSplitter splitter;
+    LineSplitter splitter;
     QByteArrayList seen;
     for (const QByteArray& chunk : std::as_const(chunks))
         seen += splitter.append(chunk);

@@ -1,5 +1,5 @@
+#include "CharsetReferenceWindow.h"
 #include "DesktopPlacement.h"
-#include "TFormCharsets.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -105,7 +105,7 @@ QStringList expectedLines()
 
 } // namespace
 
-class TestFormCharsets : public QObject
+class TestCharsetReferenceWindow : public QObject
 {
     Q_OBJECT
 
@@ -120,23 +120,23 @@ private slots:
     void centredAtTheFirstShowingOnly();
 
 private:
-    QPlainTextEdit* memo() const { return m_form->findChild<QPlainTextEdit*>("Memo1"); }
+    QPlainTextEdit* memo() const { return m_form->findChild<QPlainTextEdit*>("referenceText"); }
 
-    std::unique_ptr<TFormCharsets> m_form;
+    std::unique_ptr<CharsetReferenceWindow> m_form;
 };
 
-void TestFormCharsets::init()
+void TestCharsetReferenceWindow::init()
 {
-    m_form = std::make_unique<TFormCharsets>();
+    m_form = std::make_unique<CharsetReferenceWindow>();
     QVERIFY(memo());
 }
 
-void TestFormCharsets::cleanup()
+void TestCharsetReferenceWindow::cleanup()
 {
     m_form.reset();
 }
 
-void TestFormCharsets::holdsTheReferenceText()
+void TestCharsetReferenceWindow::holdsTheReferenceText()
 {
     const QStringList lines = memo()->toPlainText().split(QLatin1Char('\n'));
     const QStringList expected = expectedLines();
@@ -147,9 +147,9 @@ void TestFormCharsets::holdsTheReferenceText()
     QCOMPARE(memo()->document()->blockCount(), ReferenceLineCount);
 }
 
-void TestFormCharsets::windowSettings()
+void TestCharsetReferenceWindow::windowSettings()
 {
-    QCOMPARE(m_form->objectName(), QStringLiteral("FormCharsets"));
+    QCOMPARE(m_form->objectName(), QStringLiteral("CharsetReferenceWindow"));
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Charsets"));
     QVERIFY(m_form->isHidden());
     QCOMPARE(m_form->windowType(), Qt::Tool);
@@ -170,7 +170,7 @@ void TestFormCharsets::windowSettings()
     QCOMPARE(memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
-void TestFormCharsets::readOnlyButCopyable()
+void TestCharsetReferenceWindow::readOnlyButCopyable()
 {
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -187,7 +187,7 @@ void TestFormCharsets::readOnlyButCopyable()
     QCOMPARE(QApplication::clipboard()->text(), text);
 }
 
-void TestFormCharsets::longLinesWrap()
+void TestCharsetReferenceWindow::longLinesWrap()
 {
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -200,11 +200,11 @@ void TestFormCharsets::longLinesWrap()
     QCOMPARE(memo()->horizontalScrollBar()->maximum(), 0);
 }
 
-void TestFormCharsets::centredAtTheFirstShowingOnly()
+void TestCharsetReferenceWindow::centredAtTheFirstShowingOnly()
 {
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QCOMPARE(m_form->pos(), DesktopCentredPosition(m_form->screen()->virtualGeometry(),
+    QCOMPARE(m_form->pos(), desktopCentredPosition(m_form->screen()->virtualGeometry(),
                                                    m_form->frameGeometry().size()));
 
     const QPoint movedTo(12, 34);
@@ -216,5 +216,5 @@ void TestFormCharsets::centredAtTheFirstShowingOnly()
     QCOMPARE(m_form->pos(), movedTo);
 }
 
-QTEST_MAIN(TestFormCharsets)
-#include "tst_formcharsets.moc"
+QTEST_MAIN(TestCharsetReferenceWindow)
+#include "tst_charsetreferencewindow.moc"

@@ -5,23 +5,23 @@
 #include <memory>
 
 namespace Ui {
-class TFormCharsets;
+class CharsetReferenceWindow;
 }
 
 // The charset reference: a tool window that stays on top and lists, for each charset that the
 // main window offers, the languages it serves. Its close box only hides it.
-class TFormCharsets : public QWidget
+class CharsetReferenceWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TFormCharsets(QWidget* parent = nullptr);
-    ~TFormCharsets() override;
+    explicit CharsetReferenceWindow(QWidget* parent = nullptr);
+    ~CharsetReferenceWindow() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::unique_ptr<Ui::TFormCharsets> m_ui;
+    std::unique_ptr<Ui::CharsetReferenceWindow> m_ui;
     bool m_placed = false;
 };

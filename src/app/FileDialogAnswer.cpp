@@ -1,10 +1,10 @@
-#include "FileDialogRun.h"
+#include "FileDialogAnswer.h"
 
 #include <QFileDialog>
 
 #include <utility>
 
-std::optional<QString> RunFileDialog(QFileDialog& dialog, FileDialogAnswer& pendingAnswer)
+std::optional<QString> runFileDialog(QFileDialog& dialog, FileDialogAnswer& pendingAnswer)
 {
     if (const FileDialogAnswer answer = std::exchange(pendingAnswer, {}))
         answer(dialog);

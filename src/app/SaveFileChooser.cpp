@@ -1,6 +1,6 @@
-#include "SaveDialog.h"
+#include "SaveFileChooser.h"
 
-#include "FileDialogRun.h"
+#include "FileDialogAnswer.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,14 +9,14 @@
 
 namespace {
 
-SaveDialog::TestAnswer s_nextAnswer;
+SaveFileChooser::TestAnswer s_nextAnswer;
 
 } // namespace
 
-SaveDialog::SaveDialog(QWidget* parent) : m_parent(parent)
+SaveFileChooser::SaveFileChooser(QWidget* parent) : m_parent(parent)
 {}
 
-bool SaveDialog::Execute()
+void SaveFileChooser::exec()
 {
     QFileDialog dialog(m_parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -27,14 +27,11 @@ bool SaveDialog::Execute()
     if (!m_fileName.isEmpty())
         dialog.selectFile(m_fileName);
 
-    const std::optional<QString> chosen = RunFileDialog(dialog, s_nextAnswer);
-    if (!chosen)
-        return false;
-    m_fileName = QFileInfo(*chosen).absoluteFilePath();
-    return true;
+    if (const std::optional<QString> chosen = runFileDialog(dialog, s_nextAnswer))
+        m_fileName = QFileInfo(*chosen).absoluteFilePath();
 }
 
-void SaveDialog::setNextAnswer(TestAnswer answer)
+void SaveFileChooser::setNextAnswer(TestAnswer answer)
 {
     s_nextAnswer = std::move(answer);
 }

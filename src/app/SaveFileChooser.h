@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileDialogRun.h"
+#include "FileDialogAnswer.h"
 
 #include <QString>
 
@@ -9,22 +9,22 @@ class QWidget;
 
 // The chooser of the file to save. It remembers the file name confirmed last, opens with it
 // filled in, keeps it when the user cancels, and takes an existing file without asking.
-class SaveDialog
+class SaveFileChooser
 {
 public:
-    explicit SaveDialog(QWidget* parent = nullptr);
+    explicit SaveFileChooser(QWidget* parent = nullptr);
 
     // Added to a name confirmed without one.
     void setDefaultSuffix(const QString& suffix) { m_defaultSuffix = suffix; }
     // In QFileDialog's form: "description (patterns)".
     void setNameFilter(const QString& filter) { m_nameFilter = filter; }
 
-    // Shows the chooser and waits for the user; true when a file name was confirmed, which
-    // then becomes FileName, as a full path.
-    bool Execute();
-    QString FileName() const { return m_fileName; }
+    // Shows the chooser and waits for the user; a confirmed file name becomes fileName(), as
+    // a full path.
+    void exec();
+    QString fileName() const { return m_fileName; }
 
-    // For tests: the next Execute hands its chooser, fully set up, to the answer instead of
+    // For tests: the next exec() hands its chooser, fully set up, to the answer instead of
     // showing it; the answer accepts or rejects it (or throws, as a failing chooser would).
     using TestAnswer = FileDialogAnswer;
     static void setNextAnswer(TestAnswer answer);

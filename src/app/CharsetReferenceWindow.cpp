@@ -1,8 +1,8 @@
-#include "TFormCharsets.h"
+#include "CharsetReferenceWindow.h"
 
 #include "DesktopPlacement.h"
 #include "WindowLook.h"
-#include "ui_TFormCharsets.h"
+#include "ui_CharsetReferenceWindow.h"
 
 namespace {
 
@@ -10,26 +10,26 @@ constexpr QSize ClientSize(419, 299);
 
 } // namespace
 
-TFormCharsets::TFormCharsets(QWidget* parent)
+CharsetReferenceWindow::CharsetReferenceWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
-      m_ui(std::make_unique<Ui::TFormCharsets>())
+      m_ui(std::make_unique<Ui::CharsetReferenceWindow>())
 {
     m_ui->setupUi(this);
-    setFont(WindowFont());
-    setWindowIcon(WindowIcon());
+    setFont(WindowLook::font());
+    setWindowIcon(WindowLook::icon());
     setFixedSize(ClientSize);
     // The main window alone decides when the program ends.
     setAttribute(Qt::WA_QuitOnClose, false);
 }
 
-TFormCharsets::~TFormCharsets() = default;
+CharsetReferenceWindow::~CharsetReferenceWindow() = default;
 
-void TFormCharsets::showEvent(QShowEvent* event)
+void CharsetReferenceWindow::showEvent(QShowEvent* event)
 {
     // Centred at the first showing only; later it reappears wherever it was left.
     if (!m_placed) {
         m_placed = true;
-        MoveToDesktopCentre(*this);
+        moveToDesktopCentre(*this);
     }
     QWidget::showEvent(event);
 }

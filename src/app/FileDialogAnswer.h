@@ -13,4 +13,4 @@ using FileDialogAnswer = std::function<void(QFileDialog& dialog)>;
 
 // Shows the chooser and waits for the user, or hands it to the pending test answer, which is
 // used up. The first path confirmed, or nothing when the chooser was cancelled.
-std::optional<QString> RunFileDialog(QFileDialog& dialog, FileDialogAnswer& pendingAnswer);
+std::optional<QString> runFileDialog(QFileDialog& dialog, FileDialogAnswer& pendingAnswer);

@@ -1,10 +1,10 @@
 #include "ApplicationTitle.h"
-#include "BrowseForFolderDialog.h"
+#include "CharsetReferenceWindow.h"
 #include "DesktopPlacement.h"
+#include "FolderChooser.h"
+#include "MainWindow.h"
 #include "MessageBox.h"
-#include "SaveDialog.h"
-#include "TFormCharsets.h"
-#include "TFormTavrenix.h"
+#include "SaveFileChooser.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -99,7 +99,7 @@ public slots:
 
 } // namespace
 
-class TestFormTavrenix : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 
@@ -134,16 +134,16 @@ private:
     QString path(const QString& relative) const { return m_work->filePath(relative); }
 
     std::unique_ptr<QTemporaryDir> m_work;
-    std::unique_ptr<TFormTavrenix> m_window;
+    std::unique_ptr<MainWindow> m_window;
     QList<ShownBox> m_boxes;
     QStringList m_questions; // asked by the choosers on confirming
 };
 
-void TestFormTavrenix::init()
+void TestMainWindow::init()
 {
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
-    m_window = std::make_unique<TFormTavrenix>();
+    m_window = std::make_unique<MainWindow>();
     ImageBuildSettings quick;
     quick.payloadSettlePause = std::chrono::milliseconds(0);
     m_window->setBuildSettings(quick);
@@ -151,82 +151,82 @@ void TestFormTavrenix::init()
     m_questions.clear();
     MessageBox::setTestHandler([this](QMessageBox& box) {
         m_boxes.append({box.icon(), box.windowTitle(), box.text(),
-                        control<QPushButton>(*m_window, "ButtonStart")->isEnabled(),
-                        control<QProgressBar>(*m_window, "ProgressBar")->value()});
+                        control<QPushButton>(*m_window, "startButton")->isEnabled(),
+                        control<QProgressBar>(*m_window, "progressBar")->value()});
     });
 }
 
-void TestFormTavrenix::cleanup()
+void TestMainWindow::cleanup()
 {
     m_questions.removeAll(QString());
     QVERIFY2(m_questions.isEmpty(), qPrintable(m_questions.join(QLatin1Char('\n'))));
     MessageBox::setTestHandler({});
-    BrowseForFolderDialog::setNextAnswer({});
-    SaveDialog::setNextAnswer({});
+    FolderChooser::setNextAnswer({});
+    SaveFileChooser::setNextAnswer({});
     m_window.reset();
     m_work.reset();
 }
 
-void TestFormTavrenix::showWindow()
+void TestMainWindow::showWindow()
 {
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
-void TestFormTavrenix::chooseFolder(const QString& folder)
+void TestMainWindow::chooseFolder(const QString& folder)
 {
-    BrowseForFolderDialog::setNextAnswer(
+    FolderChooser::setNextAnswer(
         [this, folder](QFileDialog& dialog) { m_questions.append(confirmChoice(dialog, folder)); });
-    QTest::mouseClick(control<QPushButton>(*m_window, "ButtonInput"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*m_window, "folderButton"), Qt::LeftButton);
 }
 
-void TestFormTavrenix::chooseOutput(const QString& file)
+void TestMainWindow::chooseOutput(const QString& file)
 {
-    SaveDialog::setNextAnswer(
+    SaveFileChooser::setNextAnswer(
         [this, file](QFileDialog& dialog) { m_questions.append(confirmChoice(dialog, file)); });
-    QTest::mouseClick(control<QPushButton>(*m_window, "ButtonOutput"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*m_window, "imageButton"), Qt::LeftButton);
 }
 
-void TestFormTavrenix::initialState_data()
+void TestMainWindow::initialState_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("geometry"); // labels fit their captions: only their place counts
 
-    QTest::newRow("Label1") << "Label1"
-                            << "Nom de l'image ISO :" << QRect(16, 100, -1, -1);
-    QTest::newRow("LabelMadeBy") << "LabelMadeBy"
-                                 << "Made By Ostrawel" << QRect(408, 144, -1, -1);
-    QTest::newRow("LabelFolderSize") << "LabelFolderSize"
+    QTest::newRow("volumeLabelCaption") << "volumeLabelCaption"
+                                        << "Nom de l'image ISO :" << QRect(16, 100, -1, -1);
+    QTest::newRow("makerLabel") << "makerLabel"
+                                << "Made By Ostrawel" << QRect(408, 144, -1, -1);
+    QTest::newRow("folderSizeLabel") << "folderSizeLabel"
                                      << "0" << QRect(354, 40, -1, -1);
-    QTest::newRow("LabelSizeInBytes") << "LabelSizeInBytes"
-                                      << "Taille en Octets:" << QRect(272, 40, -1, -1);
-    QTest::newRow("LabelThx") << "LabelThx"
-                              << "Traduit par Pellorin" << QRect(389, 160, -1, -1);
-    QTest::newRow("Label2") << "Label2"
-                            << "Charset :" << QRect(336, 100, -1, -1);
-    QTest::newRow("ButtonInput") << "ButtonInput"
-                                 << "Dossier à Convertir" << QRect(16, 8, 105, 33);
-    QTest::newRow("ButtonOutput") << "ButtonOutput"
-                                  << "ISO de Destination" << QRect(16, 48, 105, 33);
-    QTest::newRow("ButtonStart") << "ButtonStart"
+    QTest::newRow("folderSizeCaption") << "folderSizeCaption"
+                                       << "Taille en Octets:" << QRect(272, 40, -1, -1);
+    QTest::newRow("translatorLabel") << "translatorLabel"
+                                     << "Traduit par Pellorin" << QRect(389, 160, -1, -1);
+    QTest::newRow("charsetCaption") << "charsetCaption"
+                                    << "Charset :" << QRect(336, 100, -1, -1);
+    QTest::newRow("folderButton") << "folderButton"
+                                  << "Dossier à Convertir" << QRect(16, 8, 105, 33);
+    QTest::newRow("imageButton") << "imageButton"
+                                 << "ISO de Destination" << QRect(16, 48, 105, 33);
+    QTest::newRow("startButton") << "startButton"
                                  << "Générer l'ISO" << QRect(200, 144, 89, 25);
-    QTest::newRow("EditFolder") << "EditFolder"
+    QTest::newRow("folderEdit") << "folderEdit"
                                 << "" << QRect(128, 16, 361, 21);
-    QTest::newRow("EditOutput") << "EditOutput"
-                                << "" << QRect(128, 56, 361, 21);
-    QTest::newRow("JvEditLabel") << "JvEditLabel"
-                                 << "Image ISO" << QRect(128, 96, 177, 21);
-    QTest::newRow("CheckBoxHide") << "CheckBoxHide"
-                                  << "Masquer Mkisofs" << QRect(16, 128, 110, 17);
-    QTest::newRow("ComboBoxCharset") << "ComboBoxCharset"
-                                     << "UTF-8" << QRect(384, 96, 81, 21);
-    QTest::newRow("ButtonQ") << "ButtonQ"
-                             << "?" << QRect(464, 94, 25, 25);
-    QTest::newRow("ProgressBar") << "ProgressBar" << QString() << QRect(0, 175, 510, 17);
+    QTest::newRow("imageEdit") << "imageEdit"
+                               << "" << QRect(128, 56, 361, 21);
+    QTest::newRow("volumeLabelEdit") << "volumeLabelEdit"
+                                     << "Image ISO" << QRect(128, 96, 177, 21);
+    QTest::newRow("hideBuilderOutputCheck") << "hideBuilderOutputCheck"
+                                            << "Masquer Mkisofs" << QRect(16, 128, 110, 17);
+    QTest::newRow("charsetCombo") << "charsetCombo"
+                                  << "UTF-8" << QRect(384, 96, 81, 21);
+    QTest::newRow("charsetHelpButton") << "charsetHelpButton"
+                                       << "?" << QRect(464, 94, 25, 25);
+    QTest::newRow("progressBar") << "progressBar" << QString() << QRect(0, 175, 510, 17);
 }
 
-void TestFormTavrenix::initialState()
+void TestMainWindow::initialState()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
@@ -253,7 +253,7 @@ void TestFormTavrenix::initialState()
     QCOMPARE(shown, text);
 
     // The window itself, and what holds no caption.
-    QCOMPARE(m_window->objectName(), QStringLiteral("FormTavrenix"));
+    QCOMPARE(m_window->objectName(), QStringLiteral("MainWindow"));
     QCOMPARE(m_window->windowTitle(),
              QStringLiteral("Tavrenix v1.4 Fr - traduit by Pellorin || www.pellorin.example"));
     QCOMPARE(m_window->minimumSize(), QSize(510, 192));
@@ -262,19 +262,19 @@ void TestFormTavrenix::initialState()
     QVERIFY(m_window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!m_window->windowIcon().isNull());
-    QCOMPARE(m_window->pos(), DesktopCentredPosition(m_window->screen()->virtualGeometry(),
+    QCOMPARE(m_window->pos(), desktopCentredPosition(m_window->screen()->virtualGeometry(),
                                                      m_window->frameGeometry().size()));
-    QVERIFY(control<QLineEdit>(*m_window, "EditFolder")->isReadOnly());
-    QVERIFY(control<QLineEdit>(*m_window, "EditOutput")->isReadOnly());
-    QVERIFY(!control<QLineEdit>(*m_window, "JvEditLabel")->isReadOnly());
-    QCOMPARE(control<QLineEdit>(*m_window, "JvEditLabel")->maxLength(), 31);
-    QVERIFY(control<QCheckBox>(*m_window, "CheckBoxHide")->isChecked());
-    const auto* bar = control<QProgressBar>(*m_window, "ProgressBar");
+    QVERIFY(control<QLineEdit>(*m_window, "folderEdit")->isReadOnly());
+    QVERIFY(control<QLineEdit>(*m_window, "imageEdit")->isReadOnly());
+    QVERIFY(!control<QLineEdit>(*m_window, "volumeLabelEdit")->isReadOnly());
+    QCOMPARE(control<QLineEdit>(*m_window, "volumeLabelEdit")->maxLength(), 31);
+    QVERIFY(control<QCheckBox>(*m_window, "hideBuilderOutputCheck")->isChecked());
+    const auto* bar = control<QProgressBar>(*m_window, "progressBar");
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), 100);
     QCOMPARE(bar->value(), 0);
     QVERIFY(!bar->isTextVisible());
-    QVERIFY(control<QLabel>(*m_window, "LabelMadeBy")->font().bold());
+    QVERIFY(control<QLabel>(*m_window, "makerLabel")->font().bold());
 
     // Only the main window is shown; the charset window exists, hidden.
     QWidgetList shownWindows;
@@ -283,10 +283,10 @@ void TestFormTavrenix::initialState()
             shownWindows.append(topLevel);
     }
     QCOMPARE(shownWindows, QWidgetList{m_window.get()});
-    QVERIFY(m_window->findChild<TFormCharsets*>(QStringLiteral("FormCharsets")));
+    QVERIFY(m_window->findChild<CharsetReferenceWindow*>(QStringLiteral("CharsetReferenceWindow")));
 }
 
-void TestFormTavrenix::captionsFitAndDoNotOverlap()
+void TestMainWindow::captionsFitAndDoNotOverlap()
 {
     showWindow();
     QCOMPARE(QFontInfo(m_window->font()).family(), QStringLiteral("Liberation Sans"));
@@ -319,8 +319,8 @@ void TestFormTavrenix::captionsFitAndDoNotOverlap()
         for (const QWidget* other : controls) {
             const QStringList pair = {name, other->objectName()};
             // The one overlap of the layout: "?" covers the list's last pixel column.
-            if (other == widget || (pair.contains(QStringLiteral("ComboBoxCharset")) &&
-                                    pair.contains(QStringLiteral("ButtonQ"))))
+            if (other == widget || (pair.contains(QStringLiteral("charsetCombo")) &&
+                                    pair.contains(QStringLiteral("charsetHelpButton"))))
                 continue;
             QVERIFY2(!widget->geometry().intersects(other->geometry()),
                      qPrintable(pair.join(QStringLiteral(" overlaps "))));
@@ -328,9 +328,9 @@ void TestFormTavrenix::captionsFitAndDoNotOverlap()
     }
 }
 
-void TestFormTavrenix::charsetList()
+void TestMainWindow::charsetList()
 {
-    auto* comboBox = control<QComboBox>(*m_window, "ComboBoxCharset");
+    auto* comboBox = control<QComboBox>(*m_window, "charsetCombo");
     QStringList items;
     for (int i = 0; i < comboBox->count(); ++i)
         items.append(comboBox->itemText(i));
@@ -347,7 +347,7 @@ void TestFormTavrenix::charsetList()
     QCOMPARE(comboBox->currentText(), QStringLiteral("iso8859-9 "));
 }
 
-void TestFormTavrenix::initialCharsetFollowsTheLocale_data()
+void TestMainWindow::initialCharsetFollowsTheLocale_data()
 {
     QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<QString>("charset");
@@ -356,24 +356,24 @@ void TestFormTavrenix::initialCharsetFollowsTheLocale_data()
     QTest::newRow("ASCII: none offered") << QByteArray("C") << "iso8859-1";
 }
 
-void TestFormTavrenix::initialCharsetFollowsTheLocale()
+void TestMainWindow::initialCharsetFollowsTheLocale()
 {
     QFETCH(QByteArray, locale);
     QFETCH(QString, charset);
 
     const QByteArray saved = std::setlocale(LC_CTYPE, nullptr);
     QVERIFY(std::setlocale(LC_CTYPE, locale.constData()));
-    TFormTavrenix window;
+    MainWindow window;
     std::setlocale(LC_CTYPE, saved.constData());
-    QCOMPARE(control<QComboBox>(window, "ComboBoxCharset")->currentText(), charset);
+    QCOMPARE(control<QComboBox>(window, "charsetCombo")->currentText(), charset);
 }
 
-void TestFormTavrenix::tabOrder()
+void TestMainWindow::tabOrder()
 {
     showWindow();
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    control<QPushButton>(*m_window, "ButtonInput")->setFocus();
+    control<QPushButton>(*m_window, "folderButton")->setFocus();
 
     QStringList visited;
     for (int i = 0; i < 10; ++i) {
@@ -382,12 +382,12 @@ void TestFormTavrenix::tabOrder()
         visited.append(focused->objectName());
         QTest::keyClick(focused, Qt::Key_Tab);
     }
-    QCOMPARE(visited, QStringList({"ButtonInput", "ButtonOutput", "ButtonStart", "EditFolder",
-                                   "EditOutput", "JvEditLabel", "CheckBoxHide", "ComboBoxCharset",
-                                   "ButtonQ", "ButtonInput"}));
+    QCOMPARE(visited, QStringList({"folderButton", "imageButton", "startButton", "folderEdit",
+                                   "imageEdit", "volumeLabelEdit", "hideBuilderOutputCheck",
+                                   "charsetCombo", "charsetHelpButton", "folderButton"}));
 }
 
-void TestFormTavrenix::labelEditTakesAtMost31Characters_data()
+void TestMainWindow::labelEditTakesAtMost31Characters_data()
 {
     QTest::addColumn<bool>("paste");
     QTest::addColumn<QString>("input");
@@ -400,14 +400,14 @@ void TestFormTavrenix::labelEditTakesAtMost31Characters_data()
     QTest::newRow("emptied") << false << QString() << QString();
 }
 
-void TestFormTavrenix::labelEditTakesAtMost31Characters()
+void TestMainWindow::labelEditTakesAtMost31Characters()
 {
     QFETCH(bool, paste);
     QFETCH(QString, input);
     QFETCH(QString, label);
 
     showWindow();
-    auto* edit = control<QLineEdit>(*m_window, "JvEditLabel");
+    auto* edit = control<QLineEdit>(*m_window, "volumeLabelEdit");
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
@@ -420,14 +420,14 @@ void TestFormTavrenix::labelEditTakesAtMost31Characters()
     QCOMPARE(edit->text(), label);
 }
 
-void TestFormTavrenix::pathEditsAreReadOnlyButCopyable_data()
+void TestMainWindow::pathEditsAreReadOnlyButCopyable_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("EditFolder") << "EditFolder";
-    QTest::newRow("EditOutput") << "EditOutput";
+    QTest::newRow("folderEdit") << "folderEdit";
+    QTest::newRow("imageEdit") << "imageEdit";
 }
 
-void TestFormTavrenix::pathEditsAreReadOnlyButCopyable()
+void TestMainWindow::pathEditsAreReadOnlyButCopyable()
 {
     QFETCH(QString, name);
 
@@ -451,7 +451,7 @@ void TestFormTavrenix::pathEditsAreReadOnlyButCopyable()
     QCOMPARE(QApplication::clipboard()->text(), chosen);
 }
 
-void TestFormTavrenix::folderChooser()
+void TestMainWindow::folderChooser()
 {
     writeFile(path("one/a.bin"), QByteArray(1000, 'a'));
     writeFile(path("one/sub/.hidden"), QByteArray(536, 'h'));
@@ -473,7 +473,7 @@ void TestFormTavrenix::folderChooser()
     };
 
     showWindow();
-    auto* editFolder = control<QLineEdit>(*m_window, "EditFolder");
+    auto* editFolder = control<QLineEdit>(*m_window, "folderEdit");
     for (const Step& step : steps) {
         if (step.growsBefore)
             writeFile(path(step.growsBefore), "grown");
@@ -481,7 +481,7 @@ void TestFormTavrenix::folderChooser()
         QString title;
         QString selectedOnOpening;
         bool directoryMode = false;
-        BrowseForFolderDialog::setNextAnswer([&](QFileDialog& dialog) {
+        FolderChooser::setNextAnswer([&](QFileDialog& dialog) {
             title = dialog.windowTitle();
             directoryMode = dialog.fileMode() == QFileDialog::Directory;
             selectedOnOpening = dialog.selectedFiles().value(0);
@@ -491,7 +491,7 @@ void TestFormTavrenix::folderChooser()
             }
             m_questions.append(confirmChoice(dialog, confirm));
         });
-        QTest::mouseClick(control<QPushButton>(*m_window, "ButtonInput"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*m_window, "folderButton"), Qt::LeftButton);
 
         const QString where = QStringLiteral("after confirming %1").arg(step.confirm);
         QCOMPARE(title, QStringLiteral("Choisissez le répertoire à convertir en ISO"));
@@ -500,13 +500,13 @@ void TestFormTavrenix::folderChooser()
             QCOMPARE(selectedOnOpening, path(step.selectedOnOpening));
         const QString shown = *step.folderShown ? path(step.folderShown) : QString();
         QVERIFY2(editFolder->text() == shown, qPrintable(where + ": " + editFolder->text()));
-        QCOMPARE(control<QLabel>(*m_window, "LabelFolderSize")->text(),
+        QCOMPARE(control<QLabel>(*m_window, "folderSizeLabel")->text(),
                  QString::fromLatin1(step.sizeShown));
     }
     QVERIFY(m_boxes.isEmpty());
 }
 
-void TestFormTavrenix::saveChooser()
+void TestMainWindow::saveChooser()
 {
     writeFile(path("out/existing.iso"), "an earlier image");
     struct Step
@@ -525,7 +525,7 @@ void TestFormTavrenix::saveChooser()
     };
 
     showWindow();
-    auto* editOutput = control<QLineEdit>(*m_window, "EditOutput");
+    auto* editOutput = control<QLineEdit>(*m_window, "imageEdit");
     for (const Step& step : steps) {
         const QString typed = step.typed ? path(step.typed) : QString();
         QString filledIn;
@@ -533,7 +533,7 @@ void TestFormTavrenix::saveChooser()
         QStringList filters;
         QString defaultSuffix;
         QString question;
-        SaveDialog::setNextAnswer([&](QFileDialog& dialog) {
+        SaveFileChooser::setNextAnswer([&](QFileDialog& dialog) {
             saveMode = dialog.acceptMode() == QFileDialog::AcceptSave;
             filters = dialog.nameFilters();
             defaultSuffix = dialog.defaultSuffix();
@@ -544,7 +544,7 @@ void TestFormTavrenix::saveChooser()
             }
             question = confirmChoice(dialog, typed);
         });
-        QTest::mouseClick(control<QPushButton>(*m_window, "ButtonOutput"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*m_window, "imageButton"), Qt::LeftButton);
 
         QVERIFY(saveMode);
         QCOMPARE(filters, QStringList{QStringLiteral("*.iso (*.iso)")});
@@ -559,7 +559,7 @@ void TestFormTavrenix::saveChooser()
     QCOMPARE(TestSupport::readFile(path("out/existing.iso")), QByteArray("an earlier image"));
 }
 
-void TestFormTavrenix::refusals_data()
+void TestMainWindow::refusals_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("output");
@@ -579,7 +579,7 @@ void TestFormTavrenix::refusals_data()
                                               << "Select an output path out of the folder path";
 }
 
-void TestFormTavrenix::refusals()
+void TestMainWindow::refusals()
 {
     QFETCH(QString, folder);
     QFETCH(QString, output);
@@ -591,23 +591,23 @@ void TestFormTavrenix::refusals()
         chooseFolder(path(folder));
     if (!output.isEmpty())
         chooseOutput(path(output));
-    auto* bar = control<QProgressBar>(*m_window, "ProgressBar");
+    auto* bar = control<QProgressBar>(*m_window, "progressBar");
     int barChanges = 0;
     connect(bar, &QProgressBar::valueChanged, this, [&barChanges] { ++barChanges; });
-    QTest::mouseClick(control<QPushButton>(*m_window, "ButtonStart"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*m_window, "startButton"), Qt::LeftButton);
 
     QCOMPARE(m_boxes.size(), 1);
     const ShownBox box = m_boxes.first();
     QCOMPARE(box.text, message);
     QCOMPARE(box.icon, QMessageBox::Information);
-    QCOMPARE(box.title, ApplicationTitle(QCoreApplication::applicationFilePath()));
+    QCOMPARE(box.title, applicationTitle(QCoreApplication::applicationFilePath()));
     QVERIFY(box.startEnabled);
-    QVERIFY(control<QPushButton>(*m_window, "ButtonStart")->isEnabled());
+    QVERIFY(control<QPushButton>(*m_window, "startButton")->isEnabled());
     QCOMPARE(barChanges, 0);
     QVERIFY(output.isEmpty() || !QFileInfo::exists(path(output)));
 }
 
-void TestFormTavrenix::buildFromTheStartButton()
+void TestMainWindow::buildFromTheStartButton()
 {
     writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
     writeFile(path("source/dossier/été.txt"), "accents");
@@ -615,10 +615,10 @@ void TestFormTavrenix::buildFromTheStartButton()
     showWindow();
     chooseFolder(path("source"));
     chooseOutput(path("out/image"));
-    QCOMPARE(control<QLineEdit>(*m_window, "EditOutput")->text(), path("out/image.iso"));
+    QCOMPARE(control<QLineEdit>(*m_window, "imageEdit")->text(), path("out/image.iso"));
 
-    auto* start = control<QPushButton>(*m_window, "ButtonStart");
-    auto* bar = control<QProgressBar>(*m_window, "ProgressBar");
+    auto* start = control<QPushButton>(*m_window, "startButton");
+    auto* bar = control<QProgressBar>(*m_window, "progressBar");
     QList<int> positions;
     QList<bool> startEnabledAt;
     connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
@@ -654,18 +654,18 @@ void TestFormTavrenix::buildFromTheStartButton()
         TestSupport::isoinfo({"-d", "-i", path("out/image.iso")}).contains("Volume id: Image ISO"));
 }
 
-void TestFormTavrenix::creditLabels_data()
+void TestMainWindow::creditLabels_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("address");
 
-    QTest::newRow("LabelMadeBy") << "LabelMadeBy"
-                                 << "http://www.ostrawel.example";
-    QTest::newRow("LabelThx") << "LabelThx"
-                              << "http://www.pellorin.example";
+    QTest::newRow("makerLabel") << "makerLabel"
+                                << "http://www.ostrawel.example";
+    QTest::newRow("translatorLabel") << "translatorLabel"
+                                     << "http://www.pellorin.example";
 }
 
-void TestFormTavrenix::creditLabels()
+void TestMainWindow::creditLabels()
 {
     QFETCH(QString, name);
     QFETCH(QString, address);
@@ -685,26 +685,26 @@ void TestFormTavrenix::creditLabels()
     QCOMPARE(recorder.opened, QList<QUrl>{QUrl(address)});
 }
 
-void TestFormTavrenix::charsetWindowFromTheQuestionButton()
+void TestMainWindow::charsetWindowFromTheQuestionButton()
 {
     showWindow();
-    auto* buttonQ = control<QPushButton>(*m_window, "ButtonQ");
+    auto* buttonQ = control<QPushButton>(*m_window, "charsetHelpButton");
     QTest::mouseClick(buttonQ, Qt::LeftButton);
     QTest::mouseClick(buttonQ, Qt::LeftButton);
 
     int charsetWindows = 0;
     for (QWidget* topLevel : QApplication::topLevelWidgets())
-        charsetWindows += qobject_cast<TFormCharsets*>(topLevel) ? 1 : 0;
+        charsetWindows += qobject_cast<CharsetReferenceWindow*>(topLevel) ? 1 : 0;
     QCOMPARE(charsetWindows, 1);
-    QPointer<TFormCharsets> charsets = m_window->findChild<TFormCharsets*>();
+    QPointer<CharsetReferenceWindow> charsets = m_window->findChild<CharsetReferenceWindow*>();
     QVERIFY(charsets && charsets->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(charsets));
     QVERIFY(m_window->isVisible());
-    QCOMPARE(charsets->pos(), DesktopCentredPosition(charsets->screen()->virtualGeometry(),
+    QCOMPARE(charsets->pos(), desktopCentredPosition(charsets->screen()->virtualGeometry(),
                                                      charsets->frameGeometry().size()));
 
     // Closed after the user scrolled and moved it, it comes back as it was left.
-    auto* memo = control<QPlainTextEdit>(*charsets, "Memo1");
+    auto* memo = control<QPlainTextEdit>(*charsets, "referenceText");
     const QString text = memo->toPlainText();
     memo->verticalScrollBar()->setValue(40);
     const QPoint movedTo(20, 30);
@@ -720,5 +720,5 @@ void TestFormTavrenix::charsetWindowFromTheQuestionButton()
     QCOMPARE(memo->toPlainText(), text);
 }
 
-QTEST_MAIN(TestFormTavrenix)
-#include "tst_formtavrenix.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

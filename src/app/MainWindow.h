@@ -1,29 +1,29 @@
 #pragma once
 
-#include "BrowseForFolderDialog.h"
 #include "BuildJobView.h"
+#include "FolderChooser.h"
 #include "ImageBuildJob.h"
-#include "SaveDialog.h"
+#include "SaveFileChooser.h"
 
 #include <QWidget>
 
 #include <memory>
 
 namespace Ui {
-class TFormTavrenix;
+class MainWindow;
 }
-class TFormCharsets;
+class CharsetReferenceWindow;
 
 // The main window: the folder to convert and the image file to write, the volume label, the
 // charset of the file names, and the start button that runs the image build. Closing it ends
 // the program, after a running build has finished.
-class TFormTavrenix : public QWidget, private BuildJobView
+class MainWindow : public QWidget, private BuildJobView
 {
     Q_OBJECT
 
 public:
-    explicit TFormTavrenix(QWidget* parent = nullptr);
-    ~TFormTavrenix() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // For tests: the settings of the builds that the start button runs.
     void setBuildSettings(const ImageBuildSettings& settings) { m_buildSettings = settings; }
@@ -33,16 +33,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void ButtonOutputClick();
-    void ButtonInputClick();
-    void ButtonStartClick();
-    void FormCreate();
-    void LabelMadeByClick();
-    void LabelThxClick();
-    void ButtonQClick();
+    void chooseImageFile();
+    void chooseFolder();
+    void startBuild();
+    void openMakerPage();
+    void openTranslatorPage();
+    void showCharsetReference();
 
     template <typename Sender, typename Signal>
-    void connectHandler(Sender* sender, Signal signal, void (TFormTavrenix::*handler)());
+    void connectHandler(Sender* sender, Signal signal, void (MainWindow::*handler)());
 
     QString folderText() const override;
     QString outputText() const override;
@@ -55,10 +54,10 @@ private:
     void showMessage(const QString& text, const QString& details) override;
     void showError(const QString& text, const QString& details) override;
 
-    std::unique_ptr<Ui::TFormTavrenix> m_ui;
-    BrowseForFolderDialog m_JvBrowseForFolderDialog;
-    SaveDialog m_SaveDialog;
-    TFormCharsets* m_FormCharsets = nullptr;
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    FolderChooser m_folderChooser;
+    SaveFileChooser m_imageFileChooser;
+    CharsetReferenceWindow* m_charsetReferenceWindow = nullptr;
     ImageBuildSettings m_buildSettings;
     bool m_placed = false;
     bool m_building = false;

@@ -1,0 +1,210 @@
+#include "MainWindow.h"
+
+#include "CharsetReferenceWindow.h"
+#include "CreditAddresses.h"
+#include "DesktopPlacement.h"
+#include "FolderSize.h"
+#include "LocaleCharset.h"
+#include "MessageBox.h"
+#include "TavrenixApplication.h"
+#include "WindowLook.h"
+#include "ui_MainWindow.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QUrl>
+
+#include <initializer_list>
+
+namespace {
+
+constexpr QSize ClientSize(510, 192);
+
+QStringList itemsOf(const QComboBox& comboBox)
+{
+    QStringList items;
+    for (int i = 0; i < comboBox.count(); ++i)
+        items.append(comboBox.itemText(i));
+    return items;
+}
+
+} // namespace
+
+template <typename Sender, typename Signal>
+void MainWindow::connectHandler(Sender* sender, Signal signal, void (MainWindow::*handler)())
+{
+    connect(sender, signal, this, [this, handler] {
+        TavrenixApplication::runHandler([this, handler] { (this->*handler)(); });
+    });
+}
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_folderChooser(this),
+      m_imageFileChooser(this)
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(ClientSize);
+    setFont(WindowLook::font());
+    setWindowIcon(WindowLook::icon());
+    setWindowTitle(windowTitle() + QLatin1String(CreditAddresses::TranslatorHost));
+
+    // Labels fit their captions, growing to the right. The folder size has room up to the
+    // window's edge for any size it may show.
+    for (QLabel* label : std::initializer_list<QLabel*>{
+             m_ui->volumeLabelCaption, m_ui->makerLabel, m_ui->folderSizeCaption,
+             m_ui->translatorLabel, m_ui->charsetCaption})
+        label->adjustSize();
+    m_ui->makerLabel->setToolTip(QLatin1String(CreditAddresses::MakerAddress));
+    m_ui->translatorLabel->setToolTip(QLatin1String(CreditAddresses::TranslatorAddress));
+
+    // File names on Linux are in the locale's codeset; preselect the charset that reads them.
+    m_ui->charsetCombo->setCurrentIndex(
+        charsetItemForCodeset(itemsOf(*m_ui->charsetCombo), localeCodeset()));
+
+    m_folderChooser.setTitle(QStringLiteral("Choisissez le répertoire à convertir en ISO"));
+    m_imageFileChooser.setDefaultSuffix(QStringLiteral("iso"));
+    m_imageFileChooser.setNameFilter(QStringLiteral("*.iso (*.iso)"));
+
+    m_charsetReferenceWindow = new CharsetReferenceWindow(this);
+
+    connectHandler(m_ui->folderButton, &QPushButton::clicked, &MainWindow::chooseFolder);
+    connectHandler(m_ui->imageButton, &QPushButton::clicked, &MainWindow::chooseImageFile);
+    connectHandler(m_ui->startButton, &QPushButton::clicked, &MainWindow::startBuild);
+    connectHandler(m_ui->makerLabel, &ClickableLabel::clicked, &MainWindow::openMakerPage);
+    connectHandler(m_ui->translatorLabel, &ClickableLabel::clicked,
+                   &MainWindow::openTranslatorPage);
+    connectHandler(m_ui->charsetHelpButton, &QPushButton::clicked,
+                   &MainWindow::showCharsetReference);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_building) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // The builder runs to its end and cleans up; the window closes when the build has
+    // returned, and nobody is left to answer its closing box.
+    m_closeRequested = true;
+    MessageBox::setDismissing(true);
+    event->ignore();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        moveToDesktopCentre(*this);
+    }
+    QWidget::showEvent(event);
+}
+
+void MainWindow::chooseImageFile()
+{
+    m_imageFileChooser.exec();
+    const QString fileName = m_imageFileChooser.fileName();
+    if (fileName.isEmpty())
+        return;
+    m_ui->imageEdit->clear();
+    m_ui->imageEdit->setText(fileName);
+}
+
+void MainWindow::chooseFolder()
+{
+    m_folderChooser.exec();
+    // A cancel keeps the last folder, which is counted again: it may have changed meanwhile.
+    const QString directory = m_folderChooser.directory();
+    if (directory.isEmpty())
+        return;
+    m_ui->folderEdit->setText(directory);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    m_ui->folderSizeLabel->setText(folderSizeText(folderSize(directory)));
+}
+
+void MainWindow::startBuild()
+{
+    const QScopedValueRollback building(m_building, true);
+    const auto closeWhenAsked = qScopeGuard([this] {
+        if (m_closeRequested)
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
+    });
+    runImageBuildJob(*this, m_buildSettings);
+}
+
+void MainWindow::openMakerPage()
+{
+    QDesktopServices::openUrl(QUrl(QLatin1String(CreditAddresses::MakerAddress)));
+}
+
+void MainWindow::openTranslatorPage()
+{
+    QDesktopServices::openUrl(QUrl(QLatin1String(CreditAddresses::TranslatorAddress)));
+}
+
+void MainWindow::showCharsetReference()
+{
+    m_charsetReferenceWindow->show();
+    m_charsetReferenceWindow->raise();
+    m_charsetReferenceWindow->activateWindow();
+}
+
+QString MainWindow::folderText() const
+{
+    return m_ui->folderEdit->text();
+}
+
+QString MainWindow::outputText() const
+{
+    return m_ui->imageEdit->text();
+}
+
+QString MainWindow::charsetText() const
+{
+    return m_ui->charsetCombo->currentText();
+}
+
+QString MainWindow::labelText() const
+{
+    return m_ui->volumeLabelEdit->text();
+}
+
+bool MainWindow::hideBuilderOutput() const
+{
+    return m_ui->hideBuilderOutputCheck->isChecked();
+}
+
+void MainWindow::setStartEnabled(bool enabled)
+{
+    m_ui->startButton->setEnabled(enabled);
+}
+
+void MainWindow::setProgressRange(int minimum, int maximum)
+{
+    m_ui->progressBar->setRange(minimum, maximum);
+}
+
+void MainWindow::setProgressPosition(int position)
+{
+    m_ui->progressBar->setValue(position);
+}
+
+void MainWindow::showMessage(const QString& text, const QString& details)
+{
+    MessageBox::information(this, text, details);
+}
+
+void MainWindow::showError(const QString& text, const QString& details)
+{
+    MessageBox::critical(this, text, details);
+}

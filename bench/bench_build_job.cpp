@@ -79,8 +79,10 @@ double runDirect(const QString& folder, const QString& output)
     QProcess builder;
     builder.setProcessChannelMode(QProcess::MergedChannels);
     builder.start(QStringLiteral("genisoimage"),
-                  {"-J", "-joliet-long", "-jcharset", "UTF-8", "-l", "-r", "-V", "Bench", "-o",
-                   output, folder + QLatin1Char('/')});
+                  {QStringLiteral("-J"), QStringLiteral("-joliet-long"),
+                   QStringLiteral("-jcharset"), QStringLiteral("UTF-8"), QStringLiteral("-l"),
+                   QStringLiteral("-r"), QStringLiteral("-V"), QStringLiteral("Bench"),
+                   QStringLiteral("-o"), output, folder + QLatin1Char('/')});
     if (!builder.waitForFinished(-1) || builder.exitCode() != 0)
         qFatal("genisoimage failed: %s", builder.readAll().constData());
     return timer.nsecsElapsed() / 1e6;

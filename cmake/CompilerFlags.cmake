@@ -6,6 +6,15 @@ target_compile_definitions(tavrenix_compiler_flags INTERFACE
     QT_DISABLE_DEPRECATED_BEFORE=0x060400
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
+# The program's own code states every conversion between bytes and text: file names are bytes
+# in the locale's encoding, and a silent Latin-1 or UTF-8 guess would corrupt them. Tests are
+# left out: they compare against many literal texts, which stay readable as plain literals.
+add_library(tavrenix_explicit_strings INTERFACE)
+target_compile_definitions(tavrenix_explicit_strings INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY)
+
 if(TAVRENIX_WERROR)
     target_compile_options(tavrenix_compiler_flags INTERFACE -Werror)
 endif()

@@ -123,12 +123,16 @@ void MainWindow::chooseFolder()
     m_folderChooser.exec();
     // A cancel keeps the last folder, which is counted again: it may have changed meanwhile.
     const QString directory = m_folderChooser.directory();
-    if (directory.isEmpty())
-        return;
-    m_ui->folderEdit->setText(directory);
+    if (!directory.isEmpty())
+        setFolder(directory);
+}
+
+void MainWindow::setFolder(const QString& folder)
+{
+    m_ui->folderEdit->setText(folder);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    m_ui->folderSizeLabel->setText(folderSizeText(folderSize(directory)));
+    m_ui->folderSizeLabel->setText(folderSizeText(folderSize(folder)));
 }
 
 void MainWindow::startBuild()

@@ -35,6 +35,8 @@ protected:
 private:
     void chooseImageFile();
     void chooseFolder();
+    // Shows the folder and counts its size, as a folder confirmed in the chooser.
+    void setFolder(const QString& folder);
     void startBuild();
     void openMakerPage();
     void openTranslatorPage();

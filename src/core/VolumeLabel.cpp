@@ -8,7 +8,9 @@ namespace {
 class IconvConverter
 {
 public:
-    IconvConverter(const QByteArray& to, const char* from) : m_handle(iconv_open(to, from)) {}
+    IconvConverter(const QByteArray& to, const char* from)
+        : m_handle(iconv_open(to.constData(), from))
+    {}
     ~IconvConverter()
     {
         if (isValid())

@@ -32,7 +32,7 @@ void generateFolder(const QString& folder)
     std::mt19937_64 random(20261214);
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (int i = 0; i < FileCount; ++i) {
-        QFile file(QStringLiteral("%1/part-%2.bin").arg(folder).arg(i, 3, 10, QLatin1Char('0')));
+        QFile file(QStringLiteral("%1/file-%2.bin").arg(folder).arg(i, 3, 10, QLatin1Char('0')));
         if (file.exists() && file.size() == FileSize)
             continue;
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

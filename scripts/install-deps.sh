@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build
+    build-essential cmake ninja-build clang-format
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     genisoimage                # the embedded image builder; brings isoinfo for the tests
     fonts-liberation           # metric-compatible stand-in for the window's font

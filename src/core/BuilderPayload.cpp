@@ -9,7 +9,6 @@ namespace {
 
 const QString BuilderResourceType = QStringLiteral("EXEFILE");
 const QString LibraryResourceType = QStringLiteral("DLLFILE");
-const QString BuilderFileName = QStringLiteral("mkisofs");
 
 QString resourcePath(const QString& type, const QString& name)
 {
@@ -44,7 +43,7 @@ void extractResourceToFile(const QString& type, const QString& name, const QStri
         throw BuildError(QStringLiteral("Stream write error"), file.errorString());
 }
 
-BuilderPayload::BuilderPayload(const QString& builderName)
+BuilderPayload::BuilderPayload(const QString& builderResource)
     : m_directory(temporaryDirectory() + QStringLiteral("tavrenix-XXXXXX"))
 {
     if (!m_directory.isValid()) {
@@ -52,7 +51,7 @@ BuilderPayload::BuilderPayload(const QString& builderName)
             QStringLiteral("Cannot create a private directory in %1").arg(temporaryDirectory()),
             m_directory.errorString());
     }
-    extractResourceToFile(BuilderResourceType, builderName, builderPath());
+    extractResourceToFile(BuilderResourceType, builderResource, builderPath());
     QFile::setPermissions(builderPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const QStringList libraries =
@@ -63,7 +62,7 @@ BuilderPayload::BuilderPayload(const QString& builderName)
 
 QString BuilderPayload::builderPath() const
 {
-    return m_directory.filePath(BuilderFileName);
+    return m_directory.filePath(QLatin1String(BuilderName));
 }
 
 QProcessEnvironment BuilderPayload::builderEnvironment(QProcessEnvironment base) const

@@ -17,10 +17,12 @@ void extractResourceToFile(const QString& type, const QString& name, const QStri
 class BuilderPayload
 {
 public:
-    static constexpr const char* DefaultBuilderName = "mkisofs";
+    // The builder's resource name and the name it is written under.
+    static constexpr char BuilderName[] = "mkisofs";
 
-    // Throws BuildError when the directory or a file cannot be made.
-    explicit BuilderPayload(const QString& builderName = QString::fromLatin1(DefaultBuilderName));
+    // Throws BuildError when the directory or a file cannot be made. Tests pass the resource
+    // name of a stand-in builder.
+    explicit BuilderPayload(const QString& builderResource = QLatin1String(BuilderName));
 
     QString directory() const { return m_directory.path(); }
     QString builderPath() const;

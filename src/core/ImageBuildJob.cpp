@@ -27,7 +27,7 @@ struct BuildRequest
     QString output;
     QString charsetItem;
     QByteArray label;
-    bool hideOutput = true;
+    bool hideBuilderOutput = true;
 };
 
 // Puts the controls back to their ready state when the build ends, however it ends.
@@ -63,34 +63,33 @@ bool isClosingTotal(const QByteArray& line)
     return line.contains(" extents written (");
 }
 
-// The request, or the message that refuses it. Nothing is changed before all checks pass.
-std::optional<BuildRequest> checkedRequest(const BuildJobView& view, QString& refusal)
+// The request, or the message that refuses it.
+struct CheckedRequest
+{
+    std::optional<BuildRequest> request;
+    QString refusal;
+};
+
+// Nothing is changed before all checks pass.
+CheckedRequest checkedRequest(const BuildJobView& view)
 {
     BuildRequest request;
     request.folder = view.folderText();
-    if (request.folder.isEmpty()) {
-        refusal = QStringLiteral("Please select a folder.");
-        return std::nullopt;
-    }
+    if (request.folder.isEmpty())
+        return {std::nullopt, QStringLiteral("Please select a folder.")};
     request.output = view.outputText();
-    if (request.output.isEmpty()) {
-        refusal = QStringLiteral("Please select the iso output.");
-        return std::nullopt;
-    }
-    if (isInsideFolder(request.folder, outputDirectory(request.output))) {
-        refusal = QStringLiteral("Select an output path out of the folder path");
-        return std::nullopt;
-    }
+    if (request.output.isEmpty())
+        return {std::nullopt, QStringLiteral("Please select the iso output.")};
+    if (isInsideFolder(request.folder, outputDirectory(request.output)))
+        return {std::nullopt, QStringLiteral("Select an output path out of the folder path")};
     request.charsetItem = view.charsetText();
     const EncodedVolumeLabel label =
         encodeVolumeLabel(view.labelText(), charsetName(request.charsetItem));
-    if (!label) {
-        refusal = label.problem;
-        return std::nullopt;
-    }
+    if (!label)
+        return {std::nullopt, label.problem};
     request.label = *label.bytes;
-    request.hideOutput = view.hideBuilderOutput();
-    return request;
+    request.hideBuilderOutput = view.hideBuilderOutput();
+    return {request, {}};
 }
 
 QString quotedMessages(const QStringList& messages)
@@ -129,7 +128,7 @@ QStringList buildImage(const BuildRequest& request, BuildJobView& view,
                        const ImageBuildSettings& settings)
 {
     StagedImageFile image(request.output);
-    const BuilderPayload payload(settings.builderName);
+    const BuilderPayload payload(settings.builderResource);
     std::this_thread::sleep_for(settings.payloadSettlePause);
 
     ConsoleCommand command;
@@ -140,7 +139,7 @@ QStringList buildImage(const BuildRequest& request, BuildJobView& view,
     command.workingDirectory = payload.directory();
     command.environment = payload.builderEnvironment();
 
-    const ConsoleRunResult result = runConsoleCommand(command, view, request.hideOutput);
+    const ConsoleRunResult result = runConsoleCommand(command, view, request.hideBuilderOutput);
     if (!result.succeeded())
         throw builderFailure(result, payload.directory());
     image.commit();
@@ -168,8 +167,7 @@ QStringList builderMessages(const QByteArray& output, const QString& payloadDire
 
 void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings)
 {
-    QString refusal;
-    const std::optional<BuildRequest> request = checkedRequest(view, refusal);
+    const auto [request, refusal] = checkedRequest(view);
     if (!request) {
         view.showMessage(refusal);
         return;

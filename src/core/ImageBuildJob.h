@@ -10,11 +10,12 @@ class BuildJobView;
 
 struct ImageBuildSettings
 {
-    // Kept from the original program: the builder is started a moment after it was written.
+    // A moment between writing the builder out and starting it, so that a virus scanner or
+    // indexer that opens new files has let go of it.
     static constexpr std::chrono::milliseconds DefaultPayloadSettlePause{1000};
 
     std::chrono::milliseconds payloadSettlePause = DefaultPayloadSettlePause;
-    QString builderName = QString::fromLatin1(BuilderPayload::DefaultBuilderName);
+    QString builderResource = QLatin1String(BuilderPayload::BuilderName);
 };
 
 // The work behind the start button: checks the view's inputs, runs the embedded builder on

@@ -6,7 +6,17 @@
 
 // What a walk of a folder tree met in one folder: the input of the checks made before a
 // build. Names are raw bytes, as the file system holds them; nothing is followed.
-enum class EntryKind { RegularFile, Folder, Symlink, Fifo, Socket, CharDevice, BlockDevice, Unknown };
+enum class EntryKind
+{
+    RegularFile,
+    Folder,
+    Symlink,
+    Fifo,
+    Socket,
+    CharDevice,
+    BlockDevice,
+    Unknown
+};
 
 struct WalkedEntry
 {

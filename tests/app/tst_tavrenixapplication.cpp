@@ -7,6 +7,7 @@
 #include "SaveFileChooser.h"
 #include "TavrenixApplication.h"
 #include "TestSupport.h"
+#include "WindowTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,24 +29,11 @@
 #include <unistd.h>
 
 using TestSupport::writeFile;
+using WindowTestSupport::BoxRecorder;
+using WindowTestSupport::control;
+using WindowTestSupport::ShownBox;
 
 namespace {
-
-template <typename Control> Control* control(const QWidget& window, const char* name)
-{
-    auto* found = window.findChild<Control*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-struct ShownBox
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-    QString details;
-};
 
 void answerFolder(const QString& folder)
 {
@@ -93,17 +81,14 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<MainWindow> m_window;
-    QList<ShownBox> m_boxes;
+    std::unique_ptr<BoxRecorder> m_recorder;
 };
 
 void TestTavrenixApplication::init()
 {
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
-    m_boxes.clear();
-    MessageBox::setTestHandler([this](QMessageBox& box) {
-        m_boxes.append({box.icon(), box.windowTitle(), box.text(), box.detailedText()});
-    });
+    m_recorder = std::make_unique<BoxRecorder>();
     m_window = std::make_unique<MainWindow>();
     ImageBuildSettings quick;
     quick.payloadSettlePause = std::chrono::milliseconds(0);
@@ -115,7 +100,7 @@ void TestTavrenixApplication::init()
 void TestTavrenixApplication::cleanup()
 {
     m_window.reset();
-    MessageBox::setTestHandler({});
+    m_recorder.reset();
     MessageBox::setDismissing(false);
     FolderChooser::setNextAnswer({});
     m_work.reset();
@@ -173,13 +158,13 @@ void TestTavrenixApplication::errorEscapingAHandler()
     };
     if (fromTheEventLoop) {
         QTimer::singleShot(0, m_window.get(), fail);
-        QTRY_COMPARE(m_boxes.size(), 1);
+        QTRY_COMPARE(m_recorder->boxes.size(), 1);
     } else {
         FolderChooser::setNextAnswer([fail](QFileDialog&) { fail(); });
         QTest::mouseClick(buttonInput, Qt::LeftButton);
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_recorder->boxes.size(), 1);
     }
-    const ShownBox box = m_boxes.first();
+    const ShownBox box = m_recorder->boxes.first();
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.title, applicationTitle(QCoreApplication::applicationFilePath()));
     QCOMPARE(box.text, shown);
@@ -191,7 +176,7 @@ void TestTavrenixApplication::errorEscapingAHandler()
     answerFolder(path("second"));
     QTest::mouseClick(buttonInput, Qt::LeftButton);
     QCOMPARE(editFolder->text(), path("second"));
-    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_recorder->boxes.size(), 1);
 }
 
 void TestTavrenixApplication::hintTiming()
@@ -269,13 +254,13 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
     QCOMPARE(exitCode, 0);
     QVERIFY(!m_window->isVisible());
     if (!duringABuild) {
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_recorder->boxes.isEmpty());
         return;
     }
     QVERIFY(closeAsked);
     QVERIFY(closeRefused); // the close waited for the build
     QVERIFY(childrenDuringTheBuild >= 1);
-    QCOMPARE(m_boxes.size(), 0); // "All Done !" was dismissed without waiting
+    QCOMPARE(m_recorder->boxes.size(), 0); // "All Done !" was dismissed without waiting
     QCOMPARE(childProcesses(), 0);
     QCOMPARE(TestSupport::entriesOf(path("temp")), QStringList());
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{QStringLiteral("image.iso")});

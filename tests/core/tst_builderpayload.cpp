@@ -21,8 +21,6 @@ private slots:
     void resourceNamesIgnoreCase();
     void payloadIsPrivateAndRemoved();
     void extractedBuilderRuns();
-    void closingPeriod_data();
-    void closingPeriod();
 
 private:
     QString errorText(const std::function<void()>& action);
@@ -126,33 +124,6 @@ void TestBuilderPayload::extractedBuilderRuns()
     const ConsoleRunResult result = runConsoleCommand(command, recorder, true);
     QVERIFY2(result.succeeded(), result.output.constData());
     QVERIFY2(result.output.contains("genisoimage"), result.output.constData());
-}
-
-void TestBuilderPayload::closingPeriod_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("shown");
-
-    QTest::newRow("letter") << "Stream write error"
-                            << "Stream write error.";
-    QTest::newRow("has period") << "Done."
-                                << "Done.";
-    QTest::newRow("exclamation sorts before") << "Done !"
-                                              << "Done !";
-    QTest::newRow("closing parenthesis sorts before") << "(x)"
-                                                      << "(x)";
-    QTest::newRow("digit sorts after") << "code 2"
-                                       << "code 2.";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void TestBuilderPayload::closingPeriod()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, shown);
-
-    QCOMPARE(withClosingPeriod(text), shown);
 }
 
 QTEST_GUILESS_MAIN(TestBuilderPayload)

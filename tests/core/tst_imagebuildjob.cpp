@@ -333,7 +333,7 @@ void TestImageBuildJob::failures()
     view.output = output;
     view.charset = charset;
     ImageBuildSettings settings = m_quick;
-    settings.builderName = builder;
+    settings.builderResource = builder;
     runImageBuildJob(view, settings);
 
     expectCleanFailure(view, error);

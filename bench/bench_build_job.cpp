@@ -59,7 +59,10 @@ public:
     QString labelText() const override { return QStringLiteral("Bench"); }
     bool hideBuilderOutput() const override { return true; }
     void setStartEnabled(bool) override {}
+    void setStartCaption(const QString&) override {}
     void setProgressRange(int, int) override {}
+    void setProgressText(const QString&) override {}
+    bool askQuestion(const QString&, const QString&) override { return false; }
     void setProgressPosition(int) override {}
     void showMessage(const QString&, const QString&) override {}
     void showError(const QString& text, const QString& details) override

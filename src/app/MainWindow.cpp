@@ -47,6 +47,7 @@ MainWindow::MainWindow(QWidget* parent)
       m_imageFileChooser(this)
 {
     m_ui->setupUi(this);
+    m_startCaption = m_ui->startButton->text();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -193,9 +194,20 @@ void MainWindow::setStartEnabled(bool enabled)
     m_ui->startButton->setEnabled(enabled);
 }
 
+void MainWindow::setStartCaption(const QString& caption)
+{
+    m_ui->startButton->setText(caption.isEmpty() ? m_startCaption : caption);
+}
+
 void MainWindow::setProgressRange(int minimum, int maximum)
 {
     m_ui->progressBar->setRange(minimum, maximum);
+}
+
+void MainWindow::setProgressText(const QString& text)
+{
+    m_ui->progressBar->setFormat(text);
+    m_ui->progressBar->setTextVisible(!text.isEmpty());
 }
 
 void MainWindow::setProgressPosition(int position)
@@ -211,4 +223,9 @@ void MainWindow::showMessage(const QString& text, const QString& details)
 void MainWindow::showError(const QString& text, const QString& details)
 {
     MessageBox::critical(this, text, details);
+}
+
+bool MainWindow::askQuestion(const QString& text, const QString& details)
+{
+    return MessageBox::question(this, text, details);
 }

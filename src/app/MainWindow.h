@@ -51,16 +51,20 @@ private:
     QString labelText() const override;
     bool hideBuilderOutput() const override;
     void setStartEnabled(bool enabled) override;
+    void setStartCaption(const QString& caption) override;
     void setProgressRange(int minimum, int maximum) override;
+    void setProgressText(const QString& text) override;
     void setProgressPosition(int position) override;
     void showMessage(const QString& text, const QString& details) override;
     void showError(const QString& text, const QString& details) override;
+    bool askQuestion(const QString& text, const QString& details) override;
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     FolderChooser m_folderChooser;
     SaveFileChooser m_imageFileChooser;
     CharsetReferenceWindow* m_charsetReferenceWindow = nullptr;
     ImageBuildSettings m_buildSettings;
+    QString m_startCaption; // the button's own, given back after a step that changed it
     bool m_placed = false;
     bool m_building = false;
     bool m_closeRequested = false;

@@ -4,6 +4,7 @@
 #include "BuildJobView.h"
 #include "BuilderArguments.h"
 #include "ConsoleRunner.h"
+#include "EventLoopWait.h"
 #include "ProgressParser.h"
 #include "StagedImageFile.h"
 #include "VolumeLabel.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -129,7 +129,7 @@ QStringList buildImage(const BuildRequest& request, BuildJobView& view,
 {
     StagedImageFile image(request.output);
     const BuilderPayload payload(settings.builderResource);
-    std::this_thread::sleep_for(settings.payloadSettlePause);
+    EventLoopWait::sleep(settings.payloadSettlePause);
 
     ConsoleCommand command;
     command.program = payload.builderPath();

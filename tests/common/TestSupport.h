@@ -42,6 +42,11 @@ public:
     QList<int> positions;
     QList<Box> messages;
     QList<Box> errors;
+    QList<Box> questions;
+    bool answerYes = false;
+    QStringList startCaptions;
+    QString progressText;
+    QStringList progressTexts;
     // Called on each progress position, so a test can act while the builder runs.
     std::function<void(int)> onProgress;
 
@@ -52,6 +57,17 @@ public:
     bool hideBuilderOutput() const override { return hide; }
 
     void setStartEnabled(bool enabled) override { startEnabled = enabled; }
+    void setStartCaption(const QString& caption) override { startCaptions.append(caption); }
+    void setProgressText(const QString& text) override
+    {
+        progressText = text;
+        progressTexts.append(text);
+    }
+    bool askQuestion(const QString& text, const QString& details) override
+    {
+        questions.append({text, details, startEnabled, position});
+        return answerYes;
+    }
     void setProgressRange(int min, int max) override
     {
         minimum = min;

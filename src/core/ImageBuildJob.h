@@ -21,7 +21,3 @@ struct ImageBuildSettings
 // them with live progress, and reports the outcome. Failures are shown through the view;
 // the controls are usable again afterwards whatever happened.
 void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings = {});
-
-// The builder's output without its progress lines and closing totals: what is left are its
-// warnings and errors. The private payload directory is cut out of the text.
-QStringList builderMessages(const QByteArray& output, const QString& payloadDirectory = {});

@@ -72,6 +72,7 @@ private slots:
     void twoJobsAtOnce();
     void noexecTemporaryDirectory();
     void outputDirectoryNotWritable();
+    void unreadableEntriesAreReported_data();
     void unreadableEntriesAreReported();
 
 private:
@@ -439,29 +440,81 @@ void TestImageBuildJob::outputDirectoryNotWritable()
     QVERIFY(!QFileInfo::exists(view.output));
 }
 
+void TestImageBuildJob::unreadableEntriesAreReported_data()
+{
+    QTest::addColumn<QStringList>("unreadable"); // folders end in '/'
+    QTest::addColumn<bool>("nameClash");         // two names whose short forms clash
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("skippedLines");
+
+    const QString one = "All Done !\n1 entry could not be read and is not in the image.";
+    const QString two = "All Done !\n2 entries could not be read and are not in the image.";
+    const QString lockedLine = "locked/: Permission denied (the folder is in the image, empty)";
+    QTest::newRow("a file") << QStringList{"secret.txt"} << false << one
+                            << QStringList{"secret.txt: Permission denied"};
+    QTest::newRow("a folder") << QStringList{"locked/"} << false << one << QStringList{lockedLine};
+    QTest::newRow("a file and a folder")
+        << QStringList{"secret.txt", "locked/"} << false << two
+        << QStringList{lockedLine, "secret.txt: Permission denied"};
+    QTest::newRow("before the other warnings")
+        << QStringList{"sub/été.txt", "locked/"} << true << two
+        << QStringList{lockedLine, "sub/été.txt: Permission denied"};
+}
+
 void TestImageBuildJob::unreadableEntriesAreReported()
 {
     RUN_UNPRIVILEGED_WHEN_ROOT();
-    writeFile(path("source/readable.txt"), "a");
-    writeFile(path("source/secret.txt"), "b");
-    QDir().mkpath(path("source/locked"));
-    QFile::setPermissions(path("source/secret.txt"), {});
-    QFile::setPermissions(path("source/locked"), {});
+    QFETCH(QStringList, unreadable);
+    QFETCH(bool, nameClash);
+    QFETCH(QString, text);
+    QFETCH(QStringList, skippedLines);
+
+    const QString source = path("source");
+    writeFile(source + "/readable.txt", "a");
+    if (nameClash) {
+        writeFile(source + "/a-long-file-name-shared-by-two-files-1.txt", "1");
+        writeFile(source + "/a-long-file-name-shared-by-two-files-2.txt", "2");
+    }
+    for (const QString& entry : unreadable) {
+        if (entry.endsWith('/'))
+            writeFile(source + "/" + entry + "inside.txt", "in");
+        else
+            writeFile(source + "/" + entry, "hidden");
+    }
+    for (const QString& entry : unreadable)
+        QFile::setPermissions(source + "/" + entry, {});
+    const auto restore = qScopeGuard([&] {
+        for (const QString& entry : unreadable)
+            QFile::setPermissions(source + "/" + entry,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+
     RecordingView view;
-    view.folder = path("source");
+    view.folder = source;
     view.output = path("out.iso");
     runImageBuildJob(view, m_quick);
-    QFile::setPermissions(path("source/locked"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    QVERIFY(view.errors.isEmpty());
+    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
     QCOMPARE(view.messages.size(), 1);
-    QCOMPARE(view.messages.first().text, QStringLiteral("All Done !"));
-    const QString details = view.messages.first().details;
-    QVERIFY2(details.contains(QStringLiteral("secret.txt is not readable - ignoring")),
-             qPrintable(details));
-    QVERIFY2(details.contains(QStringLiteral("Unable to open directory")), qPrintable(details));
-    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", view.output}).contains("/readable.txt"));
+    QCOMPARE(view.messages.first().text, text);
+    // The entries come first, then the builder's other warnings, if any.
+    const QStringList details = view.messages.first().details.split('\n');
+    QCOMPARE(details.first(skippedLines.size()), skippedLines);
+    const QStringList warnings = details.sliced(skippedLines.size());
+    QCOMPARE(warnings.isEmpty(), !nameClash);
+    for (const QString& warning : warnings)
+        QVERIFY2(warning.startsWith("Using ") && warning.contains("a-long-file-name-shared-by"),
+                 qPrintable(warning));
+
+    const QStringList listing =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-f", "-i", view.output})).split('\n');
+    QVERIFY(listing.contains("/readable.txt"));
+    for (const QString& entry : unreadable) {
+        const QString inImage = "/" + entry.chopped(entry.endsWith('/') ? 1 : 0);
+        // A folder that cannot be opened is kept, empty; a file that cannot be read is left out.
+        QCOMPARE(listing.contains(inImage), entry.endsWith('/'));
+        QVERIFY(!listing.contains(inImage + "/inside.txt"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImageBuildJob)

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
-class ProgressSink;
+#include <functional>
 
 // A console program to run. Arguments are bytes, handed to the program exactly as given:
 // no shell, no quoting, no re-encoding (a volume label may be in a legacy charset).
@@ -32,9 +33,13 @@ struct ConsoleRunResult
     }
 };
 
+// Called with each line of a command's output, without its line break.
+using ConsoleLineHandler = std::function<void(QByteArrayView line)>;
+
 // Runs the command to its end while the caller's event loop stays live.
-// With hideOutput, standard output and error are merged, kept in the result and scanned
-// line by line for percentages, which move the progress sink; otherwise they go to this
-// program's own standard output and error and the sink is left alone.
-ConsoleRunResult runConsoleCommand(const ConsoleCommand& command, ProgressSink& progress,
-                                   bool hideOutput);
+// With hideOutput, standard output and error are merged and kept in the result, and each
+// line ended by LF or CR goes to the handler as it arrives (an unfinished last line when
+// the command ends); otherwise they go to this program's own standard output and error and
+// the handler is not called.
+ConsoleRunResult runConsoleCommand(const ConsoleCommand& command,
+                                   const ConsoleLineHandler& lineHandler, bool hideOutput);

@@ -3,23 +3,22 @@
 #include "BuildError.h"
 #include "BuildJobView.h"
 #include "BuilderArguments.h"
+#include "BuilderOutput.h"
 #include "ConsoleRunner.h"
 #include "EventLoopWait.h"
-#include "ProgressParser.h"
 #include "StagedImageFile.h"
 #include "VolumeLabel.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 namespace {
 
 constexpr int ProgressMaximum = 100;
-constexpr qsizetype QuotedHeadLines = 4;
-constexpr qsizetype QuotedTailLines = 4;
 
 struct BuildRequest
 {
@@ -37,7 +36,10 @@ public:
     explicit ReadyStateRestorer(BuildJobView& view) : m_view(view) {}
     ~ReadyStateRestorer()
     {
+        m_view.setProgressRange(0, ProgressMaximum);
         m_view.setProgressPosition(0);
+        m_view.setProgressText({});
+        m_view.setStartCaption({});
         m_view.setStartEnabled(true);
     }
     ReadyStateRestorer(const ReadyStateRestorer&) = delete;
@@ -46,22 +48,6 @@ public:
 private:
     BuildJobView& m_view;
 };
-
-bool isClosingTotal(const QByteArray& line)
-{
-    static const QByteArrayList prefixes = {
-        "Total translation table size:",
-        "Total rockridge attributes bytes:",
-        "Total directory bytes:",
-        "Path table size(bytes):",
-        "Max brk space used",
-    };
-    for (const QByteArray& prefix : prefixes) {
-        if (line.startsWith(prefix))
-            return true;
-    }
-    return line.contains(" extents written (");
-}
 
 // The request, or the message that refuses it.
 struct CheckedRequest
@@ -92,21 +78,11 @@ CheckedRequest checkedRequest(const BuildJobView& view)
     return {request, {}};
 }
 
-QString quotedMessages(const QStringList& messages)
-{
-    if (messages.size() <= QuotedHeadLines + QuotedTailLines)
-        return messages.join(QLatin1Char('\n'));
-    return (messages.first(QuotedHeadLines) + QStringList{QStringLiteral("…")} +
-            messages.last(QuotedTailLines))
-        .join(QLatin1Char('\n'));
-}
-
 BuildError builderFailure(const ConsoleRunResult& result, const QString& payloadDirectory)
 {
     if (!result.started) {
-        return BuildError(
-            QStringLiteral("The image builder could not be started: %1")
-                .arg(QString(result.startError).remove(payloadDirectory + QLatin1Char('/'))));
+        return BuildError(QStringLiteral("The image builder could not be started: %1")
+                              .arg(withoutPayloadDirectory(result.startError, payloadDirectory)));
     }
     QString cause =
         result.exitStatus == QProcess::CrashExit
@@ -117,52 +93,99 @@ BuildError builderFailure(const ConsoleRunResult& result, const QString& payload
         cause += QStringLiteral(":\n") + quotedMessages(messages);
     else if (result.output.isEmpty())
         cause += QStringLiteral(" (its messages went to the program's standard error)");
-    QString fullOutput = QString::fromLocal8Bit(result.output);
-    fullOutput.remove(payloadDirectory + QLatin1Char('/'));
-    return BuildError(cause, fullOutput);
+    return BuildError(
+        cause, withoutPayloadDirectory(QString::fromLocal8Bit(result.output), payloadDirectory));
 }
 
-// Runs the builder for a checked request. Returns the builder's warnings of a successful
-// build; throws BuildError otherwise. The payload and any partial image are gone on return.
-QStringList buildImage(const BuildRequest& request, BuildJobView& view,
-                       const ImageBuildSettings& settings)
+// What the box of a successful build says: what the builder left out, then its warnings.
+struct SuccessReport
+{
+    QString text;
+    QString details;
+};
+
+QString skippedEntryLine(const SkippedEntry& entry)
+{
+    if (!entry.isFolder)
+        return QStringLiteral("%1: %2").arg(entry.path, entry.reason);
+    return QStringLiteral("%1/: %2 (the folder is in the image, empty)")
+        .arg(entry.path, entry.reason);
+}
+
+SuccessReport successReport(const QByteArray& output, const QString& folder,
+                            const QString& payloadDirectory)
+{
+    SuccessReport report{QStringLiteral("All Done !"), {}};
+    QList<SkippedEntry> skipped = skippedEntries(output, folder);
+    std::sort(skipped.begin(), skipped.end(), [](const SkippedEntry& a, const SkippedEntry& b) {
+        return a.path.localeAwareCompare(b.path) < 0;
+    });
+    if (skipped.size() == 1) {
+        report.text += QStringLiteral("\n1 entry could not be read and is not in the image.");
+    } else if (skipped.size() > 1) {
+        report.text += QStringLiteral("\n%1 entries could not be read and are not in the image.")
+                           .arg(skipped.size());
+    }
+    QStringList lines;
+    for (const SkippedEntry& entry : std::as_const(skipped))
+        lines.append(skippedEntryLine(entry));
+    lines += builderMessages(output, payloadDirectory, folder);
+    report.details = lines.join(QLatin1Char('\n'));
+    return report;
+}
+
+// Runs the builder for a checked request. Returns what to tell about a successful build;
+// throws BuildError otherwise. The payload and any partial image are gone on return.
+SuccessReport buildImage(const BuildRequest& request, BuildJobView& view,
+                         const ImageBuildSettings& settings)
 {
     StagedImageFile image(request.output);
     const BuilderPayload payload(settings.builderResource);
     EventLoopWait::sleep(settings.payloadSettlePause);
 
+    const QString folder = QFileInfo(request.folder).absoluteFilePath();
     ConsoleCommand command;
     command.program = payload.builderPath();
-    command.arguments = builderArguments(request.charsetItem, request.label, image.path(),
-                                         QFileInfo(request.folder).absoluteFilePath());
+    command.arguments = builderArguments(request.charsetItem, request.label, image.path(), folder);
     // The builder looks for option files in its working directory: keep it in its own.
     command.workingDirectory = payload.directory();
     command.environment = payload.builderEnvironment();
 
-    const ConsoleRunResult result = runConsoleCommand(command, view, request.hideBuilderOutput);
+    // The bar is busy until the builder's first percentage, which may take a while on a large
+    // tree; then it shows the percentage and the builder's estimate of the finish.
+    bool percentShown = false;
+    const auto showProgress = [&view, &percentShown](QByteArrayView line) {
+        const std::optional<int> percent = parsePercent(line);
+        if (!percent)
+            return;
+        if (!percentShown) {
+            view.setProgressRange(0, ProgressMaximum);
+            percentShown = true;
+        }
+        view.setProgressPosition(*percent);
+        view.setProgressText(buildProgressText(*percent, parseEstimatedFinish(line)));
+    };
+    const ConsoleRunResult result =
+        runConsoleCommand(command, showProgress, request.hideBuilderOutput);
     if (!result.succeeded())
         throw builderFailure(result, payload.directory());
     image.commit();
-    return builderMessages(result.output, payload.directory());
+    return successReport(result.output, folder, payload.directory());
 }
 
 } // namespace
 
-QStringList builderMessages(const QByteArray& output, const QString& payloadDirectory)
+QString buildProgressText(int percent, const std::optional<QDateTime>& estimatedFinish,
+                          const QLocale& locale)
 {
-    QStringList messages;
-    LineSplitter splitter;
-    QList<QByteArray> lines = splitter.append(output);
-    lines.append(splitter.takePending());
-    for (const QByteArray& line : std::as_const(lines)) {
-        if (line.trimmed().isEmpty() || parsePercent(line) || isClosingTotal(line))
-            continue;
-        QString message = QString::fromLocal8Bit(line);
-        if (!payloadDirectory.isEmpty())
-            message.remove(payloadDirectory + QLatin1Char('/'));
-        messages.append(message);
-    }
-    return messages;
+    const QString shown = QStringLiteral("%1 %").arg(percent);
+    if (!estimatedFinish)
+        return shown;
+    // The seconds matter on a short build; the time zone is the user's own and goes unsaid.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    return QStringLiteral("%1 — fin estimée à %2")
+        .arg(shown, locale.toString(estimatedFinish->time(), timeFormat.trimmed()));
 }
 
 void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings)
@@ -177,12 +200,13 @@ void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings)
     {
         view.setStartEnabled(false);
         const ReadyStateRestorer restorer(view);
-        view.setProgressRange(0, ProgressMaximum);
-        view.setProgressPosition(0);
+        view.setProgressRange(0, 0);
         try {
-            const QStringList warnings = buildImage(*request, view, settings);
+            const SuccessReport report = buildImage(*request, view, settings);
+            view.setProgressRange(0, ProgressMaximum);
             view.setProgressPosition(ProgressMaximum);
-            view.showMessage(QStringLiteral("All Done !"), warnings.join(QLatin1Char('\n')));
+            view.setProgressText({});
+            view.showMessage(report.text, report.details);
         } catch (const BuildError& error) {
             failure = error;
         }

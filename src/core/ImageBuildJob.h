@@ -2,9 +2,12 @@
 
 #include "BuilderPayload.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 class BuildJobView;
 
@@ -23,6 +26,7 @@ struct ImageBuildSettings
 // the controls are usable again afterwards whatever happened.
 void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings = {});
 
-// The builder's output without its progress lines and closing totals: what is left are its
-// warnings and errors. The private payload directory is cut out of the text.
-QStringList builderMessages(const QByteArray& output, const QString& payloadDirectory = {});
+// What the progress bar says during a build: "37 %", and the builder's estimate of the finish
+// in the user's locale when it gave one ("37 % — fin estimée à 14:32:05").
+QString buildProgressText(int percent, const std::optional<QDateTime>& estimatedFinish,
+                          const QLocale& locale = QLocale());

@@ -72,6 +72,14 @@ bool canRunUnprivileged()
     return QFileInfo(QStringLiteral(TAVRENIX_SETPRIV)).isExecutable();
 }
 
+QString currentTestCall()
+{
+    QString call = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* row = QTest::currentDataTag())
+        call += QLatin1Char(':') + QString::fromLocal8Bit(row);
+    return call;
+}
+
 int runTestFunctionUnprivileged(const QString& testFunction, QByteArray* output)
 {
     // The checkout, like the caller's TMPDIR, may sit in a folder that the user cannot enter:

@@ -9,14 +9,6 @@
 
 #include <functional>
 
-// Records the progress positions a runner reports.
-class ProgressRecorder : public ProgressSink
-{
-public:
-    void setProgressPosition(int position) override { positions.append(position); }
-    QList<int> positions;
-};
-
 // A build job's view with set inputs, recording everything the job shows.
 class RecordingView : public BuildJobView
 {
@@ -40,6 +32,7 @@ public:
     int maximum = 100;
     int position = 0;
     QList<int> positions;
+    QList<std::pair<int, int>> ranges; // (0, 0): busy
     QList<Box> messages;
     QList<Box> errors;
     QList<Box> questions;
@@ -72,6 +65,7 @@ public:
     {
         minimum = min;
         maximum = max;
+        ranges.append({min, max});
     }
     void setProgressPosition(int value) override
     {
@@ -114,6 +108,10 @@ bool canRunUnprivileged();
 // Returns the exit code (0: the test function passed); output holds what it printed.
 int runTestFunctionUnprivileged(const QString& testFunction, QByteArray* output = nullptr);
 
+// The running test function, with its data row ("function:row") when it has rows, so that
+// an unprivileged run repeats just that row.
+QString currentTestCall();
+
 } // namespace TestSupport
 
 // For a test function that needs permission checks: as root, runs the same function again as
@@ -124,10 +122,9 @@ int runTestFunctionUnprivileged(const QString& testFunction, QByteArray* output 
             if (!TestSupport::canRunUnprivileged())                                                \
                 QSKIP("root passes every permission check, and setpriv is not available");         \
             QByteArray unprivilegedOutput;                                                         \
-            QVERIFY2(                                                                              \
-                TestSupport::runTestFunctionUnprivileged(                                          \
-                    QString::fromLatin1(QTest::currentTestFunction()), &unprivilegedOutput) == 0,  \
-                unprivilegedOutput.constData());                                                   \
+            QVERIFY2(TestSupport::runTestFunctionUnprivileged(TestSupport::currentTestCall(),      \
+                                                              &unprivilegedOutput) == 0,           \
+                     unprivilegedOutput.constData());                                              \
             return;                                                                                \
         }                                                                                          \
     } while (false)

@@ -120,8 +120,7 @@ void TestBuilderPayload::extractedBuilderRuns()
     command.program = payload.builderPath();
     command.arguments = {"-version"};
     command.environment = payload.builderEnvironment();
-    ProgressRecorder recorder;
-    const ConsoleRunResult result = runConsoleCommand(command, recorder, true);
+    const ConsoleRunResult result = runConsoleCommand(command, {}, true);
     QVERIFY2(result.succeeded(), result.output.constData());
     QVERIFY2(result.output.contains("genisoimage"), result.output.constData());
 }

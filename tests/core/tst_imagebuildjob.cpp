@@ -63,6 +63,8 @@ private slots:
     void buildsARealImage();
     void labelInALegacyCharset();
     void visibleBuilderOutput();
+    void progressText_data();
+    void progressText();
     void refusals_data();
     void refusals();
     void failures_data();
@@ -72,6 +74,7 @@ private slots:
     void twoJobsAtOnce();
     void noexecTemporaryDirectory();
     void outputDirectoryNotWritable();
+    void unreadableEntriesAreReported_data();
     void unreadableEntriesAreReported();
 
 private:
@@ -160,14 +163,22 @@ void TestImageBuildJob::buildsARealImage()
     QCOMPARE(view.position, 0);
     QCOMPARE(view.maximum, 100);
 
-    // Progress moves forward from 0 through the builder's lines to 100, then back to 0.
-    QVERIFY2(view.positions.size() >= 4, qPrintable(QString::number(view.positions.size())));
-    QCOMPARE(view.positions.first(), 0);
+    // The bar is busy until the builder's first percentage, moves forward through its lines
+    // to 100 with their text, and is back at rest, 0 without text, afterwards.
+    using Range = std::pair<int, int>;
+    QCOMPARE(view.ranges.first(), Range(0, 0));
+    QCOMPARE(view.ranges.value(1), Range(0, 100));
+    QCOMPARE(view.ranges.last(), Range(0, 100));
+    QVERIFY2(view.positions.size() >= 3, qPrintable(QString::number(view.positions.size())));
     QCOMPARE(view.positions.last(), 0);
-    const QList<int> during = view.positions.mid(1, view.positions.size() - 2);
+    const QList<int> during = view.positions.first(view.positions.size() - 1);
     QCOMPARE(during.last(), 100);
     QVERIFY(std::is_sorted(during.begin(), during.end()));
     QVERIFY(during.first() > 0 && during.first() < 100);
+    const QString firstText = view.progressTexts.first();
+    QVERIFY2(firstText.startsWith(QStringLiteral("%1 % — fin estimée à ").arg(during.first())),
+             qPrintable(firstText));
+    QCOMPARE(view.progressText, QString());
 
     QCOMPARE(leftInTemp(), QStringList());
     QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))),
@@ -218,8 +229,41 @@ void TestImageBuildJob::visibleBuilderOutput()
     runImageBuildJob(view, m_quick);
     QVERIFY(view.errors.isEmpty());
     QCOMPARE(view.messages.value(0).text, QStringLiteral("All Done !"));
-    QCOMPARE(view.positions, (QList<int>{0, 100, 0}));
+    // Without the builder's lines the bar stays busy to the end.
+    QCOMPARE(view.positions, (QList<int>{100, 0}));
+    QCOMPARE(view.ranges.first(), std::make_pair(0, 0));
+    QVERIFY(view.progressTexts.filter(QStringLiteral("%")).isEmpty());
     QVERIFY(QFileInfo(view.output).size() > 0);
+}
+
+void TestImageBuildJob::progressText_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QDateTime>("finish"); // invalid: the builder gave none
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+
+    const QDateTime afternoon(QDate(2026, 12, 14), QTime(14, 32, 5));
+    QTest::newRow("no estimate") << 37 << QDateTime() << "fr_FR"
+                                 << "37 %";
+    QTest::newRow("french") << 37 << afternoon << "fr_FR"
+                            << "37 % — fin estimée à 14:32:05";
+    QTest::newRow("german") << 5 << afternoon << "de_DE"
+                            << "5 % — fin estimée à 14:32:05";
+    QTest::newRow("english: 12-hour clock") << 99 << afternoon << "en_US"
+                                            << "99 % — fin estimée à 2:32:05 PM";
+}
+
+void TestImageBuildJob::progressText()
+{
+    QFETCH(int, percent);
+    QFETCH(QDateTime, finish);
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+
+    const std::optional<QDateTime> estimate =
+        finish.isValid() ? std::optional<QDateTime>(finish) : std::nullopt;
+    QCOMPARE(buildProgressText(percent, estimate, QLocale(locale)), text);
 }
 
 void TestImageBuildJob::refusals_data()
@@ -439,29 +483,81 @@ void TestImageBuildJob::outputDirectoryNotWritable()
     QVERIFY(!QFileInfo::exists(view.output));
 }
 
+void TestImageBuildJob::unreadableEntriesAreReported_data()
+{
+    QTest::addColumn<QStringList>("unreadable"); // folders end in '/'
+    QTest::addColumn<bool>("nameClash");         // two names whose short forms clash
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("skippedLines");
+
+    const QString one = "All Done !\n1 entry could not be read and is not in the image.";
+    const QString two = "All Done !\n2 entries could not be read and are not in the image.";
+    const QString lockedLine = "locked/: Permission denied (the folder is in the image, empty)";
+    QTest::newRow("a file") << QStringList{"secret.txt"} << false << one
+                            << QStringList{"secret.txt: Permission denied"};
+    QTest::newRow("a folder") << QStringList{"locked/"} << false << one << QStringList{lockedLine};
+    QTest::newRow("a file and a folder")
+        << QStringList{"secret.txt", "locked/"} << false << two
+        << QStringList{lockedLine, "secret.txt: Permission denied"};
+    QTest::newRow("before the other warnings")
+        << QStringList{"sub/été.txt", "locked/"} << true << two
+        << QStringList{lockedLine, "sub/été.txt: Permission denied"};
+}
+
 void TestImageBuildJob::unreadableEntriesAreReported()
 {
     RUN_UNPRIVILEGED_WHEN_ROOT();
-    writeFile(path("source/readable.txt"), "a");
-    writeFile(path("source/secret.txt"), "b");
-    QDir().mkpath(path("source/locked"));
-    QFile::setPermissions(path("source/secret.txt"), {});
-    QFile::setPermissions(path("source/locked"), {});
+    QFETCH(QStringList, unreadable);
+    QFETCH(bool, nameClash);
+    QFETCH(QString, text);
+    QFETCH(QStringList, skippedLines);
+
+    const QString source = path("source");
+    writeFile(source + "/readable.txt", "a");
+    if (nameClash) {
+        writeFile(source + "/a-long-file-name-shared-by-two-files-1.txt", "1");
+        writeFile(source + "/a-long-file-name-shared-by-two-files-2.txt", "2");
+    }
+    for (const QString& entry : unreadable) {
+        if (entry.endsWith('/'))
+            writeFile(source + "/" + entry + "inside.txt", "in");
+        else
+            writeFile(source + "/" + entry, "hidden");
+    }
+    for (const QString& entry : unreadable)
+        QFile::setPermissions(source + "/" + entry, {});
+    const auto restore = qScopeGuard([&] {
+        for (const QString& entry : unreadable)
+            QFile::setPermissions(source + "/" + entry,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+
     RecordingView view;
-    view.folder = path("source");
+    view.folder = source;
     view.output = path("out.iso");
     runImageBuildJob(view, m_quick);
-    QFile::setPermissions(path("source/locked"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    QVERIFY(view.errors.isEmpty());
+    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
     QCOMPARE(view.messages.size(), 1);
-    QCOMPARE(view.messages.first().text, QStringLiteral("All Done !"));
-    const QString details = view.messages.first().details;
-    QVERIFY2(details.contains(QStringLiteral("secret.txt is not readable - ignoring")),
-             qPrintable(details));
-    QVERIFY2(details.contains(QStringLiteral("Unable to open directory")), qPrintable(details));
-    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", view.output}).contains("/readable.txt"));
+    QCOMPARE(view.messages.first().text, text);
+    // The entries come first, then the builder's other warnings, if any.
+    const QStringList details = view.messages.first().details.split('\n');
+    QCOMPARE(details.first(skippedLines.size()), skippedLines);
+    const QStringList warnings = details.sliced(skippedLines.size());
+    QCOMPARE(warnings.isEmpty(), !nameClash);
+    for (const QString& warning : warnings)
+        QVERIFY2(warning.startsWith("Using ") && warning.contains("a-long-file-name-shared-by"),
+                 qPrintable(warning));
+
+    const QStringList listing =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-f", "-i", view.output})).split('\n');
+    QVERIFY(listing.contains("/readable.txt"));
+    for (const QString& entry : unreadable) {
+        const QString inImage = "/" + entry.chopped(entry.endsWith('/') ? 1 : 0);
+        // A folder that cannot be opened is kept, empty; a file that cannot be read is left out.
+        QCOMPARE(listing.contains(inImage), entry.endsWith('/'));
+        QVERIFY(!listing.contains(inImage + "/inside.txt"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImageBuildJob)

@@ -80,8 +80,8 @@ MainWindow::MainWindow(QWidget* parent)
 
     m_charsetReferenceWindow = new CharsetReferenceWindow(this);
 
-    // Line edits take drops of text themselves, read-only ones too, and would keep a folder
-    // dropped on them from reaching the window.
+    // File managers offer a folder's address as text too, which an editable line edit would
+    // take for itself: drags of addresses go to the window wherever they are dropped.
     setAcceptDrops(true);
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         edit->installEventFilter(this);
@@ -198,6 +198,7 @@ void MainWindow::chooseFolder()
 
 void MainWindow::setFolder(const QString& folder)
 {
+    m_folderChooser.setDirectory(folder);
     m_ui->folderEdit->setText(folder);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });

@@ -1,3 +1,4 @@
+#include "DesktopIdentity.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
 #include "SaveFileChooser.h"
@@ -151,6 +152,7 @@ private slots:
     void refusalStaysInTheWindow();
     void silentWithoutSessionBus_data();
     void silentWithoutSessionBus();
+    void installedFilesCarryTheSameNames();
 
 private:
     // Waits until everything the program sent on the session bus so far has arrived: the bus
@@ -377,6 +379,30 @@ void TestDesktopStatus::silentWithoutSessionBus()
                           QString::fromLatin1(QTest::currentDataTag()) + ")"),
              qPrintable(log));
     QVERIFY2(!log.contains("dbus", Qt::CaseInsensitive), qPrintable(log));
+}
+
+void TestDesktopStatus::installedFilesCarryTheSameNames()
+{
+    // The window, the taskbar entry and the notifications name the desktop entry, which
+    // names the executable and the icon: a name changed in one place breaks the others.
+    const QString id = DesktopIdentity::DesktopFileName;
+    const QString packaging = TAVRENIX_SOURCE_DIR "/packaging/";
+    const QString entry = QString::fromUtf8(TestSupport::readFile(packaging + id + ".desktop"));
+    const QStringList lines = entry.split('\n');
+    QVERIFY2(lines.contains("Icon=" + QLatin1String(DesktopIdentity::IconName)), qPrintable(entry));
+    QVERIFY2(lines.contains("Exec=tavrenix %f"), qPrintable(entry));
+    QVERIFY(QFileInfo::exists(TAVRENIX_SOURCE_DIR "/resources/" +
+                              QLatin1String(DesktopIdentity::IconName) + ".svg"));
+
+    const QString metainfo =
+        QString::fromUtf8(TestSupport::readFile(packaging + id + ".metainfo.xml.in"));
+    QVERIFY(metainfo.contains("<id>" + id + "</id>"));
+    QVERIFY(metainfo.contains("<launchable type=\"desktop-id\">" + id + ".desktop</launchable>"));
+
+    QCOMPARE(QLatin1String(DesktopIdentity::LauncherApplicationUri),
+             "application://" + id + ".desktop");
+    QCOMPARE(QLatin1String(DesktopIdentity::LauncherObjectPath),
+             "/" + QString(id).replace('.', '/'));
 }
 
 QTEST_MAIN(TestDesktopStatus)

@@ -3,6 +3,7 @@
 #include "CharsetReferenceWindow.h"
 #include "CreditAddresses.h"
 #include "DesktopPlacement.h"
+#include "DroppedFolder.h"
 #include "FolderSize.h"
 #include "LocaleCharset.h"
 #include "MessageBox.h"
@@ -12,8 +13,13 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QUrl>
@@ -75,6 +81,12 @@ MainWindow::MainWindow(QWidget* parent)
 
     m_charsetReferenceWindow = new CharsetReferenceWindow(this);
 
+    // File managers offer a folder's address as text too, which an editable line edit would
+    // take for itself: drags of addresses go to the window wherever they are dropped.
+    setAcceptDrops(true);
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        edit->installEventFilter(this);
+
     connectHandler(m_ui->folderButton, &QPushButton::clicked, &MainWindow::chooseFolder);
     connectHandler(m_ui->imageButton, &QPushButton::clicked, &MainWindow::chooseImageFile);
     connectHandler(m_ui->startButton, &QPushButton::clicked, &MainWindow::startBuild);
@@ -109,6 +121,63 @@ void MainWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    acceptFolderDrag(*event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    acceptFolderDrag(*event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    if (!acceptFolderDrag(*event))
+        return;
+    // The size count waits until the file manager has its drop answered.
+    QMetaObject::invokeMethod(
+        this,
+        [this, folder = droppedFolder(event->mimeData())] {
+            TavrenixApplication::runHandler([this, &folder] { setFolder(folder); });
+        },
+        Qt::QueuedConnection);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!drop->mimeData()->hasUrls())
+            break;
+        if (event->type() == QEvent::Drop)
+            dropEvent(drop);
+        else
+            acceptFolderDrag(*drop);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool MainWindow::acceptFolderDrag(QDropEvent& event) const
+{
+    if (m_building || droppedFolder(event.mimeData()).isEmpty()) {
+        event.ignore();
+        return false;
+    }
+    // The folder is only read: copying is the one action that fits, when the source offers it.
+    if (event.possibleActions().testFlag(Qt::CopyAction))
+        event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
+}
+
 void MainWindow::chooseImageFile()
 {
     m_imageFileChooser.exec();
@@ -130,6 +199,7 @@ void MainWindow::chooseFolder()
 
 void MainWindow::setFolder(const QString& folder)
 {
+    m_folderChooser.setDirectory(folder);
     m_ui->folderEdit->setText(folder);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
@@ -139,7 +209,9 @@ void MainWindow::setFolder(const QString& folder)
 void MainWindow::startBuild()
 {
     const QScopedValueRollback building(m_building, true);
+    m_buildOutcomeShown = false;
     const auto closeWhenAsked = qScopeGuard([this] {
+        m_desktopBuildStatus.abandon(); // in case the job ended without a word
         if (m_closeRequested)
             QMetaObject::invokeMethod(
                 this, [this] { close(); }, Qt::QueuedConnection);
@@ -202,6 +274,9 @@ void MainWindow::setStartCaption(const QString& caption)
 void MainWindow::setProgressRange(int minimum, int maximum)
 {
     m_ui->progressBar->setRange(minimum, maximum);
+    // The job sets the range as a build starts; it resets it again after telling the outcome.
+    if (m_building && !m_buildOutcomeShown)
+        m_desktopBuildStatus.start();
 }
 
 void MainWindow::setProgressText(const QString& text)
@@ -212,16 +287,26 @@ void MainWindow::setProgressText(const QString& text)
 
 void MainWindow::setProgressPosition(int position)
 {
+    const QProgressBar& bar = *m_ui->progressBar;
     m_ui->progressBar->setValue(position);
+    if (bar.maximum() > bar.minimum())
+        m_desktopBuildStatus.setProgress(double(bar.value() - bar.minimum()) /
+                                         (bar.maximum() - bar.minimum()));
 }
 
+// After a build, a message is its success and an error its failure; before one, neither
+// reaches the desktop.
 void MainWindow::showMessage(const QString& text, const QString& details)
 {
+    m_buildOutcomeShown = m_building;
+    m_desktopBuildStatus.finish(true, QFileInfo(outputText()).fileName(), isActiveWindow());
     MessageBox::information(this, text, details);
 }
 
 void MainWindow::showError(const QString& text, const QString& details)
 {
+    m_buildOutcomeShown = m_building;
+    m_desktopBuildStatus.finish(false, QFileInfo(outputText()).fileName(), isActiveWindow());
     MessageBox::critical(this, text, details);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildJobView.h"
+#include "DesktopBuildStatus.h"
 #include "FolderChooser.h"
 #include "ImageBuildJob.h"
 #include "SaveFileChooser.h"
@@ -28,15 +29,24 @@ public:
     // For tests: the settings of the builds that the start button runs.
     void setBuildSettings(const ImageBuildSettings& settings) { m_buildSettings = settings; }
 
+    // Shows the folder and counts its size, as a folder confirmed in the chooser.
+    void setFolder(const QString& folder);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // One local folder dropped anywhere on the window is chosen as in the folder chooser.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void chooseImageFile();
     void chooseFolder();
-    // Shows the folder and counts its size, as a folder confirmed in the chooser.
-    void setFolder(const QString& folder);
+    // Accepts the drag of one folder outside a build; ignores anything else, which the
+    // window system shows with its no-drop cursor.
+    bool acceptFolderDrag(QDropEvent& event) const;
     void startBuild();
     void openMakerPage();
     void openTranslatorPage();
@@ -65,7 +75,9 @@ private:
     CharsetReferenceWindow* m_charsetReferenceWindow = nullptr;
     ImageBuildSettings m_buildSettings;
     QString m_startCaption; // the button's own, given back after a step that changed it
+    DesktopBuildStatus m_desktopBuildStatus;
     bool m_placed = false;
     bool m_building = false;
+    bool m_buildOutcomeShown = false; // by the running build's box
     bool m_closeRequested = false;
 };

@@ -1,6 +1,7 @@
 #include "TavrenixApplication.h"
 
 #include "BuildError.h"
+#include "DesktopIdentity.h"
 #include "HintTimingStyle.h"
 #include "MessageBox.h"
 
@@ -11,6 +12,8 @@
 TavrenixApplication::TavrenixApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setStyle(new HintTimingStyle);
+    // Window systems match the window to the installed desktop entry through this name.
+    setDesktopFileName(QLatin1String(DesktopIdentity::DesktopFileName));
 
     auto* qtTranslator = new QTranslator(this);
     if (qtTranslator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -21,8 +21,8 @@ private:
     QString m_details;
 };
 
-// Error texts end in a period when their last character sorts after it, as users of the
-// original program saw them.
+// Error texts end in a period when their last character sorts after it, as users have always
+// seen them.
 inline QString withClosingPeriod(const QString& text)
 {
     if (!text.isEmpty() && text.back() > QLatin1Char('.'))

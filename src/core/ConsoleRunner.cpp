@@ -2,11 +2,14 @@
 
 #include "ProgressParser.h"
 #include "ProgressSink.h"
+#include "StopRequest.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -81,6 +84,10 @@ ConsoleRunResult runConsoleCommand(const ConsoleCommand& command, ProgressSink& 
                                    bool hideOutput)
 {
     ConsoleRunResult result;
+    if (command.stop && command.stop->isRequested()) {
+        result.stopped = true;
+        return result;
+    }
     OutputReader reader(progress, result.output);
     const ExecVectors execVectors(command);
 
@@ -93,10 +100,24 @@ ConsoleRunResult runConsoleCommand(const ConsoleCommand& command, ProgressSink& 
                                              : QProcess::ForwardedChannels);
     // QProcess can only pass arguments as UTF-8; exec with our own byte vectors instead.
     // Should that exec fail, QProcess's own attempt fails the same way and reports it.
-    process.setChildProcessModifier([&execVectors] { execVectors.exec(); });
+    // The kernel kills the child when we die; a parent that died before the request was made
+    // shows as a new parent.
+    const pid_t parentId = ::getpid();
+    process.setChildProcessModifier([&execVectors, parentId] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parentId)
+            ::_exit(127);
+        execVectors.exec();
+    });
 
     QEventLoop loop;
     bool failedToStart = false;
+    if (command.stop) {
+        QObject::connect(command.stop, &StopRequest::requested, &loop, [&] {
+            result.stopped = process.state() != QProcess::NotRunning;
+            process.kill();
+        });
+    }
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop,
                      [&] { reader.consume(process.readAllStandardOutput()); });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);

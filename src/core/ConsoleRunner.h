@@ -7,6 +7,7 @@
 #include <QString>
 
 class ProgressSink;
+class StopRequest;
 
 // A console program to run. Arguments are bytes, handed to the program exactly as given:
 // no shell, no quoting, no re-encoding (a volume label may be in a legacy charset).
@@ -16,6 +17,8 @@ struct ConsoleCommand
     QList<QByteArray> arguments;
     QString workingDirectory;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // When set and requested, the program is killed (or, if asked before, never started).
+    const StopRequest* stop = nullptr;
 };
 
 struct ConsoleRunResult
@@ -24,15 +27,17 @@ struct ConsoleRunResult
     QProcess::ExitStatus exitStatus = QProcess::NormalExit;
     int exitCode = 0;
     QString startError;
-    QByteArray output; // standard output and error merged, when captured
+    QByteArray output;    // standard output and error merged, when captured
+    bool stopped = false; // the stop request ended it, or kept it from starting
 
     bool succeeded() const
     {
-        return started && exitStatus == QProcess::NormalExit && exitCode == 0;
+        return started && !stopped && exitStatus == QProcess::NormalExit && exitCode == 0;
     }
 };
 
-// Runs the command to its end while the caller's event loop stays live.
+// Runs the command to its end while the caller's event loop stays live. The program never
+// outlives this one: it is killed when this process ends, however it ends.
 // With hideOutput, standard output and error are merged, kept in the result and scanned
 // line by line for percentages, which move the progress sink; otherwise they go to this
 // program's own standard output and error and the sink is left alone.

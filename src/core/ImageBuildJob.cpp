@@ -6,13 +6,15 @@
 #include "ConsoleRunner.h"
 #include "ProgressParser.h"
 #include "StagedImageFile.h"
+#include "StopRequest.h"
 #include "VolumeLabel.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -123,14 +125,32 @@ BuildError builderFailure(const ConsoleRunResult& result, const QString& payload
     return BuildError(cause, fullOutput);
 }
 
+BuildError stoppedBuild(const BuildRequest& request)
+{
+    return BuildError(
+        QStringLiteral("The build was stopped; the image %1 was not written").arg(request.output));
+}
+
+// Waits in an event loop, so that the window stays live and a stop request ends the wait.
+void pause(std::chrono::milliseconds duration, const StopRequest* stop)
+{
+    if (duration.count() <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    if (stop)
+        QObject::connect(stop, &StopRequest::requested, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Runs the builder for a checked request. Returns the builder's warnings of a successful
 // build; throws BuildError otherwise. The payload and any partial image are gone on return.
 QStringList buildImage(const BuildRequest& request, BuildJobView& view,
-                       const ImageBuildSettings& settings)
+                       const ImageBuildSettings& settings, const StopRequest* stop)
 {
     StagedImageFile image(request.output);
     const BuilderPayload payload(settings.builderName);
-    std::this_thread::sleep_for(settings.payloadSettlePause);
+    pause(settings.payloadSettlePause, stop);
 
     ConsoleCommand command;
     command.program = payload.builderPath();
@@ -139,8 +159,11 @@ QStringList buildImage(const BuildRequest& request, BuildJobView& view,
     // The builder looks for option files in its working directory: keep it in its own.
     command.workingDirectory = payload.directory();
     command.environment = payload.builderEnvironment();
+    command.stop = stop;
 
     const ConsoleRunResult result = runConsoleCommand(command, view, request.hideOutput);
+    if (result.stopped)
+        throw stoppedBuild(request);
     if (!result.succeeded())
         throw builderFailure(result, payload.directory());
     image.commit();
@@ -166,7 +189,8 @@ QStringList builderMessages(const QByteArray& output, const QString& payloadDire
     return messages;
 }
 
-void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings)
+void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings,
+                      const StopRequest* stop)
 {
     QString refusal;
     const std::optional<BuildRequest> request = checkedRequest(view, refusal);
@@ -182,7 +206,7 @@ void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings)
         view.setProgressRange(0, ProgressMaximum);
         view.setProgressPosition(0);
         try {
-            const QStringList warnings = buildImage(*request, view, settings);
+            const QStringList warnings = buildImage(*request, view, settings, stop);
             view.setProgressPosition(ProgressMaximum);
             view.showMessage(QStringLiteral("All Done !"), warnings.join(QLatin1Char('\n')));
         } catch (const BuildError& error) {

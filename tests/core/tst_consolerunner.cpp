@@ -1,8 +1,10 @@
 #include "ConsoleRunner.h"
+#include "StopRequest.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +25,8 @@ private slots:
     void outcome();
     void notCapturedLeavesProgressAlone();
     void eventLoopStaysLiveAndSurvivesQuit();
+    void stopRequest_data();
+    void stopRequest();
 
 private:
     QString script(const QString& name, const QByteArray& body);
@@ -206,6 +210,43 @@ void TestConsoleRunner::eventLoopStaysLiveAndSurvivesQuit()
     QVERIFY(result.started);
     QCOMPARE(result.exitCode, 5);
     QCOMPARE(recorder.positions, QList<int>{70});
+}
+
+void TestConsoleRunner::stopRequest_data()
+{
+    QTest::addColumn<bool>("beforeTheStart");
+
+    QTest::newRow("before the start: nothing runs") << true;
+    QTest::newRow("while it runs: killed") << false;
+}
+
+void TestConsoleRunner::stopRequest()
+{
+    QFETCH(bool, beforeTheStart);
+
+    // Stops at the first progress line; the program would otherwise run far longer than the
+    // test may.
+    class StoppingSink : public ProgressSink
+    {
+    public:
+        StopRequest stop;
+        void setProgressPosition(int) override { stop.request(); }
+    } sink;
+    const QString marker = m_directory.filePath(QStringLiteral("ran"));
+    ConsoleCommand command;
+    command.program =
+        script(QStringLiteral("endless"), "touch '" + QFile::encodeName(marker) +
+                                              "'\nprintf ' 10.00%% done\\n'\nexec sleep 3600\n");
+    command.stop = &sink.stop;
+    if (beforeTheStart)
+        sink.stop.request();
+    const ConsoleRunResult result = runConsoleCommand(command, sink, true);
+
+    QVERIFY(result.stopped);
+    QVERIFY(!result.succeeded());
+    QCOMPARE(result.started, !beforeTheStart);
+    QCOMPARE(QFileInfo::exists(marker), !beforeTheStart);
+    QCOMPARE(TestSupport::childProcesses(QCoreApplication::applicationPid()), QList<qint64>());
 }
 
 QTEST_GUILESS_MAIN(TestConsoleRunner)

@@ -162,7 +162,8 @@ QStringList buildImage(const BuildRequest& request, BuildJobView& view,
     command.stop = stop;
 
     const ConsoleRunResult result = runConsoleCommand(command, view, request.hideOutput);
-    if (result.stopped)
+    // A Ctrl+C reaches the builder too, which may die of it before the request is seen.
+    if (result.stopped || (stop && stop->isRequested()))
         throw stoppedBuild(request);
     if (!result.succeeded())
         throw builderFailure(result, payload.directory());

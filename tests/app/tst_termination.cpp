@@ -10,6 +10,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using TestSupport::writeFile;
 
@@ -81,6 +82,8 @@ void TestTermination::start(QProcess& probe, const QStringList& arguments)
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
     probe.setProcessEnvironment(environment);
+    // A process group of its own, as a program started from a terminal.
+    probe.setChildProcessModifier([] { ::setpgid(0, 0); });
     probe.start(Probe, arguments);
     QVERIFY(probe.waitForStarted());
 }
@@ -106,28 +109,40 @@ QString TestTermination::waitForLine(QProcess& probe, const QString& prefix)
 void TestTermination::signalDuringABuild_data()
 {
     QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("toTheGroup");
 
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGHUP") << SIGHUP;
-    QTest::newRow("SIGINT") << SIGINT;
+    // Sent to the program alone, the builder paused so that the build is surely under way.
+    QTest::newRow("SIGTERM") << SIGTERM << false;
+    QTest::newRow("SIGHUP") << SIGHUP << false;
+    QTest::newRow("SIGINT") << SIGINT << false;
+    // Sent to the program and its builder at once, as Ctrl+C in a terminal does: the builder
+    // may die of it before the program has heard of it.
+    QTest::newRow("SIGINT to the process group") << SIGINT << true;
 }
 
 void TestTermination::signalDuringABuild()
 {
     QFETCH(int, signalNumber);
+    QFETCH(bool, toTheGroup);
 
     const QByteArray earlier("an image made earlier\n");
     const QString image = path("out/image.iso");
     writeFile(image, earlier);
+    QStringList arguments{path("source"), image};
+    if (toTheGroup) // the builder runs on: far from its end when the signal comes
+        TestSupport::writeSparseFile(path("source/huge.bin"), qint64(1) << 30);
+    else
+        arguments.append(QStringLiteral("--pause"));
     QProcess probe;
-    start(probe, {path("source"), image, QStringLiteral("--pause")});
+    start(probe, arguments);
     const qint64 builder = waitForLine(probe, QStringLiteral("building ")).toLongLong();
     QVERIFY(builder > 0);
     // Under way: the payload in the temporary directory, the staged image beside the target.
     QCOMPARE(leftInTemp().size(), 1);
     QCOMPARE(TestSupport::entriesOf(path("out")).size(), 2);
 
-    QCOMPARE(::kill(pid_t(probe.processId()), signalNumber), 0);
+    const pid_t target = pid_t(probe.processId());
+    QCOMPARE(::kill(toTheGroup ? -target : target, signalNumber), 0);
     QVERIFY(probe.waitForFinished(120'000));
 
     QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
@@ -136,6 +151,8 @@ void TestTermination::signalDuringABuild()
     QCOMPARE(leftInTemp(), QStringList());
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{"image.iso"});
     QCOMPARE(TestSupport::readFile(image), earlier);
+    if (toTheGroup)
+        return; // the box may have come before the program knew it was ending
     const QByteArray errors = probe.readAllStandardError();
     QVERIFY2(errors.contains("The build was stopped; the image " + QFile::encodeName(image) +
                              " was not written."),
@@ -144,7 +161,11 @@ void TestTermination::signalDuringABuild()
 
 void TestTermination::signalWhenIdle_data()
 {
-    signalDuringABuild_data();
+    QTest::addColumn<int>("signalNumber");
+
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
 }
 
 void TestTermination::signalWhenIdle()

@@ -36,7 +36,7 @@ TavrenixApplication::TavrenixApplication(int& argc, char** argv)
         installTranslator(qtTranslator);
 
     connect(m_terminationSignals, &TerminationSignals::received, this,
-            &TavrenixApplication::terminate);
+            &TavrenixApplication::endOnSignal);
 }
 
 TavrenixApplication::~TavrenixApplication()
@@ -69,7 +69,7 @@ void TavrenixApplication::raiseExitStatus(int status)
         application->m_exitStatus = std::max(application->m_exitStatus, status);
 }
 
-void TavrenixApplication::terminate(int signalNumber)
+void TavrenixApplication::endOnSignal(int signalNumber)
 {
     const int status = SignalExitBase + signalNumber;
     raiseExitStatus(status);

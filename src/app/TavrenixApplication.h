@@ -48,7 +48,7 @@ signals:
     void terminating();
 
 private:
-    void terminate(int signalNumber);
+    void endOnSignal(int signalNumber);
 
     TerminationSignals* m_terminationSignals = nullptr;
     int m_exitStatus = 0;

@@ -6,5 +6,5 @@ int main(int argc, char* argv[])
     TavrenixApplication application(argc, argv);
     MainWindow MainWindow;
     MainWindow.show();
-    return application.exec();
+    return TavrenixApplication::run();
 }

@@ -7,6 +7,7 @@
 #include "FolderSize.h"
 #include "LocaleCharset.h"
 #include "MessageBox.h"
+#include "StopRequest.h"
 #include "TavrenixApplication.h"
 #include "WindowLook.h"
 #include "ui_MainWindow.h"
@@ -95,6 +96,8 @@ MainWindow::MainWindow(QWidget* parent)
                    &MainWindow::openTranslatorPage);
     connectHandler(m_ui->charsetHelpButton, &QPushButton::clicked,
                    &MainWindow::showCharsetReference);
+    if (auto* application = qobject_cast<TavrenixApplication*>(QCoreApplication::instance()))
+        connect(application, &TavrenixApplication::terminating, this, &MainWindow::stopBuild);
 }
 
 MainWindow::~MainWindow() = default;
@@ -106,9 +109,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     // The builder runs to its end and cleans up; the window closes when the build has
-    // returned, and nobody is left to answer its closing box.
+    // returned. Nobody waits for its success box, but a failure must still be seen.
     m_closeRequested = true;
-    MessageBox::setDismissing(true);
+    MessageBox::setClosing(true);
     event->ignore();
 }
 
@@ -208,15 +211,27 @@ void MainWindow::setFolder(const QString& folder)
 
 void MainWindow::startBuild()
 {
+    StopRequest stop;
     const QScopedValueRollback building(m_building, true);
+    const QScopedValueRollback buildStop(m_buildStop, &stop);
+    m_buildFailed = false;
     m_buildOutcomeShown = false;
     const auto closeWhenAsked = qScopeGuard([this] {
         m_desktopBuildStatus.abandon(); // in case the job ended without a word
-        if (m_closeRequested)
-            QMetaObject::invokeMethod(
-                this, [this] { close(); }, Qt::QueuedConnection);
+        if (!m_closeRequested)
+            return;
+        if (m_buildFailed)
+            TavrenixApplication::raiseExitStatus(1);
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
     });
-    runImageBuildJob(*this, m_buildSettings);
+    runImageBuildJob(*this, m_buildSettings, &stop);
+}
+
+void MainWindow::stopBuild()
+{
+    if (m_buildStop)
+        m_buildStop->request();
 }
 
 void MainWindow::openMakerPage()
@@ -307,6 +322,7 @@ void MainWindow::showError(const QString& text, const QString& details)
 {
     m_buildOutcomeShown = m_building;
     m_desktopBuildStatus.finish(false, QFileInfo(outputText()).fileName(), isActiveWindow());
+    m_buildFailed = true;
     MessageBox::critical(this, text, details);
 }
 

@@ -14,10 +14,12 @@ namespace Ui {
 class MainWindow;
 }
 class CharsetReferenceWindow;
+class StopRequest;
 
 // The main window: the folder to convert and the image file to write, the volume label, the
 // charset of the file names, and the start button that runs the image build. Closing it ends
-// the program, after a running build has finished.
+// the program, after a running build has finished; a build that failed then still shows its
+// error, and the program ends with status 1.
 class MainWindow : public QWidget, private BuildJobView
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
 
     // Shows the folder and counts its size, as a folder confirmed in the chooser.
     void setFolder(const QString& folder);
+    // Stops a running build, which then fails without leaving anything behind.
+    void stopBuild();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -80,4 +84,6 @@ private:
     bool m_building = false;
     bool m_buildOutcomeShown = false; // by the running build's box
     bool m_closeRequested = false;
+    bool m_buildFailed = false;
+    StopRequest* m_buildStop = nullptr; // the running build's
 };

@@ -5,21 +5,38 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
 
-bool s_dismissing = false;
+bool s_closing = false;
 MessageBox::TestHandler s_testHandler;
 
-// The standard button the user pressed; NoButton when the box was dropped.
+void writeToStandardError(const QString& text, const QString& details)
+{
+    QString message = QCoreApplication::applicationName() + QStringLiteral(": ") + text;
+    if (!details.isEmpty())
+        message += QLatin1Char('\n') + details;
+    if (!message.endsWith(QLatin1Char('\n')))
+        message += QLatin1Char('\n');
+    const QByteArray bytes = message.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
+}
+
+// The standard button the user pressed; NoButton when the box was dropped. While the
+// program closes, only errors are still shown, and also written to standard error.
 QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                     const QString& details,
                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                     QMessageBox::StandardButton defaultButton = QMessageBox::Ok)
 {
-    if (s_dismissing)
-        return QMessageBox::NoButton;
+    if (s_closing) {
+        if (icon != QMessageBox::Critical)
+            return QMessageBox::NoButton;
+        writeToStandardError(text, details);
+    }
     QMessageBox box(icon, applicationTitle(QCoreApplication::applicationFilePath()), text, buttons,
                     parent);
     box.setDefaultButton(defaultButton);
@@ -54,9 +71,9 @@ bool MessageBox::question(QWidget* parent, const QString& text, const QString& d
                    QMessageBox::No) == QMessageBox::Yes;
 }
 
-void MessageBox::setDismissing(bool dismissing)
+void MessageBox::setClosing(bool closing)
 {
-    s_dismissing = dismissing;
+    s_closing = closing;
 }
 
 void MessageBox::setTestHandler(TestHandler handler)

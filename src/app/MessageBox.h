@@ -17,9 +17,10 @@ public:
     // Yes and No, No being the default; true for Yes. A dropped box answers No.
     static bool question(QWidget* parent, const QString& text, const QString& details = {});
 
-    // While set, boxes are dropped at once instead of waiting for the user: the program is
-    // closing and nobody is left to answer them.
-    static void setDismissing(bool dismissing);
+    // While set, the program is closing: information boxes are dropped, since nobody waits
+    // for them, and error boxes are written to standard error as well as shown, so that a
+    // failure is never silent.
+    static void setClosing(bool closing);
 
     // For tests: the handler gets each box, fully set up, instead of the user; nothing is
     // shown, and a question is answered by the button the handler clicks. An empty handler

@@ -29,5 +29,5 @@ int main(int argc, char* argv[])
             },
             Qt::QueuedConnection);
     }
-    return application.exec();
+    return TavrenixApplication::run();
 }

@@ -1,12 +1,15 @@
 #include "ConsoleRunner.h"
 
 #include "LineSplitter.h"
+#include "StopRequest.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 
+#include <csignal>
 #include <deque>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -100,6 +103,10 @@ ConsoleRunResult runConsoleCommand(const ConsoleCommand& command,
                                    const ConsoleLineHandler& lineHandler, bool hideOutput)
 {
     ConsoleRunResult result;
+    if (command.stop && command.stop->isRequested()) {
+        result.stopped = true;
+        return result;
+    }
     OutputReader reader(lineHandler, result.output);
     const ExecVectors execVectors(command);
 
@@ -112,10 +119,24 @@ ConsoleRunResult runConsoleCommand(const ConsoleCommand& command,
                                              : QProcess::ForwardedChannels);
     // QProcess can only pass arguments as UTF-8; exec with our own byte vectors instead.
     // Should that exec fail, QProcess's own attempt fails the same way and reports it.
-    process.setChildProcessModifier([&execVectors] { execVectors.exec(); });
+    // The kernel kills the child when we die; a parent that died before the request was made
+    // shows as a new parent.
+    const pid_t parentId = ::getpid();
+    process.setChildProcessModifier([&execVectors, parentId] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parentId)
+            ::_exit(127);
+        execVectors.exec();
+    });
 
     QEventLoop loop;
     bool failedToStart = false;
+    if (command.stop) {
+        QObject::connect(command.stop, &StopRequest::requested, &loop, [&] {
+            result.stopped = process.state() != QProcess::NotRunning;
+            process.kill();
+        });
+    }
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop,
                      [&] { reader.consume(process.readAllStandardOutput()); });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);

@@ -16,12 +16,13 @@ void EventLoopWait::until(const std::function<bool()>& done, const std::function
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void EventLoopWait::sleep(std::chrono::milliseconds duration)
+void EventLoopWait::sleep(std::chrono::milliseconds duration, const std::atomic<bool>* stop)
 {
     QElapsedTimer elapsed;
     elapsed.start();
     QTimer expiry;
     expiry.setSingleShot(true);
     expiry.start(duration); // wakes the wait when it is due
-    until([&] { return elapsed.elapsed() >= duration.count(); });
+    until([&] { return elapsed.elapsed() >= duration.count() || (stop && stop->load()); }, {},
+          std::chrono::milliseconds(20));
 }

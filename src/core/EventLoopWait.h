@@ -23,8 +23,8 @@ namespace EventLoopWait {
 void until(const std::function<bool()>& done, const std::function<void()>& tick = {},
            std::chrono::milliseconds interval = std::chrono::milliseconds(100));
 
-// Handles events for the given time.
-void sleep(std::chrono::milliseconds duration);
+// Handles events for the given time, or until the stop flag, if any, is set.
+void sleep(std::chrono::milliseconds duration, const std::atomic<bool>* stop = nullptr);
 
 // Runs work on a worker thread and handles events until it has finished; its result is
 // returned and an exception it throws is thrown here. tick runs on this thread meanwhile.

@@ -7,6 +7,7 @@
 #include "ConsoleRunner.h"
 #include "EventLoopWait.h"
 #include "StagedImageFile.h"
+#include "StopRequest.h"
 #include "VolumeLabel.h"
 
 #include <QDir>
@@ -97,6 +98,12 @@ BuildError builderFailure(const ConsoleRunResult& result, const QString& payload
         cause, withoutPayloadDirectory(QString::fromLocal8Bit(result.output), payloadDirectory));
 }
 
+BuildError stoppedBuild(const BuildRequest& request)
+{
+    return BuildError(
+        QStringLiteral("The build was stopped; the image %1 was not written").arg(request.output));
+}
+
 // What the box of a successful build says: what the builder left out, then its warnings.
 struct SuccessReport
 {
@@ -137,11 +144,11 @@ SuccessReport successReport(const QByteArray& output, const QString& folder,
 // Runs the builder for a checked request. Returns what to tell about a successful build;
 // throws BuildError otherwise. The payload and any partial image are gone on return.
 SuccessReport buildImage(const BuildRequest& request, BuildJobView& view,
-                         const ImageBuildSettings& settings)
+                         const ImageBuildSettings& settings, const StopRequest* stop)
 {
     StagedImageFile image(request.output);
     const BuilderPayload payload(settings.builderResource);
-    EventLoopWait::sleep(settings.payloadSettlePause);
+    EventLoopWait::sleep(settings.payloadSettlePause, stop ? stop->flag() : nullptr);
 
     const QString folder = QFileInfo(request.folder).absoluteFilePath();
     ConsoleCommand command;
@@ -150,6 +157,7 @@ SuccessReport buildImage(const BuildRequest& request, BuildJobView& view,
     // The builder looks for option files in its working directory: keep it in its own.
     command.workingDirectory = payload.directory();
     command.environment = payload.builderEnvironment();
+    command.stop = stop;
 
     // The bar is busy until the builder's first percentage, which may take a while on a large
     // tree; then it shows the percentage and the builder's estimate of the finish.
@@ -167,6 +175,9 @@ SuccessReport buildImage(const BuildRequest& request, BuildJobView& view,
     };
     const ConsoleRunResult result =
         runConsoleCommand(command, showProgress, request.hideBuilderOutput);
+    // A Ctrl+C reaches the builder too, which may die of it before the request is seen.
+    if (result.stopped || (stop && stop->isRequested()))
+        throw stoppedBuild(request);
     if (!result.succeeded())
         throw builderFailure(result, payload.directory());
     image.commit();
@@ -188,7 +199,8 @@ QString buildProgressText(int percent, const std::optional<QDateTime>& estimated
         .arg(shown, locale.toString(estimatedFinish->time(), timeFormat.trimmed()));
 }
 
-void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings)
+void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings,
+                      const StopRequest* stop)
 {
     const auto [request, refusal] = checkedRequest(view);
     if (!request) {
@@ -202,7 +214,7 @@ void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings)
         const ReadyStateRestorer restorer(view);
         view.setProgressRange(0, 0);
         try {
-            const SuccessReport report = buildImage(*request, view, settings);
+            const SuccessReport report = buildImage(*request, view, settings, stop);
             view.setProgressRange(0, ProgressMaximum);
             view.setProgressPosition(ProgressMaximum);
             view.setProgressText({});

@@ -10,6 +10,7 @@
 #include <optional>
 
 class BuildJobView;
+class StopRequest;
 
 struct ImageBuildSettings
 {
@@ -23,8 +24,10 @@ struct ImageBuildSettings
 
 // The work behind the start button: checks the view's inputs, runs the embedded builder on
 // them with live progress, and reports the outcome. Failures are shown through the view;
-// the controls are usable again afterwards whatever happened.
-void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings = {});
+// the controls are usable again afterwards whatever happened. A stop request ends the build
+// as a failure: the builder is killed, and neither its files nor a partial image are left.
+void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings = {},
+                      const StopRequest* stop = nullptr);
 
 // What the progress bar says during a build: "37 %", and the builder's estimate of the finish
 // in the user's locale when it gave one ("37 % — fin estimée à 14:32:05").

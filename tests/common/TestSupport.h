@@ -86,6 +86,38 @@ public:
 
 namespace TestSupport {
 
+// Sets an environment variable, or unsets it for a null value, until the object goes.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    QByteArray m_name;
+    QByteArray m_saved;
+    bool m_wasSet;
+};
+
+// A tmpfs mounted on an existing directory (flags as for mount(2), e.g. MS_NOEXEC, and data
+// such as "size=64k") until the object goes. Mounting needs root; isMounted() tells.
+class TmpfsMount
+{
+public:
+    TmpfsMount(const QString& directory, unsigned long flags, const QByteArray& data);
+    ~TmpfsMount();
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QByteArray m_directory;
+    bool m_mounted = false;
+};
+
 // Creates the file with the given contents, making missing parent folders.
 void writeFile(const QString& path, const QByteArray& contents);
 // A file of the given length that takes no disk space.
@@ -97,6 +129,11 @@ QByteArray isoinfo(const QStringList& arguments);
 
 // The entries of a directory, hidden ones included.
 QStringList entriesOf(const QString& directory);
+
+// The processes whose parent is the given one, as found in /proc.
+QList<qint64> childProcesses(qint64 parent);
+// Whether the process exists and is not a zombie.
+bool processRuns(qint64 processId);
 
 bool runningAsRoot();
 // Whether runTestFunctionUnprivileged can switch users here.

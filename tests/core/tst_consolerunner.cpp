@@ -1,9 +1,11 @@
 #include "ConsoleRunner.h"
+#include "StopRequest.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +27,8 @@ private slots:
     void outcome();
     void notCapturedCallsNoHandler();
     void eventLoopStaysLiveAndSurvivesQuit();
+    void stopRequest_data();
+    void stopRequest();
 
 private:
     QString script(const QString& name, const QByteArray& body);
@@ -232,6 +236,38 @@ void TestConsoleRunner::eventLoopStaysLiveAndSurvivesQuit()
     QVERIFY(result.started);
     QCOMPARE(result.exitCode, 5);
     QCOMPARE(seen, QByteArrayList{" 70.00% done"});
+}
+
+void TestConsoleRunner::stopRequest_data()
+{
+    QTest::addColumn<bool>("beforeTheStart");
+
+    QTest::newRow("before the start: nothing runs") << true;
+    QTest::newRow("while it runs: killed") << false;
+}
+
+void TestConsoleRunner::stopRequest()
+{
+    QFETCH(bool, beforeTheStart);
+
+    // Stops at the first line; the program would otherwise run far longer than the test may.
+    StopRequest stop;
+    const auto stopAtTheFirstLine = [&stop](QByteArrayView) { stop.request(); };
+    const QString marker = m_directory.filePath(QStringLiteral("ran"));
+    ConsoleCommand command;
+    command.program =
+        script(QStringLiteral("endless"), "touch '" + QFile::encodeName(marker) +
+                                              "'\nprintf ' 10.00%% done\\n'\nexec sleep 3600\n");
+    command.stop = &stop;
+    if (beforeTheStart)
+        stop.request();
+    const ConsoleRunResult result = runConsoleCommand(command, stopAtTheFirstLine, true);
+
+    QVERIFY(result.stopped);
+    QVERIFY(!result.succeeded());
+    QCOMPARE(result.started, !beforeTheStart);
+    QCOMPARE(QFileInfo::exists(marker), !beforeTheStart);
+    QCOMPARE(TestSupport::childProcesses(QCoreApplication::applicationPid()), QList<qint64>());
 }
 
 QTEST_GUILESS_MAIN(TestConsoleRunner)

@@ -1,17 +1,20 @@
 #include "BuilderArguments.h"
 #include "ImageBuildJob.h"
+#include "PrivateDirectory.h"
+#include "StopRequest.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 using TestSupport::writeFile;
@@ -72,7 +75,15 @@ private slots:
     void existingImageSurvivesAFailedBuild();
     void existingImageIsReplacedOnSuccess();
     void twoJobsAtOnce();
-    void noexecTemporaryDirectory();
+    void stopped_data();
+    void stopped();
+    void longestImageNames_data();
+    void longestImageNames();
+    void replacedImageKeepsItsPermissions_data();
+    void replacedImageKeepsItsPermissions();
+    void leftoversBesideTheTargetAreSwept();
+    void temporaryDirectories_data();
+    void temporaryDirectories();
     void outputDirectoryNotWritable();
     void unreadableEntriesAreReported_data();
     void unreadableEntriesAreReported();
@@ -131,7 +142,7 @@ void TestImageBuildJob::expectCleanFailure(const RecordingView& view, const QStr
     QCOMPARE(leftInTemp(), QStringList());
     const QStringList partial =
         QDir(outputDirectory(view.output))
-            .entryList({QStringLiteral(".*.tavrenix-*")}, QDir::AllEntries | QDir::Hidden);
+            .entryList({QStringLiteral(".tavrenix-*")}, QDir::AllEntries | QDir::Hidden);
     QCOMPARE(partial, QStringList());
 }
 
@@ -442,30 +453,247 @@ void TestImageBuildJob::twoJobsAtOnce()
     QCOMPARE(leftInTemp(), QStringList());
 }
 
-void TestImageBuildJob::noexecTemporaryDirectory()
+void TestImageBuildJob::stopped_data()
 {
-    const QString mountPoint = path("noexec-temp");
-    QDir().mkpath(mountPoint);
-    const int mounted = QProcess::execute(
-        "mount", {"-t", "tmpfs", "-o", "noexec,size=16m", "tavrenix-test", mountPoint});
-    if (mounted != 0)
-        QSKIP("mounting a noexec file system needs root and a system that allows it");
-    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {mountPoint}); });
+    QTest::addColumn<QString>("when");
+
+    QTest::newRow("before the start") << "before";
+    // A pause far longer than the test's time limit: only the stop can end it.
+    QTest::newRow("during the pause before the builder starts") << "pause";
+    QTest::newRow("while the builder writes") << "writing";
+}
+
+void TestImageBuildJob::stopped()
+{
+    QFETCH(QString, when);
+
+    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
+    const QByteArray earlier("an image made earlier\n");
+    writeFile(path("out/image.iso"), earlier);
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("out/image.iso");
+    StopRequest stop;
+    ImageBuildSettings settings = m_quick;
+    if (when == "before") {
+        stop.request();
+    } else if (when == "pause") {
+        settings.payloadSettlePause = std::chrono::hours(1);
+        QTimer::singleShot(0, &stop, &StopRequest::request);
+    } else {
+        view.onProgress = [&](int position) {
+            if (position > 0 && position < 100)
+                stop.request();
+        };
+    }
+    runImageBuildJob(view, settings, &stop);
+
+    expectCleanFailure(view,
+                       "The build was stopped; the image " + view.output + " was not written.");
+    QCOMPARE(view.errors.first().text.count(u'\n'), 0);
+    QCOMPARE(TestSupport::readFile(view.output), earlier);
+    QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{"image.iso"});
+    QCOMPARE(TestSupport::childProcesses(QCoreApplication::applicationPid()), QList<qint64>());
+}
+
+void TestImageBuildJob::longestImageNames_data()
+{
+    QTest::addColumn<QString>("name");
+
+    // 255 bytes, the longest name of most Linux file systems.
+    QTest::newRow("ASCII") << QString(251, u'n') + ".iso";
+    QTest::newRow("two-byte characters") << QString(125, u'é') + "x.iso";
+}
+
+void TestImageBuildJob::longestImageNames()
+{
+    QFETCH(QString, name);
+    QCOMPARE(QFile::encodeName(name).size(), 255);
 
     writeFile(path("source/a.txt"), "a");
-    qputenv("TMPDIR", QFile::encodeName(mountPoint));
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("out/" + name);
+    QDir().mkpath(path("out"));
+    runImageBuildJob(view, m_quick);
+
+    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
+    QCOMPARE(view.messages.value(0).text, QStringLiteral("All Done !"));
+    QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{name});
+    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", view.output}).contains("/a.txt"));
+}
+
+void TestImageBuildJob::replacedImageKeepsItsPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("ownedByNobody");
+
+    QTest::newRow("private") << 0600 << false;
+    QTest::newRow("read-only") << 0444 << false;
+    QTest::newRow("someone else's, group-readable") << 0640 << true;
+}
+
+void TestImageBuildJob::replacedImageKeepsItsPermissions()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, ownedByNobody);
+
+    constexpr uid_t Nobody = 65534;
+    writeFile(path("source/a.txt"), "a");
+    writeFile(path("out.iso"), "old");
+    const QByteArray target = QFile::encodeName(path("out.iso"));
+    QCOMPARE(::chmod(target.constData(), mode_t(mode)), 0);
+    if (ownedByNobody) {
+        if (!TestSupport::runningAsRoot())
+            QSKIP("only root can give a file to another user");
+        QCOMPARE(::chown(target.constData(), Nobody, Nobody), 0);
+    }
+    struct stat before
+    {};
+    QCOMPARE(::stat(target.constData(), &before), 0);
+
     RecordingView view;
     view.folder = path("source");
     view.output = path("out.iso");
     runImageBuildJob(view, m_quick);
 
-    QCOMPARE(view.errors.size(), 1);
-    QVERIFY2(view.errors.first().text.startsWith("The image builder could not be started: "),
-             qPrintable(view.errors.first().text));
-    QVERIFY2(view.errors.first().text.contains("Permission denied"),
-             qPrintable(view.errors.first().text));
-    QCOMPARE(TestSupport::entriesOf(mountPoint), QStringList());
-    QVERIFY(!QFileInfo::exists(view.output));
+    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
+    struct stat after
+    {};
+    QCOMPARE(::stat(target.constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino); // a new file, not the old one rewritten
+    QCOMPARE(after.st_mode & 07777, mode_t(mode));
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", view.output}).contains("/a.txt"));
+}
+
+void TestImageBuildJob::leftoversBesideTheTargetAreSwept()
+{
+    // What a build killed outright leaves: its staging directory with a partial image and an
+    // unlocked lock file. Another copy's directory in use stays.
+    const QString stale = path("out/.tavrenix-Ab12Cd");
+    writeFile(stale + "/.tavrenix.lock", {});
+    writeFile(stale + "/image.iso", QByteArray(4096, 'p'));
+    const PrivateDirectory inUse(path("out"), QStringLiteral(".tavrenix-"));
+    QVERIFY(inUse.isValid());
+    writeFile(path("source/a.txt"), "a");
+
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("out/image.iso");
+    runImageBuildJob(view, m_quick);
+
+    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
+    QStringList expected{QFileInfo(inUse.path()).fileName(), QStringLiteral("image.iso")};
+    expected.sort();
+    QStringList left = TestSupport::entriesOf(path("out"));
+    left.sort();
+    QCOMPARE(left, expected);
+}
+
+void TestImageBuildJob::temporaryDirectories_data()
+{
+    QTest::addColumn<QString>("temp");
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("cache");
+    QTest::addColumn<QString>("error");
+
+    // Each directory as the test makes it: missing, a file, a plain folder, or a tmpfs mounted
+    // noexec, read-only, or full (mounts need root). The runtime directory may be unset.
+    const QString tried = "No temporary directory can hold the image builder:\n";
+    const QString advice = "Set TMPDIR to a writable directory that allows programs to run.";
+    QTest::newRow("noexec temporary directory, the runtime directory serves") << "noexec"
+                                                                              << "folder"
+                                                                              << "missing"
+                                                                              << "";
+    QTest::newRow("the cache serves, made private") << "missing"
+                                                    << "unset"
+                                                    << "missing"
+                                                    << "";
+    QTest::newRow("missing, unset, not a directory")
+        << "missing"
+        << "unset"
+        << "file"
+        << tried + path("temp") + ": does not exist\n" + path("cache") +
+               "/tavrenix: not a directory\n" + advice;
+    QTest::newRow("noexec, read-only, full")
+        << "noexec"
+        << "read-only"
+        << "full"
+        << tried + path("temp") + ": mounted noexec\n" + path("runtime") +
+               ": read-only file system\n" + path("cache") +
+               "/tavrenix: no space left on device\n" + advice;
+}
+
+void TestImageBuildJob::temporaryDirectories()
+{
+    QFETCH(QString, temp);
+    QFETCH(QString, runtime);
+    QFETCH(QString, cache);
+    QFETCH(QString, error);
+
+    std::vector<std::unique_ptr<TestSupport::TmpfsMount>> mounts;
+    const auto make = [&](const QString& directory, const QString& kind) {
+        if (kind == "missing" || kind == "unset")
+            return true;
+        if (kind == "file") {
+            writeFile(directory, "not a directory");
+            return true;
+        }
+        QDir().mkpath(directory);
+        if (kind == "folder")
+            return true;
+        const unsigned long flags = kind == "noexec"      ? MS_NOEXEC
+                                    : kind == "read-only" ? MS_RDONLY
+                                                          : 0;
+        mounts.push_back(std::make_unique<TestSupport::TmpfsMount>(directory, flags, "size=256k"));
+        if (!mounts.back()->isMounted())
+            return false;
+        if (kind == "full") {
+            QFile filler(directory + "/filler");
+            if (!filler.open(QIODevice::WriteOnly))
+                return false;
+            const QByteArray block(64 * 1024, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        return true;
+    };
+    if (!make(path("temp"), temp) || !make(path("runtime"), runtime) || !make(path("cache"), cache))
+        QSKIP("mounting a tmpfs needs root and a system that allows it");
+
+    const TestSupport::ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(path("temp")));
+    const TestSupport::ScopedEnvironment runtimeDirectory(
+        "XDG_RUNTIME_DIR", runtime == "unset" ? QByteArray() : QFile::encodeName(path("runtime")));
+    const TestSupport::ScopedEnvironment cacheHome("XDG_CACHE_HOME",
+                                                   QFile::encodeName(path("cache")));
+    writeFile(path("source/a.txt"), "a");
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("out.iso");
+    runImageBuildJob(view, m_quick);
+
+    if (!error.isEmpty()) {
+        QCOMPARE(view.errors.size(), 1);
+        QCOMPARE(view.errors.first().text, error);
+        QVERIFY(!QFileInfo::exists(view.output));
+    } else {
+        QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
+        QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", view.output}).contains("/a.txt"));
+    }
+    // Nothing left anywhere; the cache folder, when made, is private.
+    for (const QString& directory : {path("temp"), path("runtime")}) {
+        if (QFileInfo(directory).isDir())
+            QCOMPARE(TestSupport::entriesOf(directory).filter("tavrenix"), QStringList());
+    }
+    const QString cacheFolder = path("cache/tavrenix");
+    struct stat status
+    {};
+    if (::stat(QFile::encodeName(cacheFolder).constData(), &status) == 0) {
+        QCOMPARE(TestSupport::entriesOf(cacheFolder), QStringList());
+        QCOMPARE(status.st_mode & 07777, mode_t(0700));
+    }
     QVERIFY(view.startEnabled);
 }
 

@@ -252,7 +252,9 @@ void TestConsoleRunner::stopRequest()
 
     // Stops at the first line; the program would otherwise run far longer than the test may.
     StopRequest stop;
-    const auto stopAtTheFirstLine = [&stop](QByteArrayView) { stop.request(); };
+    const auto stopAtTheFirstLine = [&stop](QByteArrayView) {
+        stop.request();
+    };
     const QString marker = m_directory.filePath(QStringLiteral("ran"));
     ConsoleCommand command;
     command.program =

@@ -201,35 +201,75 @@ void FolderCheck::State::checkNames(const WalkedFolder& folder, FolderFindings& 
                                     QList<qsizetype>& jolietUnits)
 {
     Converter converter(*this);
-    QHash<QString, QList<qsizetype>> sameJolietName;
-    sameJolietName.reserve(folder.entries.size());
-    for (qsizetype i = 0; i < folder.entries.size(); ++i) {
+    const qsizetype count = folder.entries.size();
+    QStringList jolietNames(count);
+    // Names the builder cannot tell apart: the same Joliet name, or (its sort compares local
+    // names by their first bytes only) the same first MaxJolietNameUnits bytes.
+    std::vector<qsizetype> group(size_t(count), -1);
+    const auto root = [&](qsizetype i) {
+        while (group[size_t(i)] != i)
+            i = group[size_t(i)] = group[size_t(group[size_t(i)])];
+        return i;
+    };
+    QHash<QString, qsizetype> byJolietName;
+    QHash<QByteArray, qsizetype> byFirstBytes;
+    bool clashes = false;
+    for (qsizetype i = 0; i < count; ++i) {
         const WalkedEntry& entry = folder.entries.at(i);
         if (entry.kind == EntryKind::RegularFile && !entry.readable)
             continue; // left out of the image: its name does not matter
         const JolietName joliet = converter->convert(entry.name);
         jolietUnits[i] = joliet.name.size();
-        sameJolietName[joliet.name].append(i);
+        jolietNames[i] = joliet.name;
         if (!joliet.valid) {
             found.invalidNames.push_back(joinedPath(folder.path, entry.name));
-        } else if (joliet.beyondBmp) {
+            continue; // refused on its own; a Joliet name that ends early would add noise
+        }
+        if (joliet.beyondBmp) {
             found.beyondBmpNames.push_back(joinedPath(folder.path, entry.name));
+            continue;
+        }
+        const bool misread = !charsetIsUtf8 && hasNonAscii(entry.name) && isValidUtf8(entry.name) &&
+                             joliet.name != QString::fromUtf8(entry.name);
+        if (misread || joliet.changed())
+            found.nameChanges.push_back(
+                {joinedPath(folder.path, entry.name), joliet.name, misread});
+
+        group[size_t(i)] = i;
+        const qsizetype sameName = byJolietName.value(joliet.name, -1);
+        if (sameName >= 0) {
+            group[size_t(root(i))] = root(sameName);
+            clashes = true;
         } else {
-            const bool misread = !charsetIsUtf8 && hasNonAscii(entry.name) &&
-                                 isValidUtf8(entry.name) &&
-                                 joliet.name != QString::fromUtf8(entry.name);
-            if (misread || joliet.changed()) {
-                found.nameChanges.push_back(
-                    {joinedPath(folder.path, entry.name), joliet.name, misread});
+            byJolietName.insert(joliet.name, i);
+        }
+        if (entry.name.size() >= MaxJolietNameUnits) {
+            const QByteArray firstBytes = entry.name.first(MaxJolietNameUnits);
+            const qsizetype sameStart = byFirstBytes.value(firstBytes, -1);
+            if (sameStart >= 0) {
+                group[size_t(root(i))] = root(sameStart);
+                clashes = true;
+            } else {
+                byFirstBytes.insert(firstBytes, i);
             }
         }
     }
-    for (auto group = sameJolietName.cbegin(); group != sameJolietName.cend(); ++group) {
-        if (group->size() < 2)
+    if (!clashes)
+        return;
+    QHash<qsizetype, QList<qsizetype>> members;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (group[size_t(i)] >= 0)
+            members[root(i)].append(i);
+    }
+    for (const QList<qsizetype>& indexes : std::as_const(members)) {
+        if (indexes.size() < 2)
             continue;
-        NameClash clash{folder.path, {}, group.key()};
-        for (const qsizetype i : *group)
+        NameClash clash{folder.path, {}, jolietNames.at(indexes.first())};
+        for (const qsizetype i : indexes) {
             clash.names.append(folder.entries.at(i).name);
+            if (jolietNames.at(i) != clash.jolietName)
+                clash.jolietName.clear(); // told apart in the tree, not by the builder's sort
+        }
         std::sort(clash.names.begin(), clash.names.end(), pathLess);
         found.nameClashes.push_back(std::move(clash));
     }

@@ -23,11 +23,14 @@ struct LargeFile
     qint64 size = 0;
 };
 
-// Names of one folder that share one Joliet form.
+// Names of one folder that the builder cannot tell apart: it aborts, or writes the same Joliet
+// name twice.
 struct NameClash
 {
     QByteArray folder;
     QList<QByteArray> names; // sorted
+    // The Joliet name they share; empty when only their first 103 bytes are the same (the
+    // builder compares no further).
     QString jolietName;
 };
 

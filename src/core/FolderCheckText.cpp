@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr qsizetype MaxItemLength = 70;
+// Where a message box wraps a line, about: its text is some 500 pixels wide.
+constexpr qsizetype CharsPerLine = 60;
 constexpr int MaxItemsPerKind = 3;
 constexpr int MaxQuestionItems = 10;
 const QString ItemIndent = QStringLiteral("    ");
@@ -30,6 +31,13 @@ QString number(qint64 value)
 QString dataSize(qint64 bytes)
 {
     return englishLocale().formattedDataSize(bytes, 2, QLocale::DataSizeIecFormat);
+}
+
+// "4.66 GiB (5,000,000,000 bytes)", or "1,000 bytes" when that says it all.
+QString sizeText(qint64 bytes)
+{
+    const QString exact = number(bytes) + QStringLiteral(" bytes");
+    return bytes < 1024 ? exact : dataSize(bytes) + QStringLiteral(" (") + exact + QLatin1Char(')');
 }
 
 // "1 file" or "3 files".
@@ -94,7 +102,8 @@ QString kindName(EntryKind kind)
     return QStringLiteral("entry");
 }
 
-// One kind of finding: its sentence (with the remedy) and its occurrences.
+// One kind of finding: its sentence (with the remedy, without its closing ':' or '.') and its
+// occurrences.
 struct Section
 {
     explicit Section(QString text, QString title = {})
@@ -102,7 +111,7 @@ struct Section
     {}
 
     QString sentence;
-    QStringList shortItems;  // for the main text
+    QStringList briefItems;  // for the main text, cut to fit there
     QString detailsTitle;    // empty: nothing in the details
     QStringList detailItems; // every kept occurrence, in full
     QString detailsNote;     // a remedy under the details title
@@ -114,8 +123,11 @@ QString clashText(const NameClash& clash, qsizetype maxNameLength)
     QStringList names;
     for (const QByteArray& name : clash.names)
         names.append(quoted(elidedMiddle(displayLocalName(name), maxNameLength)));
-    QString text = listed(names) + QStringLiteral(" → ") +
-                   quoted(elidedMiddle(displayJolietName(clash.jolietName), maxNameLength));
+    QString text = listed(names);
+    text += clash.jolietName.isEmpty()
+                ? QStringLiteral(" (the same first 103 bytes)")
+                : QStringLiteral(" → ") +
+                      quoted(elidedMiddle(displayJolietName(clash.jolietName), maxNameLength));
     if (!clash.folder.isEmpty())
         text += QStringLiteral(" in ") + entryText(clash.folder, EntryKind::Folder);
     return text;
@@ -126,7 +138,7 @@ void addItems(Section& section, const CheckFindings<T>& findings, Describe descr
 {
     section.count = findings.count;
     for (const T& item : findings.items) {
-        section.shortItems.append(elidedMiddle(describe(item, true), MaxItemLength));
+        section.briefItems.append(describe(item, true));
         section.detailItems.append(describe(item, false));
     }
 }
@@ -135,34 +147,30 @@ QList<Section> refusalSections(const FolderCheckReport& report)
 {
     QList<Section> sections;
     if (report.unknownCharset) {
-        sections.append(Section(QStringLiteral("The image builder does not know the charset %1. "
-                                               "Choose another charset.")
-                                    .arg(report.charset)));
+        sections.append(Section(
+            QStringLiteral("The image builder does not know the charset %1. Choose another one")
+                .arg(report.charset)));
     }
     if (report.notEnoughSpace()) {
-        sections.append(Section(
-            QStringLiteral("The image needs at least %1 (%2 bytes), but only %3 (%4 bytes) are "
-                           "free at the output folder. Free some space or choose another "
-                           "output folder.")
-                .arg(dataSize(report.estimatedBytes()), number(report.estimatedBytes()),
-                     dataSize(report.freeBytes), number(report.freeBytes))));
+        sections.append(
+            Section(QStringLiteral("The image needs at least %1 but only %2 are free at the output "
+                                   "folder. Free some space or choose another folder")
+                        .arg(sizeText(report.estimatedBytes()), sizeText(report.freeBytes))));
     }
     if (report.tooManyBlocks()) {
-        sections.append(
-            Section(QStringLiteral("The image would need at least %1 blocks of %2 bytes, "
-                                   "more than the %3 an image can count. Leave part of "
-                                   "the folder out.")
-                        .arg(number(report.estimatedBlocks), number(ImageBlockBytes),
-                             number(MaxImageBlocks - 1))));
+        sections.append(Section(QStringLiteral("The image would need at least %1 blocks of %2 "
+                                               "bytes; an image counts at most %3. Leave part "
+                                               "of the folder out")
+                                    .arg(number(report.estimatedBlocks), number(ImageBlockBytes),
+                                         number(MaxImageBlocks - 1))));
     }
     if (!report.largeFiles.isEmpty()) {
         const qint64 n = report.largeFiles.count;
-        Section section(
-            QStringLiteral("%1 larger than an image allows (%2 bytes at most). Split or compress "
-                           "%3, or move %3 out of the folder:")
-                .arg(counted(n, "file is", "files are"), number(MaxImageFileBytes),
-                     pick(n, "it", "them")),
-            QStringLiteral("Files larger than an image allows"));
+        Section section(QStringLiteral("%1 too large for an image (over %2 bytes). Split %3 or "
+                                       "move %3 out")
+                            .arg(counted(n, "file is", "files are"), number(MaxImageFileBytes),
+                                 pick(n, "it", "them")),
+                        QStringLiteral("Files too large for an image"));
         addItems(section, report.largeFiles, [](const LargeFile& file, bool brief) {
             return entryText(file.path) +
                    QStringLiteral(" (%1)").arg(
@@ -173,23 +181,19 @@ QList<Section> refusalSections(const FolderCheckReport& report)
     if (!report.invalidNames.isEmpty()) {
         const qint64 n = report.invalidNames.count;
         const bool utf8 = report.charset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
-        const QString charset =
-            utf8 ? QStringLiteral("UTF-8") : QStringLiteral("the charset ") + report.charset;
+        const QString charset = utf8 ? QStringLiteral("UTF-8") : report.charset;
         QString sentence =
-            QStringLiteral("%1 not valid in %2").arg(counted(n, "name is", "names are"), charset);
-        const QString them = pick(n, "it", "them");
-        const QString renameEnd = utf8 ? QStringLiteral(" in UTF-8:") : QStringLiteral(":");
+            QStringLiteral("%1 not valid %2").arg(counted(n, "name is", "names are"), charset);
         if (!report.likelyCharsets.isEmpty()) {
-            const QString likely = report.likelyCharsets.join(QStringLiteral(" or "));
-            sentence += QStringLiteral("; %1 like %2. Choose %2 as the charset, or rename %3")
-                            .arg(pick(n, "it looks", "they look"), likely, them) +
-                        renameEnd;
+            sentence +=
+                QStringLiteral(" (%1 like %2): choose that charset or rename %3")
+                    .arg(pick(n, "it looks", "they look"),
+                         report.likelyCharsets.join(QStringLiteral(" or ")), pick(n, "it", "them"));
         } else {
-            sentence += QStringLiteral(". Choose the charset %1 written in, or rename %2")
-                            .arg(pick(n, "it is", "they are"), them) +
-                        renameEnd;
+            sentence += QStringLiteral(": choose the charset %1 written in or rename %2")
+                            .arg(pick(n, "it is", "they are"), pick(n, "it", "them"));
         }
-        Section section(sentence, QStringLiteral("Names not valid in %1").arg(charset));
+        Section section(sentence, QStringLiteral("Names not valid %1").arg(charset));
         addItems(section, report.invalidNames,
                  [](const QByteArray& path, bool) { return entryText(path); });
         sections.append(section);
@@ -197,8 +201,8 @@ QList<Section> refusalSections(const FolderCheckReport& report)
     if (!report.beyondBmpNames.isEmpty()) {
         const qint64 n = report.beyondBmpNames.count;
         Section section(
-            QStringLiteral("%1 characters that %2 cannot store (emoji and others "
-                           "beyond U+FFFF). Rename %3:")
+            QStringLiteral("%1 emoji or other characters that %2 cannot store. "
+                           "Rename %3")
                 .arg(counted(n, "name holds", "names hold"), JolietTree, pick(n, "it", "them")),
             QStringLiteral("Names with characters beyond U+FFFF"));
         addItems(section, report.beyondBmpNames,
@@ -207,69 +211,76 @@ QList<Section> refusalSections(const FolderCheckReport& report)
     }
     if (!report.nameClashes.isEmpty()) {
         const qint64 n = report.nameClashes.count;
-        Section section(QStringLiteral("%1 would become one name in %2. Rename all but one of "
-                                       "%3:")
-                            .arg(counted(n, "group of names", "groups of names"), JolietTree,
-                                 pick(n, "them", "each group")),
-                        QStringLiteral("Names that become one in the Joliet tree"));
+        Section section(QStringLiteral("%1 share one name in %2. Rename all but one of %3")
+                            .arg(counted(n, "group of names would", "groups of names would"),
+                                 JolietTree, pick(n, "them", "each")),
+                        QStringLiteral("Names that share one name in the Joliet tree"));
         addItems(section, report.nameClashes, [](const NameClash& clash, bool brief) {
-            return clashText(clash, brief ? 24 : MaxItemLength * 4);
+            return clashText(clash, brief ? 20 : 1000);
         });
         sections.append(section);
     }
     if (report.rrMovedClash()) {
-        const QString name = quoted(displayLocalName(report.rrMovedEntry));
         sections.append(Section(
-            QStringLiteral("The folder holds %1 at its top and folders 8 or more levels deep "
-                           "(such as %2); the image builder needs that name for moving deep "
-                           "folders. Rename %1.")
-                .arg(name, elidedMiddle(entryText(report.deepFolder, EntryKind::Folder),
-                                        MaxItemLength))));
+            QStringLiteral("The image builder needs the name %1, used at the top of the folder, "
+                           "for folders 8 or more levels deep (such as %2). Rename %1")
+                .arg(quoted(displayLocalName(report.rrMovedEntry)),
+                     elidedMiddle(entryText(report.deepFolder, EntryKind::Folder), 40))));
     }
     if (report.labelBeyondBmp) {
-        sections.append(
-            Section(QStringLiteral("The volume label %1 holds a character that %2 cannot "
-                                   "store (an emoji or another beyond U+FFFF). Change the "
-                                   "label.")
-                        .arg(quoted(report.label), JolietTree)));
+        sections.append(Section(QStringLiteral("The volume label %1 holds an emoji or another "
+                                               "character that %2 cannot store. Change it")
+                                    .arg(quoted(report.label), JolietTree)));
     }
     return sections;
 }
 
-// The main text: the opening line, each section's sentence and as many of its first items as
-// the line budget allows (the same number for each), and the closing lines.
-QString mainText(const QString& opening, const QList<Section>& sections, const QStringList& closing,
-                 int maxItems)
+// The lines a message box shows for a text: a long line wraps.
+qsizetype shownLines(const QString& text)
 {
-    const auto linesFor = [&](int perSection) {
-        qsizetype lines = 1 + closing.size();
-        for (const Section& section : sections)
-            lines += (section.sentence.isEmpty() ? 0 : 1) +
-                     std::min<qsizetype>(section.shortItems.size(), perSection);
-        return lines;
-    };
-    int perSection = maxItems;
-    while (perSection > 0 && linesFor(perSection) + 1 > MaxCheckTextLines)
-        --perSection;
+    qsizetype lines = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        lines += std::max<qsizetype>(1, (line.size() + CharsPerLine - 1) / CharsPerLine);
+    return lines;
+}
 
-    QStringList lines{opening};
+QString composedText(const QString& opening, const QList<Section>& sections,
+                     const QStringList& closing, int perSection)
+{
+    QStringList lines;
+    if (!opening.isEmpty())
+        lines.append(opening);
     bool shortened = false;
     for (const Section& section : sections) {
-        if (!section.sentence.isEmpty())
-            lines.append(section.sentence);
-        const qsizetype shown = std::min<qsizetype>(section.shortItems.size(), perSection);
-        for (qsizetype i = 0; i < shown; ++i)
-            lines.append(ItemIndent + section.shortItems.at(i));
-        if (section.count > shown && shown > 0) {
-            lines.last() += QStringLiteral(" … and %1 more").arg(number(section.count - shown));
-            shortened = true;
+        const qsizetype shown = std::min<qsizetype>(section.briefItems.size(), perSection);
+        lines.append(section.sentence + QLatin1Char(shown > 0 ? ':' : '.'));
+        for (qsizetype i = 0; i < shown; ++i) {
+            // Each item on one line: cut in the middle, the rest of the count after the last.
+            const QString more =
+                i + 1 == shown && section.count > shown
+                    ? QStringLiteral(" … and %1 more").arg(number(section.count - shown))
+                    : QString();
+            const qsizetype room = CharsPerLine - ItemIndent.size() - more.size();
+            lines.append(ItemIndent + elidedMiddle(section.briefItems.at(i), room) + more);
         }
-        shortened = shortened || (shown == 0 && section.count > 0);
+        shortened = shortened || section.count > shown;
     }
     lines.append(closing);
     if (shortened)
         lines.append(QStringLiteral("The details list every one."));
     return lines.join(QLatin1Char('\n'));
+}
+
+// The main text: the opening line, each section's sentence and as many of its first items as
+// fit (the same number for each), and the closing lines.
+QString mainText(const QString& opening, const QList<Section>& sections, const QStringList& closing,
+                 int maxItems)
+{
+    for (int perSection = maxItems;; --perSection) {
+        const QString text = composedText(opening, sections, closing, perSection);
+        if (perSection == 0 || shownLines(text) <= MaxCheckTextLines)
+            return text;
+    }
 }
 
 QString detailsText(const QList<Section>& sections)
@@ -311,23 +322,22 @@ CheckMessage unreadableQuestion(const FolderCheckReport& report)
     const qint64 files = report.unreadable.count - folders;
     QString sentence;
     if (folders == 0) {
-        sentence = QStringLiteral("%1 be read and would be left out of the image:")
+        sentence = QStringLiteral("%1 be read and would be left out of the image")
                        .arg(counted(files, "file cannot", "files cannot"));
     } else if (files == 0) {
-        sentence = QStringLiteral("%1 be read and would be empty in the image:")
+        sentence = QStringLiteral("%1 be read and would be empty in the image")
                        .arg(counted(folders, "folder cannot", "folders cannot"));
     } else {
         sentence = QStringLiteral("%1 and %2 cannot be read: the image would lack the %3 and "
-                                  "hold the %4 empty:")
+                                  "hold the %4 empty")
                        .arg(counted(files, "file", "files"), counted(folders, "folder", "folders"),
                             pick(files, "file", "files"), pick(folders, "folder", "folders"));
     }
-    // The opening line is the section's sentence.
-    Section section(QString(), QStringLiteral("Files and folders that cannot be read"));
+    Section section(sentence, QStringLiteral("Files and folders that cannot be read"));
     addItems(section, report.unreadable,
              [](const CheckedEntry& entry, bool) { return entryText(entry.path, entry.kind); });
     const QList<Section> sections{section};
-    return {mainText(sentence, sections,
+    return {mainText({}, sections,
                      {QStringLiteral("Build the image without them? Choose No to change their "
                                      "permissions first.")},
                      MaxQuestionItems),

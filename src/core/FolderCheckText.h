@@ -13,7 +13,8 @@ struct CheckMessage
     bool isEmpty() const { return text.isEmpty(); }
 };
 
-// At most this many lines in a box's main text, so that it fits on a 768-pixel-high screen.
+// At most this many lines in a box's main text, long ones counted as they wrap, so that the box
+// fits on a 768-pixel-high screen.
 inline constexpr int MaxCheckTextLines = 20;
 
 // The error box for a refused build: every kind of problem with its remedy and its first few

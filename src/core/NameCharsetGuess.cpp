@@ -57,28 +57,51 @@ bool isUnlikelyInNames(QChar c)
     return (u >= 0xff61 && u <= 0xff9f) || (u >= 0x3131 && u <= 0x318e);
 }
 
-// How much a reading looks like words, per character that is not ASCII: letters count for,
-// symbols against, and so do runs of three or more accented Latin letters (Cyrillic or Greek
-// read as Latin), a capital right after a small letter, and a change of script inside a word.
+bool isLetterOf(const QString& text, qsizetype at, QChar::Script script)
+{
+    return at >= 0 && at < text.size() && text.at(at).isLetter() && text.at(at).script() == script;
+}
+
+// How much a reading looks like words, per character that is not ASCII. Letters and currency
+// signs count for, other symbols against; so do runs of three or more accented Latin letters
+// (Cyrillic or Greek read as Latin), a lone letter of an alphabet other than Latin (real words
+// have several), an accented Latin letter with no letter beside it, a capital right after a
+// small letter, and a change of script inside a word.
 std::optional<double> wordLikeness(const QList<QString>& readings)
 {
     double score = 0;
     qsizetype counted = 0;
     for (const QString& text : readings) {
-        QChar previous;
         int latinRun = 0;
-        for (const QChar c : text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            const QChar previous = i > 0 ? text.at(i - 1) : QChar();
             const bool ascii = c.unicode() < 0x80;
+            latinRun =
+                !ascii && c.isLetter() && c.script() == QChar::Script_Latin ? latinRun + 1 : 0;
             if (!ascii) {
-                if (c.category() == QChar::Other_Control || isUnlikelyInNames(c))
+                if (isUnlikelyInNames(c))
                     return std::nullopt;
                 ++counted;
-                score += c.isLetter() ? 1 : -1;
-                latinRun = c.isLetter() && c.script() == QChar::Script_Latin ? latinRun + 1 : 0;
+                if (!c.isLetter()) {
+                    score += c.category() == QChar::Symbol_Currency ? 1 : -1;
+                    continue;
+                }
+                score += 1;
                 if (latinRun >= 3)
                     score -= 2;
-            } else {
-                latinRun = 0;
+                const QChar::Script script = c.script();
+                const bool alone =
+                    !isLetterOf(text, i - 1, script) && !isLetterOf(text, i + 1, script);
+                if (alone && script == QChar::Script_Latin) {
+                    if ((i == 0 || !previous.isLetter()) &&
+                        (i + 1 == text.size() || !text.at(i + 1).isLetter()))
+                        score -= 1;
+                } else if (alone && script != QChar::Script_Han &&
+                           script != QChar::Script_Hiragana && script != QChar::Script_Katakana &&
+                           script != QChar::Script_Hangul) {
+                    score -= 2;
+                }
             }
             if (c.isLetter() && previous.isLetter() && (!ascii || previous.unicode() >= 0x80)) {
                 if (previous.isLower() && c.isUpper())
@@ -86,7 +109,6 @@ std::optional<double> wordLikeness(const QList<QString>& readings)
                 if (previous.script() != c.script())
                     score -= 1;
             }
-            previous = c;
         }
     }
     if (counted == 0)

@@ -345,11 +345,12 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
     FolderFindings found;
     for (const WalkedEntry& entry : folder.entries) {
         if (entry.kind == EntryKind::RegularFile) {
-            if (entry.size > MaxImageFileBytes)
-                found.largeFiles.push_back({joinedPath(folder.path, entry.name), entry.size});
+            // The builder skips a file it cannot read before it looks at the size.
             if (!entry.readable)
                 found.unreadable.push_back({joinedPath(folder.path, entry.name), entry.kind});
-            else if (entry.links > 1)
+            else if (entry.size > MaxImageFileBytes)
+                found.largeFiles.push_back({joinedPath(folder.path, entry.name), entry.size});
+            if (entry.readable && entry.links > 1)
                 found.linkedFiles.push_back({entry.device, entry.inode, fileBlocks(entry.size)});
         } else if (entry.kind == EntryKind::Folder) {
             if (!entry.readable)

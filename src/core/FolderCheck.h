@@ -41,8 +41,8 @@ struct NameChange
     bool readAsUtf8 = false; // a UTF-8 name read in another charset ("cafÃ©")
 };
 
-// What a check met of one kind: every occurrence counted, the first MaxListed of them (in
-// byte order of their paths) kept.
+// What a check met of one kind: every occurrence counted, the first MaxListed of them kept,
+// in byte order of their paths (with '/' first, so that a folder's entries stay together).
 template <typename T> struct CheckFindings
 {
     QList<T> items;
@@ -61,7 +61,7 @@ struct FolderCheckReport
     CheckFindings<QByteArray> invalidNames;   // not valid in the charset
     QStringList likelyCharsets;               // what the invalid names look like
     CheckFindings<QByteArray> beyondBmpNames; // emoji and other characters past U+FFFF
-    CheckFindings<NameClash> nameClashes;     // same Joliet name in one folder
+    CheckFindings<NameClash> nameClashes;     // not told apart in one folder
     QByteArray rrMovedEntry;                  // "rr_moved" at the top, when deepFolder
     QByteArray deepFolder;                    // a folder 8 levels deep or more, if any
     bool labelBeyondBmp = false;              // the label has a character past U+FFFF

@@ -1,6 +1,5 @@
 #include "JolietName.h"
 
-#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -8,63 +7,34 @@ namespace {
 
 const iconv_t NoIconv = reinterpret_cast<iconv_t>(-1);
 
-// Where the builder's own 8-bit tables differ from the C library's, measured with
-// genisoimage 1.1.11 byte by byte. Besides these, the tables leave C1 control codes and the
-// bytes the C library does not assign without a character (written as '_').
+// The charsets the builder decodes with 8-bit tables of its own, under the exact names it
+// matches (case included). Its tables are the C library's, except that they leave C1 control
+// codes and the bytes the C library does not assign without a character (written as '_'),
+// and except for the differences below, measured byte by byte with genisoimage 1.1.11.
+const char* const BuilderTableNames[] = {
+    "iso8859-1", "iso8859-2", "iso8859-3",  "iso8859-4",  "iso8859-5", "iso8859-6", "iso8859-7",
+    "iso8859-8", "iso8859-9", "iso8859-14", "iso8859-15", "cp437",     "cp737",     "cp775",
+    "cp850",     "cp852",     "cp855",      "cp857",      "cp860",     "cp861",     "cp862",
+    "cp863",     "cp864",     "cp865",      "cp866",      "cp869",     "cp874",     "cp1250",
+    "cp1251",    "koi8-r",    "koi8-u",
+};
+
 struct TableDifference
 {
+    const char* table;
     unsigned char byte;
     char16_t character; // 0: none
 };
 
-struct BuilderTable
-{
-    const char* name;
-    std::initializer_list<TableDifference> differences;
-};
-
-const BuilderTable BuilderTables[] = {
-    {"iso8859-1", {}},
-    {"iso8859-2", {}},
-    {"iso8859-3", {}},
-    {"iso8859-4", {}},
-    {"iso8859-5", {}},
-    {"iso8859-6",
-     {{0x30, 0x0660},
-      {0x31, 0x0661},
-      {0x32, 0x0662},
-      {0x33, 0x0663},
-      {0x34, 0x0664},
-      {0x35, 0x0665},
-      {0x36, 0x0666},
-      {0x37, 0x0667},
-      {0x38, 0x0668},
-      {0x39, 0x0669}}},
-    {"iso8859-7", {{0xa1, 0x02bd}, {0xa2, 0x02bc}, {0xa4, 0}, {0xa5, 0}, {0xaa, 0}}},
-    {"iso8859-8", {{0xaf, 0x203e}, {0xfd, 0}, {0xfe, 0}}},
-    {"iso8859-9", {}},
-    {"iso8859-14", {{0xa4, 0}, {0xa5, 0}}},
-    {"iso8859-15", {}},
-    {"cp437", {}},
-    {"cp737", {}},
-    {"cp775", {}},
-    {"cp850", {}},
-    {"cp852", {}},
-    {"cp855", {}},
-    {"cp857", {}},
-    {"cp860", {}},
-    {"cp861", {}},
-    {"cp862", {}},
-    {"cp863", {}},
-    {"cp864", {}},
-    {"cp865", {}},
-    {"cp866", {}},
-    {"cp869", {}},
-    {"cp874", {{0x80, 0}}},
-    {"cp1250", {}},
-    {"cp1251", {{0x88, 0}, {0xa5, 0}, {0xb4, 0}}},
-    {"koi8-r", {}},
-    {"koi8-u", {}},
+const TableDifference TableDifferences[] = {
+    {"iso8859-6", 0x30, 0x0660}, {"iso8859-6", 0x31, 0x0661}, {"iso8859-6", 0x32, 0x0662},
+    {"iso8859-6", 0x33, 0x0663}, {"iso8859-6", 0x34, 0x0664}, {"iso8859-6", 0x35, 0x0665},
+    {"iso8859-6", 0x36, 0x0666}, {"iso8859-6", 0x37, 0x0667}, {"iso8859-6", 0x38, 0x0668},
+    {"iso8859-6", 0x39, 0x0669}, {"iso8859-7", 0xa1, 0x02bd}, {"iso8859-7", 0xa2, 0x02bc},
+    {"iso8859-7", 0xa4, 0},      {"iso8859-7", 0xa5, 0},      {"iso8859-7", 0xaa, 0},
+    {"iso8859-8", 0xaf, 0x203e}, {"iso8859-8", 0xfd, 0},      {"iso8859-8", 0xfe, 0},
+    {"iso8859-14", 0xa4, 0},     {"iso8859-14", 0xa5, 0},     {"cp874", 0x80, 0},
+    {"cp1251", 0x88, 0},         {"cp1251", 0xa5, 0},         {"cp1251", 0xb4, 0},
 };
 
 bool isReplacedByBuilder(char16_t c)
@@ -140,18 +110,20 @@ void finish(JolietName& result, qsizetype maxUnits)
 JolietNameConverter::JolietNameConverter(const QString& charset) : m_charset(charset)
 {
     const QByteArray name = charset.toLatin1();
-    for (const BuilderTable& table : BuilderTables) {
-        if (name != table.name)
-            continue; // the builder matches its table names exactly, case included
-        const IconvHandle decoder("UTF-16BE", table.name);
+    for (const char* table : BuilderTableNames) {
+        if (name != table)
+            continue;
+        const IconvHandle decoder("UTF-16BE", table);
         if (decoder.get() == NoIconv)
             return;
         for (int byte = 1; byte < 256; ++byte) {
             const char16_t c = decodeByte(decoder.get(), uchar(byte));
             m_table[byte] = c >= 0x80 && c < 0xa0 ? 0 : c;
         }
-        for (const TableDifference& difference : table.differences)
-            m_table[difference.byte] = difference.character;
+        for (const TableDifference& difference : TableDifferences) {
+            if (name == difference.table)
+                m_table[difference.byte] = difference.character;
+        }
         m_mode = Mode::Table;
         return;
     }

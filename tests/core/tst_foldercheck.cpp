@@ -325,6 +325,9 @@ void TestFolderCheck::rules_data()
         << Tree{TreeEntry{"secret.txt", EntryKind::RegularFile, 5, false},
                 TreeEntry{"private", EntryKind::Folder, 0, false}, file("open.txt")}
         << QStringList{"unreadable: private/", "unreadable: secret.txt"};
+    QTest::newRow("an unreadable file's size does not matter")
+        << utf8 << label << Tree{TreeEntry{"big.bin", EntryKind::RegularFile, 5'000'000'000, false}}
+        << QStringList{"unreadable: big.bin"};
     QTest::newRow("an unreadable file's name does not matter")
         << utf8 << label
         << Tree{TreeEntry{"caf\xe9", EntryKind::RegularFile, 5, false},

@@ -6,14 +6,24 @@
 
 // What a walk of a folder tree met in one folder: the input of the checks made before a
 // build. Names are raw bytes, as the file system holds them; nothing is followed.
-enum class EntryKind { RegularFile, Folder, Symlink, Fifo, Socket, CharDevice, BlockDevice, Unknown };
+enum class EntryKind
+{
+    RegularFile,
+    Folder,
+    Symlink,
+    Fifo,
+    Socket,
+    CharDevice,
+    BlockDevice,
+    Unknown
+};
 
 struct WalkedEntry
 {
     QByteArray name;
     EntryKind kind = EntryKind::Unknown;
     qint64 size = 0;      // regular files only
-    bool readable = true; // a file can be opened for reading, a folder listed
+    bool readable = true; // a file can be opened for reading, a folder listed and entered
 };
 
 struct WalkedFolder
@@ -21,4 +31,6 @@ struct WalkedFolder
     QByteArray path; // relative to the walked folder, '/'-separated; empty for the folder itself
     int depth = 0;   // 0 for the walked folder itself
     QList<WalkedEntry> entries;
+    // 0, or the errno that kept the folder from being opened (no entries) or listed to its end.
+    int error = 0;
 };

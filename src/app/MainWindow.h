@@ -2,8 +2,10 @@
 
 #include "BuildJobView.h"
 #include "FolderChooser.h"
+#include "FolderScan.h"
 #include "ImageBuildJob.h"
 #include "SaveFileChooser.h"
+#include "WindowWaitCursor.h"
 
 #include <QWidget>
 
@@ -35,8 +37,13 @@ protected:
 private:
     void chooseImageFile();
     void chooseFolder();
-    // Shows the folder and counts its size, as a folder confirmed in the chooser.
+    // Shows the folder and starts counting its size, as a folder confirmed in the chooser.
     void setFolder(const QString& folder);
+    void showFolderSize(qint64 total);
+    void endFolderScan(qint64 total);
+    void stopFolderScan();
+    // The start button is usable when neither a build nor a folder scan runs.
+    void updateStartEnabled();
     void startBuild();
     void openMakerPage();
     void openTranslatorPage();
@@ -61,6 +68,9 @@ private:
     SaveFileChooser m_imageFileChooser;
     CharsetReferenceWindow* m_charsetReferenceWindow = nullptr;
     ImageBuildSettings m_buildSettings;
+    FolderScan m_folderScan;
+    WindowWaitCursor m_waitCursor;
+    bool m_startAllowed = true; // by the build job
     bool m_placed = false;
     bool m_building = false;
     bool m_closeRequested = false;

@@ -13,7 +13,8 @@
 //
 //   bench_folder_size [--pairs N] [--sweep] [--no-cold] [--no-stall] [work-folder]
 //
-// --sweep also times the scan on 1 to 32 threads, warm and cold, to choose the default count.
+// --sweep also times the scan on 1 to 32 threads, warm and cold (the million-file tree too),
+// to choose the default count.
 
 #include "FolderScan.h"
 #include "FolderWalker.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -275,6 +277,30 @@ void sweepThreads(const QString& tree, qint64 expected, int pairs, bool cold)
     std::printf("\n");
 }
 
+// The largest gap between the ticks of a 1 ms timer while nothing else runs in the process:
+// what the machine itself adds to the stalls measured during scans.
+void measureIdleStall(std::chrono::milliseconds duration)
+{
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    clock.start();
+    ticker.start();
+    loop.exec();
+    std::printf("idle  stall  no scan, %lld ms: longest gap %.1f ms (the machine's own share)\n",
+                qint64(duration.count()), longestGap / 1e6);
+}
+
 // The largest gap between the ticks of a 1 ms timer while a FolderScan runs.
 bool measureStall(const QString& tree, qint64 expected, bool cold)
 {
@@ -390,15 +416,19 @@ int main(int argc, char* argv[])
     else if (cold)
         met = compareWithDu("tree", tree, treeTotal, pairs, true, ColdGoal) && met;
 
+    const qint64 millionTotal = stall ? findAndAwkSum(million) : 0;
     if (parser.isSet(sweepOption)) {
         sweepThreads(tree, treeTotal, pairs, false);
         sweepThreads(flat, flatTotal, pairs, false);
-        if (canDropCaches())
+        if (canDropCaches()) {
             sweepThreads(tree, treeTotal, std::min(pairs, 3), true);
+            if (stall)
+                sweepThreads(million, millionTotal, std::min(pairs, 3), true);
+        }
     }
 
     if (stall) {
-        const qint64 millionTotal = findAndAwkSum(million);
+        measureIdleStall(std::chrono::seconds(2));
         met = measureStall(million, millionTotal, false) && met;
         if (cold && canDropCaches())
             met = measureStall(million, millionTotal, true) && met;

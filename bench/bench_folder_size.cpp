@@ -1,23 +1,40 @@
-// Times the folder scan against `du -sb` on the same tree, both warm, best of several runs
-// each, and checks the scan's total against an independent sum made by find and awk. The tree
-// (about 200,000 files in 10,000 folders, with hidden names, links, a loop and hard links) is
-// generated from a fixed seed when the given folder does not exist or is empty.
+// Times the folder scan against `du -sb` on the same trees, and checks each scan's total
+// against an independent sum made by find and awk (a mismatch fails the run):
 //
-//   bench_folder_size [tree-dir] [runs]
+//   - warm, on a generated tree (about 200,000 files in 10,000 folders, with hidden names,
+//     links, a loop and hard links) and on one flat folder of 100,000 files;
+//   - cold, after dropping the page cache (root only), on the generated tree;
+//   - the longest stall of an event loop (a 1 ms timer's largest gap between ticks) while a
+//     FolderScan measures a tree of 1,000,000 files, warm and cold.
+//
+// Ratios are medians over interleaved pairs (du, then the scan), so that a neighbour's load
+// falls on both sides. The trees are generated from a fixed seed under the work folder when
+// missing, and kept for the next run.
+//
+//   bench_folder_size [--pairs N] [--sweep] [--no-cold] [--no-stall] [work-folder]
+//
+// --sweep also times the scan on 1 to 32 threads, warm and cold (the million-file tree too),
+// to choose the default count.
 
+#include "FolderScan.h"
 #include "FolderWalker.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -26,9 +43,9 @@
 
 namespace {
 
-constexpr int FolderCount = 10'000;
-constexpr int FileCount = 200'000;
-constexpr double GoalRatio = 0.55;
+constexpr double WarmGoal = 0.45;
+constexpr double ColdGoal = 0.5;
+constexpr double StallGoalMs = 50;
 // Written last, so a tree without it is one whose generation broke off.
 constexpr const char* CompleteMark = ".tavrenix-bench-complete";
 
@@ -51,18 +68,40 @@ qint64 fileSize(std::mt19937_64& random)
 }
 
 // Every file is sparse: only its length matters to a size scan, and no data is written.
-void generateTree(const QByteArray& root)
+void makeFile(int top, const QByteArray& path, qint64 size)
 {
-    std::mt19937_64 random(20261214);
+    const int fd = ::openat(top, path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    check(fd >= 0 && ::ftruncate(fd, size) == 0, "create", path);
+    ::close(fd);
+}
+
+void markComplete(int top, const QByteArray& root)
+{
+    const int mark = ::openat(top, CompleteMark, O_WRONLY | O_CREAT, 0644);
+    check(mark >= 0, "create", root + '/' + CompleteMark);
+    ::close(mark);
+    ::close(top);
+}
+
+int openNewTree(const QByteArray& root)
+{
     check(QDir().mkpath(QFile::decodeName(root)), "create", root);
     const int top = ::open(root.constData(), O_RDONLY | O_DIRECTORY);
     check(top >= 0, "open", root);
+    return top;
+}
 
-    // Each folder hangs below a random earlier one, mostly a recent one: some branches run
-    // deep, others stay shallow. Every tenth name is hidden.
+// Each folder hangs below a random earlier one, mostly a recent one: some branches run deep,
+// others stay shallow. Every tenth name is hidden. With links, the tree also holds hard links
+// (counted once per name, as find counts them), links to files and folders, a loop and fifos.
+void generateTree(const QByteArray& root, int folderCount, int fileCount, bool links)
+{
+    std::mt19937_64 random(20261214);
+    const int top = openNewTree(root);
+
     std::vector<QByteArray> folders{"."};
     std::vector<int> depths{0};
-    for (int i = 1; i < FolderCount; ++i) {
+    for (int i = 1; i < folderCount; ++i) {
         const size_t count = folders.size();
         const size_t parent = random() % 3 == 0 ? random() % count
                                                 : count - 1 - random() % std::min<size_t>(count, 8);
@@ -72,15 +111,13 @@ void generateTree(const QByteArray& root)
         check(::mkdirat(top, folders.back().constData(), 0755) == 0, "create", folders.back());
     }
 
-    for (int i = 0; i < FileCount; ++i) {
+    for (int i = 0; i < fileCount; ++i) {
         const QByteArray& folder = folders[random() % folders.size()];
         const QByteArray path =
             folder + (random() % 10 == 0 ? "/.f" : "/f") + QByteArray::number(i) + ".bin";
-        const int fd = ::openat(top, path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        check(fd >= 0 && ::ftruncate(fd, fileSize(random)) == 0, "create", path);
-        ::close(fd);
-        const unsigned link = random() % 200;
-        if (link == 0) // a second name: counted again, as find counts it
+        makeFile(top, path, fileSize(random));
+        const unsigned link = links ? random() % 200 : 200;
+        if (link == 0)
             check(::linkat(top, path.constData(), top, (path + ".hard").constData(), 0) == 0,
                   "link", path);
         else if (link < 3)
@@ -89,29 +126,41 @@ void generateTree(const QByteArray& root)
                   "link", path);
     }
 
-    for (int i = 0; i < 300; ++i) {
-        const QByteArray& folder = folders[random() % folders.size()];
-        const QByteArray target = root + '/' + folders[random() % folders.size()];
-        const QByteArray path = folder + "/folder-link" + QByteArray::number(i);
-        check(::symlinkat(target.constData(), top, path.constData()) == 0, "link", path);
+    if (links) {
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray& folder = folders[random() % folders.size()];
+            const QByteArray target = root + '/' + folders[random() % folders.size()];
+            const QByteArray path = folder + "/folder-link" + QByteArray::number(i);
+            check(::symlinkat(target.constData(), top, path.constData()) == 0, "link", path);
+        }
+        const QByteArray& deepest =
+            folders[size_t(std::max_element(depths.begin(), depths.end()) - depths.begin())];
+        for (const auto& [target, name] : {std::pair<const char*, QByteArray>{"..", "/loop"},
+                                           {".", "/self"},
+                                           {"/usr", "/outside"}})
+            check(::symlinkat(target, top, (deepest + name).constData()) == 0, "link", name);
+        for (int i = 0; i < 10; ++i) {
+            const QByteArray path =
+                folders[random() % folders.size()] + "/fifo" + QByteArray::number(i);
+            check(::mkfifoat(top, path.constData(), 0644) == 0, "create", path);
+        }
     }
-    const QByteArray& deepest =
-        folders[size_t(std::max_element(depths.begin(), depths.end()) - depths.begin())];
-    for (const auto& [target, name] :
-         {std::pair<const char*, QByteArray>{"..", "/loop"}, {".", "/self"}, {"/usr", "/outside"}})
-        check(::symlinkat(target, top, (deepest + name).constData()) == 0, "link", name);
-    for (int i = 0; i < 10; ++i) {
-        const QByteArray path =
-            folders[random() % folders.size()] + "/fifo" + QByteArray::number(i);
-        check(::mkfifoat(top, path.constData(), 0644) == 0, "create", path);
-    }
+    markComplete(top, root);
+    std::printf("generated %s: %d folders up to %d deep, %d files\n", root.constData(), folderCount,
+                *std::max_element(depths.begin(), depths.end()), fileCount);
+}
 
-    const int mark = ::openat(top, CompleteMark, O_WRONLY | O_CREAT, 0644);
-    check(mark >= 0, "create", CompleteMark);
-    ::close(mark);
-    ::close(top);
-    std::printf("generated: %d folders up to %d deep, %d files\n", FolderCount,
-                *std::max_element(depths.begin(), depths.end()), FileCount);
+void generateFlatFolder(const QByteArray& root, int fileCount)
+{
+    std::mt19937_64 random(20261215);
+    const int top = openNewTree(root);
+    char name[32];
+    for (int i = 0; i < fileCount; ++i) {
+        std::snprintf(name, sizeof name, "file-%06d.bin", i);
+        makeFile(top, name, fileSize(random));
+    }
+    markComplete(top, root);
+    std::printf("generated %s: one folder of %d files\n", root.constData(), fileCount);
 }
 
 QByteArray run(const QString& program, const QStringList& arguments)
@@ -124,6 +173,30 @@ QByteArray run(const QString& program, const QStringList& arguments)
     return process.readAllStandardOutput();
 }
 
+// The sum that the scan must match, by other means. It also warms the cache.
+qint64 findAndAwkSum(const QString& tree)
+{
+    const QByteArray sum =
+        run(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                   QStringLiteral("find \"$1\" -type f -printf '%s\\n' | "
+                                                  "awk '{s += $1} END {printf \"%.0f\\n\", s}'"),
+                                   QStringLiteral("sh"), tree});
+    return sum.trimmed().toLongLong();
+}
+
+bool canDropCaches()
+{
+    return ::geteuid() == 0 && ::access("/proc/sys/vm/drop_caches", W_OK) == 0;
+}
+
+void dropCaches()
+{
+    ::sync();
+    QFile control(QStringLiteral("/proc/sys/vm/drop_caches"));
+    if (!control.open(QIODevice::WriteOnly) || control.write("3\n") != 2)
+        qFatal("cannot drop the page cache");
+}
+
 double timeDu(const QString& tree)
 {
     QElapsedTimer timer;
@@ -132,13 +205,24 @@ double timeDu(const QString& tree)
     return timer.nsecsElapsed() / 1e6;
 }
 
-double timeScan(const QByteArray& tree, int threads, qint64* total)
+double timeScan(const QString& tree, int threads, qint64 expected)
 {
     FolderWalker walker({threads, -1});
     QElapsedTimer timer;
     timer.start();
-    *total = walker.totalSize(tree);
-    return timer.nsecsElapsed() / 1e6;
+    const qint64 total = walker.totalSize(QFile::encodeName(tree));
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    if (total != expected)
+        qFatal("MISMATCH in %s: the scan counted %lld bytes, find and awk %lld", qPrintable(tree),
+               total, expected);
+    return elapsed;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 double peakRssMiB()
@@ -148,70 +232,208 @@ double peakRssMiB()
     return usage.ru_maxrss / 1024.0;
 }
 
+const char* verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+// Interleaved pairs, each run cold when asked; returns whether the goal was met.
+bool compareWithDu(const char* title, const QString& tree, qint64 expected, int pairs, bool cold,
+                   double goal)
+{
+    std::vector<double> du, scan, ratios;
+    for (int i = 0; i < pairs; ++i) {
+        if (cold)
+            dropCaches();
+        du.push_back(timeDu(tree));
+        if (cold)
+            dropCaches();
+        scan.push_back(timeScan(tree, 0, expected));
+        ratios.push_back(scan.back() / du.back());
+    }
+    const double ratio = median(ratios);
+    std::printf("%-5s %-6s du -sb %7.0f ms, scan %7.0f ms (medians of %d pairs), scan / du %.2f "
+                "[%.2f .. %.2f] (goal: at most %.2f) %s\n",
+                cold ? "cold" : "warm", title, median(du), median(scan), pairs, ratio,
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), goal, verdict(ratio <= goal));
+    return ratio <= goal;
+}
+
+void sweepThreads(const QString& tree, qint64 expected, int pairs, bool cold)
+{
+    std::printf("%s scan of %s by thread count (medians of %d):", cold ? "cold" : "warm",
+                qPrintable(tree), pairs);
+    for (const int threads : {1, 2, 4, 8, 16, 32}) {
+        std::vector<double> times;
+        for (int i = 0; i < pairs; ++i) {
+            if (cold)
+                dropCaches();
+            times.push_back(timeScan(tree, threads, expected));
+        }
+        std::printf(" %d: %.0f ms;", threads, median(times));
+        std::fflush(stdout);
+    }
+    std::printf("\n");
+}
+
+// The largest gap between the ticks of a 1 ms timer while nothing else runs in the process:
+// what the machine itself adds to the stalls measured during scans.
+void measureIdleStall(std::chrono::milliseconds duration)
+{
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    clock.start();
+    ticker.start();
+    loop.exec();
+    std::printf("idle  stall  no scan, %lld ms: longest gap %.1f ms (the machine's own share)\n",
+                qint64(duration.count()), longestGap / 1e6);
+}
+
+// The largest gap between the ticks of a 1 ms timer while a FolderScan runs.
+bool measureStall(const QString& tree, qint64 expected, bool cold)
+{
+    if (cold)
+        dropCaches();
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+        ++ticks;
+    });
+    FolderScan scan;
+    int reports = 0;
+    qint64 total = -1;
+    QObject::connect(&scan, &FolderScan::runningTotalChanged, &loop, [&reports] { ++reports; });
+    QObject::connect(&scan, &FolderScan::finished, &loop, [&](qint64 finalTotal) {
+        total = finalTotal;
+        loop.quit();
+    });
+    clock.start();
+    ticker.start();
+    scan.start(tree);
+    loop.exec();
+    const double elapsed = clock.nsecsElapsed() / 1e6;
+    if (total != expected)
+        qFatal("MISMATCH in %s: the scan counted %lld bytes, find and awk %lld", qPrintable(tree),
+               total, expected);
+    const double stall = longestGap / 1e6;
+    std::printf("%-5s stall  scan of %.0f ms through FolderScan: %d ticks, %d running totals, "
+                "longest gap %.1f ms (goal: at most %.0f ms) %s\n",
+                cold ? "cold" : "warm", elapsed, ticks, reports, stall, StallGoalMs,
+                verdict(stall <= StallGoalMs));
+    return stall <= StallGoalMs;
+}
+
+// Generates the tree when missing; refuses a folder that is neither empty nor complete.
+bool prepare(const QString& tree, const std::function<void(const QByteArray&)>& generate)
+{
+    const QDir treeDir(tree);
+    if (!treeDir.exists() || treeDir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System)) {
+        generate(QFile::encodeName(tree));
+        return true;
+    }
+    if (QFile::exists(treeDir.filePath(QString::fromLatin1(CompleteMark))))
+        return true;
+    std::fprintf(stderr,
+                 "%s is neither empty nor a complete generated tree; give an empty or a missing "
+                 "folder, or remove this one\n",
+                 qPrintable(tree));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
-    const QString tree =
-        arguments.value(1, QDir::tempPath() + QStringLiteral("/tavrenix-bench-tree"));
-    const int runs = std::max(1, arguments.value(2, QStringLiteral("7")).toInt());
-    const QByteArray treeBytes = QFile::encodeName(tree);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption pairsOption(QStringLiteral("pairs"),
+                                         QStringLiteral("Interleaved pairs per comparison."),
+                                         QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption sweepOption(QStringLiteral("sweep"),
+                                         QStringLiteral("Time the scan on 1 to 32 threads."));
+    const QCommandLineOption noColdOption(QStringLiteral("no-cold"),
+                                          QStringLiteral("Skip the cold-cache runs."));
+    const QCommandLineOption noStallOption(QStringLiteral("no-stall"),
+                                           QStringLiteral("Skip the event loop stall runs."));
+    parser.addOptions({pairsOption, sweepOption, noColdOption, noStallOption});
+    parser.addPositionalArgument(QStringLiteral("work-folder"),
+                                 QStringLiteral("Where the trees are kept."));
+    parser.process(application);
+    const int pairs = std::max(1, parser.value(pairsOption).toInt());
+    const QString work =
+        parser.positionalArguments().value(0, QDir::tempPath() + QStringLiteral("/tavrenix-bench"));
 
-    const QDir treeDir(tree);
-    if (!treeDir.exists() || treeDir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System)) {
-        generateTree(treeBytes);
-    } else if (!QFile::exists(treeDir.filePath(QString::fromLatin1(CompleteMark)))) {
-        std::fprintf(stderr,
-                     "%s is neither empty nor a complete generated tree; give an empty or a "
-                     "missing folder, or remove this one\n",
-                     qPrintable(tree));
+    const QString tree = work + QStringLiteral("/tree");
+    const QString flat = work + QStringLiteral("/flat");
+    const QString million = work + QStringLiteral("/million");
+    const bool stall = !parser.isSet(noStallOption);
+    if (!prepare(tree, [](const QByteArray& root) { generateTree(root, 10'000, 200'000, true); }) ||
+        !prepare(flat, [](const QByteArray& root) { generateFlatFolder(root, 100'000); }) ||
+        (stall && !prepare(million, [](const QByteArray& root) {
+             generateTree(root, 50'000, 1'000'000, false);
+         })))
         return 2;
-    }
 
-    // Warms the cache for both, and gives the sum that the scan must match.
-    const QByteArray sum =
-        run(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                   QStringLiteral("find \"$1\" -type f -printf '%s\\n' | "
-                                                  "awk '{s += $1} END {printf \"%.0f\\n\", s}'"),
-                                   QStringLiteral("sh"), tree});
-    const qint64 expected = sum.trimmed().toLongLong();
-    timeDu(tree);
+    const qint64 treeTotal = findAndAwkSum(tree);
+    const qint64 flatTotal = findAndAwkSum(flat);
     const double rssBefore = peakRssMiB();
-    qint64 total = 0;
-    timeScan(treeBytes, 0, &total);
-
     FolderWalker walker;
-    walker.totalSize(treeBytes);
-    const FolderWalker::Stats stats = walker.stats();
-    std::printf("tree: %s, %lld folders, %lld files, %lld bytes\n", qPrintable(tree), stats.folders,
-                stats.files, total);
+    walker.totalSize(QFile::encodeName(tree));
+    std::printf("scan on %d threads; tree: %lld folders, %lld files, %lld bytes; flat: 100000 "
+                "files, %lld bytes\n",
+                walker.threadCount(), walker.stats().folders, walker.stats().files, treeTotal,
+                flatTotal);
+    std::printf("(the machine may be shared: a neighbour's load disturbs single figures, so "
+                "each ratio is a median of pairs)\n");
 
-    std::vector<double> du, scan, single;
-    for (int i = 0; i < runs; ++i) {
-        du.push_back(timeDu(tree));
-        qint64 runTotal = 0;
-        scan.push_back(timeScan(treeBytes, 0, &runTotal));
-        if (runTotal != total)
-            qFatal("the scan's total changed between runs: %lld, then %lld", total, runTotal);
-        single.push_back(timeScan(treeBytes, 1, &runTotal));
+    bool met = compareWithDu("tree", tree, treeTotal, pairs, false, WarmGoal);
+    met = compareWithDu("flat", flat, flatTotal, pairs, false, WarmGoal) && met;
+    const bool cold = !parser.isSet(noColdOption);
+    if (cold && !canDropCaches())
+        std::printf("cold runs skipped: dropping the page cache takes root\n");
+    else if (cold)
+        met = compareWithDu("tree", tree, treeTotal, pairs, true, ColdGoal) && met;
+
+    const qint64 millionTotal = stall ? findAndAwkSum(million) : 0;
+    if (parser.isSet(sweepOption)) {
+        sweepThreads(tree, treeTotal, pairs, false);
+        sweepThreads(flat, flatTotal, pairs, false);
+        if (canDropCaches()) {
+            sweepThreads(tree, treeTotal, std::min(pairs, 3), true);
+            if (stall)
+                sweepThreads(million, millionTotal, std::min(pairs, 3), true);
+        }
     }
-    const double bestDu = *std::min_element(du.begin(), du.end());
-    const double bestScan = *std::min_element(scan.begin(), scan.end());
-    const double bestSingle = *std::min_element(single.begin(), single.end());
-    const double ratio = bestScan / bestDu;
 
-    std::printf("best of %d, warm: du -sb %.0f ms, scan on %d threads %.0f ms, "
-                "on one thread %.0f ms\n",
-                runs, bestDu, walker.threadCount(), bestScan, bestSingle);
-    std::printf("scan / du: %.2f (goal: at most %.2f) %s\n", ratio, GoalRatio,
-                ratio <= GoalRatio ? "met" : "MISSED");
+    if (stall) {
+        measureIdleStall(std::chrono::seconds(2));
+        met = measureStall(million, millionTotal, false) && met;
+        if (cold && canDropCaches())
+            met = measureStall(million, millionTotal, true) && met;
+    }
     std::printf("peak RSS: %.1f MiB before the scans, %.1f MiB after\n", rssBefore, peakRssMiB());
-    if (total != expected) {
-        std::printf("MISMATCH: the scan counted %lld bytes, find and awk %lld\n", total, expected);
-        return 1;
-    }
-    std::printf("total matches find and awk: %lld bytes\n", expected);
+    std::printf("totals match find and awk; %s\n", met ? "all goals met" : "a goal was MISSED");
     return 0;
 }

@@ -51,7 +51,7 @@ void MainWindow::connectHandler(Sender* sender, Signal signal, void (MainWindow:
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_folderChooser(this),
-      m_imageFileChooser(this)
+      m_imageFileChooser(this), m_folderScan(this), m_waitCursor(*this)
 {
     m_ui->setupUi(this);
     m_startCaption = m_ui->startButton->text();
@@ -87,6 +87,9 @@ MainWindow::MainWindow(QWidget* parent)
     setAcceptDrops(true);
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         edit->installEventFilter(this);
+    m_folderScan.setObjectName(QStringLiteral("folderScan"));
+    connect(&m_folderScan, &FolderScan::runningTotalChanged, this, &MainWindow::showFolderSize);
+    connect(&m_folderScan, &FolderScan::finished, this, &MainWindow::endFolderScan);
 
     connectHandler(m_ui->folderButton, &QPushButton::clicked, &MainWindow::chooseFolder);
     connectHandler(m_ui->imageButton, &QPushButton::clicked, &MainWindow::chooseImageFile);
@@ -104,6 +107,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    stopFolderScan();
     if (!m_building) {
         QWidget::closeEvent(event);
         return;
@@ -204,9 +208,34 @@ void MainWindow::setFolder(const QString& folder)
 {
     m_folderChooser.setDirectory(folder);
     m_ui->folderEdit->setText(folder);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    m_ui->folderSizeLabel->setText(folderSizeText(folderSize(folder)));
+    // A scan under way is stopped by the new one: its figures would belong to the old folder.
+    m_folderScan.start(folder);
+    m_waitCursor.show();
+    updateStartEnabled();
+}
+
+void MainWindow::showFolderSize(qint64 total)
+{
+    m_ui->folderSizeLabel->setText(folderSizeText(total));
+}
+
+void MainWindow::endFolderScan(qint64 total)
+{
+    showFolderSize(total);
+    m_waitCursor.hide();
+    updateStartEnabled();
+}
+
+void MainWindow::stopFolderScan()
+{
+    m_folderScan.stop();
+    m_waitCursor.hide();
+    updateStartEnabled();
+}
+
+void MainWindow::updateStartEnabled()
+{
+    m_ui->startButton->setEnabled(m_startAllowed && !m_folderScan.isRunning());
 }
 
 void MainWindow::startBuild()
@@ -278,7 +307,8 @@ bool MainWindow::hideBuilderOutput() const
 
 void MainWindow::setStartEnabled(bool enabled)
 {
-    m_ui->startButton->setEnabled(enabled);
+    m_startAllowed = enabled;
+    updateStartEnabled();
 }
 
 void MainWindow::setStartCaption(const QString& caption)

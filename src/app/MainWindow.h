@@ -3,8 +3,10 @@
 #include "BuildJobView.h"
 #include "DesktopBuildStatus.h"
 #include "FolderChooser.h"
+#include "FolderScan.h"
 #include "ImageBuildJob.h"
 #include "SaveFileChooser.h"
+#include "WindowWaitCursor.h"
 
 #include <QWidget>
 
@@ -51,6 +53,11 @@ private:
     // Accepts the drag of one folder outside a build; ignores anything else, which the
     // window system shows with its no-drop cursor.
     bool acceptFolderDrag(QDropEvent& event) const;
+    void showFolderSize(qint64 total);
+    void endFolderScan(qint64 total);
+    void stopFolderScan();
+    // The start button is usable when neither a build nor a folder scan runs.
+    void updateStartEnabled();
     void startBuild();
     void openMakerPage();
     void openTranslatorPage();
@@ -80,6 +87,9 @@ private:
     ImageBuildSettings m_buildSettings;
     QString m_startCaption; // the button's own, given back after a step that changed it
     DesktopBuildStatus m_desktopBuildStatus;
+    FolderScan m_folderScan;
+    WindowWaitCursor m_waitCursor;
+    bool m_startAllowed = true; // by the build job
     bool m_placed = false;
     bool m_building = false;
     bool m_buildOutcomeShown = false; // by the running build's box

@@ -1,13 +1,15 @@
 #include "FolderWalker.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -18,9 +20,11 @@
 
 namespace {
 
-constexpr int MaxThreads = 4;
 constexpr int MaxOpenFoldersCap = 1024;
 constexpr size_t ListingBufferSize = 64 * 1024;
+// Small enough that idle workers get a share of a folder of a few hundred files, large
+// enough that handing it over costs little next to its look-ups.
+constexpr size_t BatchEntries = 128;
 constexpr int RootFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 // Below the root nothing is followed: a link where a folder was listed fails to open.
 constexpr int EntryFlags = RootFlags | O_NOFOLLOW;
@@ -29,6 +33,40 @@ qint64 addSizes(qint64 total, qint64 size)
 {
     qint64 sum = 0;
     return __builtin_add_overflow(total, size, &sum) ? std::numeric_limits<qint64>::max() : sum;
+}
+
+EntryKind kindOfType(unsigned char type)
+{
+    switch (type) {
+    case DT_REG:
+        return EntryKind::RegularFile;
+    case DT_DIR:
+        return EntryKind::Folder;
+    case DT_LNK:
+        return EntryKind::Symlink;
+    case DT_FIFO:
+        return EntryKind::Fifo;
+    case DT_SOCK:
+        return EntryKind::Socket;
+    case DT_CHR:
+        return EntryKind::CharDevice;
+    case DT_BLK:
+        return EntryKind::BlockDevice;
+    default:
+        return EntryKind::Unknown;
+    }
+}
+
+unsigned char typeOfMode(mode_t mode)
+{
+    return S_ISREG(mode)    ? DT_REG
+           : S_ISDIR(mode)  ? DT_DIR
+           : S_ISLNK(mode)  ? DT_LNK
+           : S_ISFIFO(mode) ? DT_FIFO
+           : S_ISSOCK(mode) ? DT_SOCK
+           : S_ISCHR(mode)  ? DT_CHR
+           : S_ISBLK(mode)  ? DT_BLK
+                            : DT_UNKNOWN;
 }
 
 class FileDescriptor
@@ -67,13 +105,15 @@ private:
 struct Folder
 {
     Folder(std::shared_ptr<Folder> parentFolder, QByteArray folderName)
-        : parent(std::move(parentFolder)), name(std::move(folderName))
+        : parent(std::move(parentFolder)), name(std::move(folderName)),
+          depth(parent ? parent->depth + 1 : 0)
     {}
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
 
     std::shared_ptr<Folder> parent; // kept so that the folder can be reopened by name
     const QByteArray name;          // the name in the parent; the root's whole path
+    const int depth;
 
     std::mutex mutex;
     std::shared_ptr<const FileDescriptor> handle; // open while subfolders wait, within the limit
@@ -103,23 +143,95 @@ std::shared_ptr<Folder> makeFolder(std::shared_ptr<Folder> parent, QByteArray na
     return {new Folder(std::move(parent), std::move(name)), deleteFolder};
 }
 
+// The path below the root, made when asked: kept in every folder, paths would take memory
+// that grows with the square of the depth.
+QByteArray relativePath(const Folder& folder)
+{
+    std::vector<const QByteArray*> names;
+    qsizetype length = 0;
+    for (const Folder* at = &folder; at->parent; at = at->parent.get()) {
+        names.push_back(&at->name);
+        length += at->name.size() + 1;
+    }
+    QByteArray path;
+    path.reserve(length);
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!path.isEmpty())
+            path += '/';
+        path += **name;
+    }
+    return path;
+}
+
+// Entries of one folder still to be looked at: names back to back, each ending in '\0'.
+struct EntryBatch
+{
+    std::string names;
+    std::vector<unsigned char> types;
+
+    void add(const char* name, unsigned char type)
+    {
+        names.append(name, std::strlen(name) + 1);
+        types.push_back(type);
+    }
+    size_t size() const { return types.size(); }
+    void clear()
+    {
+        names.clear();
+        types.clear();
+    }
+};
+
+// A listed folder, open while its lister or any worker measures a batch of its entries. The
+// last one to finish reports it.
+struct Listing
+{
+    Listing(std::shared_ptr<Folder> listedFolder, FileDescriptor directoryHandle)
+        : folder(std::move(listedFolder)),
+          directory(std::make_shared<const FileDescriptor>(std::move(directoryHandle)))
+    {}
+
+    const std::shared_ptr<Folder> folder;
+    const std::shared_ptr<const FileDescriptor> directory;
+    std::atomic<int> unfinished{1}; // shared batches, and the listing itself
+    bool holdsSlot = false;         // set by the lister before it shares a batch
+
+    std::mutex mutex;
+    WalkedFolder report; // only with a visitor; entries guarded by mutex
+};
+
+// A folder to list, or a batch of a listed folder's entries to measure.
+struct Task
+{
+    std::shared_ptr<Folder> folder;
+    std::shared_ptr<Listing> listing;
+    EntryBatch batch;
+
+    explicit operator bool() const { return folder || listing; }
+};
+
 // What one worker keeps to itself until the walk ends.
 struct Worker
 {
     qint64 total = 0;
+    qint64 published = 0; // of total, added to the running total
     FolderWalker::Stats stats;
     std::unique_ptr<char[]> listing = std::make_unique<char[]>(ListingBufferSize);
+    EntryBatch batch;
+    QList<WalkedEntry> entries;
     std::vector<QByteArray> subfolderNames;
-    std::vector<std::shared_ptr<Folder>> subfolders;
+    std::vector<Task> found;
     std::vector<Folder*> chain;
 };
 
 class Walk
 {
 public:
-    Walk(const QByteArray& root, int maxOpenFolders) : m_maxOpenFolders(maxOpenFolders)
+    Walk(const QByteArray& root, const FolderWalker::Options& options, int threads,
+         int maxOpenFolders)
+        : m_options(options), m_threads(threads), m_maxOpenFolders(maxOpenFolders)
     {
-        m_stack.push_back(makeFolder(nullptr, root));
+        m_stack.push_back({makeFolder(nullptr, root), nullptr, {}});
     }
 
     void work();
@@ -128,16 +240,33 @@ public:
     const FolderWalker::Stats& stats() const { return m_stats; }
 
 private:
-    std::shared_ptr<Folder> next(Worker& worker);
-    std::shared_ptr<Folder> take(bool finishedOne);
+    bool stopped() const
+    {
+        return m_options.stop && m_options.stop->load(std::memory_order_relaxed);
+    }
+    Task next(Worker& worker);
+    Task take(bool finishedOne);
     void list(const std::shared_ptr<Folder>& folder, Worker& worker);
+    bool share(const std::shared_ptr<Listing>& listing, Worker& worker);
+    void measure(Listing& listing, EntryBatch& batch, Worker& worker);
+    void adopt(const Listing& listing, Worker& worker);
+    void finish(Listing& listing);
+    void publish(Worker& worker);
     FileDescriptor open(Folder& folder, Worker& worker);
     void release(Folder& folder);
+    bool acquireSlot();
+    void releaseSlot() { m_openFolders.fetch_sub(1, std::memory_order_relaxed); }
 
+    const FolderWalker::Options& m_options;
+    const int m_threads;
     std::mutex m_mutex;
     std::condition_variable m_ready;
-    std::vector<std::shared_ptr<Folder>> m_stack; // guarded by m_mutex
-    int m_busy = 0;                               // guarded by m_mutex
+    std::vector<Task> m_stack; // guarded by m_mutex
+    int m_busy = 0;            // guarded by m_mutex
+    // Mirrors of the stack's size and the busy workers, read without the lock to decide
+    // whether a batch is worth handing out.
+    std::atomic<int> m_queued{1};
+    std::atomic<int> m_busyMirror{0};
     std::atomic<int> m_openFolders{0};
     const int m_maxOpenFolders;
     qint64 m_total = 0;          // guarded by m_mutex
@@ -147,29 +276,38 @@ private:
 void Walk::work()
 {
     Worker worker;
-    for (std::shared_ptr<Folder> folder = take(false); folder; folder = next(worker))
-        list(folder, worker);
+    for (Task task = take(false); task; task = next(worker)) {
+        if (task.listing) {
+            measure(*task.listing, task.batch, worker);
+            finish(*task.listing);
+        } else {
+            list(task.folder, worker);
+        }
+    }
     std::lock_guard lock(m_mutex);
     m_total = addSizes(m_total, worker.total);
     m_stats.folders += worker.stats.folders;
     m_stats.files += worker.stats.files;
     m_stats.unreadableFolders += worker.stats.unreadableFolders;
     m_stats.reopenedFolders += worker.stats.reopenedFolders;
+    m_stats.sharedBatches += worker.stats.sharedBatches;
+    m_stats.stopped = m_stats.stopped || stopped();
 }
 
-std::shared_ptr<Folder> Walk::next(Worker& worker)
+Task Walk::next(Worker& worker)
 {
-    std::vector<std::shared_ptr<Folder>>& found = worker.subfolders;
+    std::vector<Task>& found = worker.found;
     if (found.empty())
         return take(true);
     // Go on with one subfolder and share the rest: a chain of single subfolders never waits
     // on the other workers.
-    std::shared_ptr<Folder> own = std::move(found.back());
+    Task own = std::move(found.back());
     found.pop_back();
     if (!found.empty()) {
         {
             std::lock_guard lock(m_mutex);
             std::move(found.begin(), found.end(), std::back_inserter(m_stack));
+            m_queued.store(int(m_stack.size()), std::memory_order_relaxed);
         }
         found.clear();
         m_ready.notify_all();
@@ -177,78 +315,188 @@ std::shared_ptr<Folder> Walk::next(Worker& worker)
     return own;
 }
 
-std::shared_ptr<Folder> Walk::take(bool finishedOne)
+Task Walk::take(bool finishedOne)
 {
     std::unique_lock lock(m_mutex);
-    if (finishedOne && --m_busy == 0 && m_stack.empty()) {
+    if (finishedOne)
+        m_busyMirror.store(--m_busy, std::memory_order_relaxed);
+    if ((finishedOne && m_busy == 0 && m_stack.empty()) || stopped()) {
         lock.unlock();
-        m_ready.notify_all(); // the walk is complete
+        m_ready.notify_all(); // the walk is complete, or ends here
         return {};
     }
-    m_ready.wait(lock, [this] { return !m_stack.empty() || m_busy == 0; });
-    if (m_stack.empty())
+    m_ready.wait(lock, [this] { return !m_stack.empty() || m_busy == 0 || stopped(); });
+    if (m_stack.empty() || stopped())
         return {}; // nothing waits and no busy worker can add more
-    std::shared_ptr<Folder> folder = std::move(m_stack.back());
+    Task task = std::move(m_stack.back());
     m_stack.pop_back();
-    ++m_busy;
-    return folder;
+    m_queued.store(int(m_stack.size()), std::memory_order_relaxed);
+    m_busyMirror.store(++m_busy, std::memory_order_relaxed);
+    return task;
 }
 
 void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
 {
     FileDescriptor directory = open(*folder, worker);
+    const int openError = errno;
     if (folder->parent)
         release(*folder->parent);
     if (!directory) {
         ++worker.stats.unreadableFolders;
+        if (m_options.visitor && !stopped())
+            m_options.visitor({relativePath(*folder), folder->depth, {}, openError});
         return;
     }
     ++worker.stats.folders;
 
-    const int fd = directory.get();
-    char* const listing = worker.listing.get();
-    for (;;) {
-        const ssize_t length = ::getdents64(fd, listing, ListingBufferSize);
-        if (length <= 0)
-            break; // the end, or a listing that broke off: what was counted stays
+    const auto listing = std::make_shared<Listing>(folder, std::move(directory));
+    if (m_options.visitor) {
+        listing->report.path = relativePath(*folder);
+        listing->report.depth = folder->depth;
+    }
+    const bool everyEntry = bool(m_options.visitor);
+    const int fd = listing->directory->get();
+    char* const buffer = worker.listing.get();
+    EntryBatch& batch = worker.batch;
+    while (!stopped()) {
+        const ssize_t length = ::getdents64(fd, buffer, ListingBufferSize);
+        if (length <= 0) {
+            // The end, or a listing that broke off: what was counted stays.
+            listing->report.error = length < 0 ? errno : 0;
+            break;
+        }
         for (ssize_t offset = 0; offset < length;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(listing + offset);
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
             offset += entry->d_reclen;
             const char* name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
-            unsigned char type = entry->d_type;
-            // One look-up at most: files for their size, entries of unknown kind for their kind.
-            if (type == DT_REG || type == DT_UNKNOWN) {
-                struct stat status;
-                if (::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue; // gone or not readable: adds nothing
-                if (S_ISREG(status.st_mode)) {
-                    worker.total = addSizes(worker.total, status.st_size);
-                    ++worker.stats.files;
-                    continue;
-                }
-                type = S_ISDIR(status.st_mode) ? DT_DIR : DT_UNKNOWN;
-            }
+            const unsigned char type = entry->d_type;
+            // Without a visitor, only files (for their size) and entries of unknown kind (for
+            // their kind) need a look-up.
             if (type == DT_DIR)
                 worker.subfolderNames.emplace_back(name);
+            if (!everyEntry && type != DT_REG && type != DT_UNKNOWN)
+                continue;
+            batch.add(name, type);
+            if (batch.size() >= BatchEntries && !share(listing, worker))
+                measure(*listing, batch, worker);
         }
     }
-    if (worker.subfolderNames.empty())
-        return;
+    adopt(*listing, worker);
+    measure(*listing, batch, worker);
+    finish(*listing);
+}
 
-    const bool keepOpen = m_openFolders.fetch_add(1) < m_maxOpenFolders;
-    if (!keepOpen)
-        m_openFolders.fetch_sub(1);
-    {
-        std::lock_guard lock(folder->mutex);
-        folder->waiting = worker.subfolderNames.size();
-        if (keepOpen)
-            folder->handle = std::make_shared<const FileDescriptor>(std::move(directory));
+bool Walk::share(const std::shared_ptr<Listing>& listing, Worker& worker)
+{
+    // Only while some worker has nothing queued for it: otherwise measuring here is cheaper.
+    if (m_queued.load(std::memory_order_relaxed) >=
+        m_threads - m_busyMirror.load(std::memory_order_relaxed))
+        return false;
+    if (!listing->holdsSlot) {
+        if (!acquireSlot())
+            return false;
+        listing->holdsSlot = true;
     }
-    for (QByteArray& name : worker.subfolderNames)
-        worker.subfolders.push_back(makeFolder(folder, std::move(name)));
-    worker.subfolderNames.clear();
+    listing->unfinished.fetch_add(1, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(m_mutex);
+        m_stack.push_back({nullptr, listing, std::move(worker.batch)});
+        m_queued.store(int(m_stack.size()), std::memory_order_relaxed);
+    }
+    m_ready.notify_one();
+    worker.batch = {};
+    ++worker.stats.sharedBatches;
+    return true;
+}
+
+void Walk::measure(Listing& listing, EntryBatch& batch, Worker& worker)
+{
+    const int fd = listing.directory->get();
+    const bool report = bool(m_options.visitor);
+    const char* name = batch.names.data();
+    for (const unsigned char listedType : batch.types) {
+        const char* const current = name;
+        name += std::strlen(name) + 1;
+        if (stopped())
+            break;
+        unsigned char type = listedType;
+        WalkedEntry entry;
+        bool readable = true;
+        if (type == DT_REG || type == DT_UNKNOWN) {
+            struct stat status;
+            if (::fstatat(fd, current, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT)
+                    continue;     // gone since it was listed
+                readable = false; // not measured: adds nothing
+            } else {
+                type = typeOfMode(status.st_mode);
+                if (type == DT_REG) {
+                    entry.size = status.st_size;
+                    entry.links = quint32(status.st_nlink);
+                    entry.device = quint64(status.st_dev);
+                    entry.inode = quint64(status.st_ino);
+                    worker.total = addSizes(worker.total, entry.size);
+                    ++worker.stats.files;
+                } else if (type == DT_DIR) {
+                    worker.subfolderNames.emplace_back(current);
+                }
+            }
+        }
+        if (!report)
+            continue;
+        if (readable && m_options.checkReadability) {
+            const int mode = type == DT_DIR ? R_OK | X_OK : R_OK;
+            readable = ::faccessat(fd, current, mode, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+        }
+        entry.name = QByteArray(current);
+        entry.kind = kindOfType(type);
+        entry.readable = readable;
+        worker.entries.append(std::move(entry));
+    }
+    batch.clear();
+    if (!worker.entries.isEmpty()) {
+        std::lock_guard lock(listing.mutex);
+        listing.report.entries.append(worker.entries);
+    }
+    worker.entries.clear();
+    adopt(listing, worker);
+    publish(worker);
+}
+
+void Walk::adopt(const Listing& listing, Worker& worker)
+{
+    std::vector<QByteArray>& names = worker.subfolderNames;
+    if (names.empty())
+        return;
+    {
+        std::lock_guard lock(listing.folder->mutex);
+        listing.folder->waiting += names.size();
+        if (!listing.folder->handle && acquireSlot())
+            listing.folder->handle = listing.directory;
+    }
+    for (QByteArray& name : names)
+        worker.found.push_back({makeFolder(listing.folder, std::move(name)), nullptr, {}});
+    names.clear();
+}
+
+void Walk::finish(Listing& listing)
+{
+    if (listing.unfinished.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    if (listing.holdsSlot)
+        releaseSlot();
+    if (m_options.visitor && !stopped())
+        m_options.visitor(std::move(listing.report));
+}
+
+void Walk::publish(Worker& worker)
+{
+    if (!m_options.runningTotal || worker.total == worker.published)
+        return;
+    m_options.runningTotal->fetch_add(worker.total - worker.published, std::memory_order_relaxed);
+    worker.published = worker.total;
 }
 
 FileDescriptor Walk::open(Folder& folder, Worker& worker)
@@ -289,20 +537,25 @@ void Walk::release(Folder& folder)
             return;
         closing = std::move(folder.handle);
     }
-    m_openFolders.fetch_sub(1);
+    releaseSlot();
+}
+
+bool Walk::acquireSlot()
+{
+    if (m_openFolders.fetch_add(1, std::memory_order_relaxed) < m_maxOpenFolders)
+        return true;
+    releaseSlot();
+    return false;
 }
 
 } // namespace
 
-FolderWalker::FolderWalker(Options options) : m_options(options)
+FolderWalker::FolderWalker(Options options) : m_options(std::move(options))
 {}
 
 int FolderWalker::threadCount() const
 {
-    if (m_options.threads > 0)
-        return m_options.threads;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 2 : std::min(int(cores), MaxThreads);
+    return m_options.threads > 0 ? m_options.threads : DefaultThreads;
 }
 
 int FolderWalker::maxOpenFolders() const
@@ -319,12 +572,16 @@ int FolderWalker::maxOpenFolders() const
 qint64 FolderWalker::totalSize(const QByteArray& folder)
 {
     m_stats = {};
-    if (folder.contains('\0'))
+    if (folder.contains('\0')) {
+        if (m_options.visitor)
+            m_options.visitor({{}, 0, {}, EINVAL});
         return 0; // no folder has such a name
+    }
 
-    Walk walk(folder, maxOpenFolders());
+    const int threads = threadCount();
+    Walk walk(folder, m_options, threads, maxOpenFolders());
     std::vector<std::thread> helpers;
-    for (int i = 1; i < threadCount(); ++i) {
+    for (int i = 1; i < threads; ++i) {
         try {
             helpers.emplace_back(&Walk::work, &walk);
         } catch (const std::system_error&) {

@@ -1,25 +1,53 @@
 #pragma once
 
+#include "WalkedFolder.h"
+
 #include <QByteArray>
 #include <QtGlobal>
+
+#include <atomic>
+#include <functional>
 
 // Adds up the sizes of the regular files below a folder, with several threads sharing one
 // stack of folders. Below the folder itself no symbolic link is counted or entered. A folder
 // or entry that cannot be read adds nothing and the walk goes on. Names stay raw bytes.
 //
+// A folder's entries are measured in batches: while one worker lists a wide folder, idle
+// workers measure batches of its names, so a flat folder of many files is not left to one
+// thread.
+//
 // Memory and open descriptors grow with the tree's depth and width, never with its file
-// count: a folder stays open only while its subfolders wait to be opened from it, and past a
-// limit a waiting subfolder is reopened by name from its nearest open ancestor instead.
+// count: a folder stays open only while its subfolders or batches wait, and past a limit a
+// waiting subfolder is reopened by name from its nearest open ancestor instead.
 class FolderWalker
 {
 public:
+    // Receives what the walk met in each folder, from the worker thread that finished it:
+    // calls come from several threads at once, in no set order.
+    using Visitor = std::function<void(WalkedFolder&& folder)>;
+
+    // Measured on a cold and a warm tree of a million files (bench/bench_folder_size): walkers
+    // waiting on the disk overlap their reads, and on a warm tree the extra threads cost
+    // nothing measurable, whatever the cores.
+    static constexpr int DefaultThreads = 8;
+
     struct Options
     {
-        // Worker threads; 0 takes one per core, at most four.
+        // Worker threads, the calling one included; 0 takes DefaultThreads.
         int threads = 0;
-        // Folders held open for their waiting subfolders; -1 takes a quarter of the
-        // descriptor limit, at most 1024.
+        // Folders held open for their waiting subfolders and batches; -1 takes a quarter of
+        // the descriptor limit, at most 1024. At 0 no batch is shared.
         int maxOpenFolders = -1;
+        // Once set, from any thread, the walk ends soon: workers look at it between entries.
+        // The total is then what was counted so far, and no more folders are visited.
+        const std::atomic<bool>* stop = nullptr;
+        // Grows by the bytes counted while the walk runs, for a running figure.
+        std::atomic<qint64>* runningTotal = nullptr;
+        // Each folder listed, with all its entries, or that could not be opened. Without a
+        // visitor only regular files are looked at.
+        Visitor visitor = {};
+        // Whether the visitor's entries tell if they can be read (one more call each).
+        bool checkReadability = false;
     };
 
     struct Stats
@@ -28,6 +56,8 @@ public:
         qint64 files = 0;             // regular files counted
         qint64 unreadableFolders = 0; // folders that could not be opened
         qint64 reopenedFolders = 0;   // ancestors opened again by name to reach a folder
+        qint64 sharedBatches = 0;     // batches of entries measured apart from their listing
+        bool stopped = false;         // the stop flag ended the walk early
     };
 
     FolderWalker() = default;

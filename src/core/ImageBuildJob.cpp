@@ -6,6 +6,8 @@
 #include "BuilderOutput.h"
 #include "ConsoleRunner.h"
 #include "EventLoopWait.h"
+#include "FolderCheckText.h"
+#include "PrebuildCheck.h"
 #include "StagedImageFile.h"
 #include "StopRequest.h"
 #include "VolumeLabel.h"
@@ -26,7 +28,8 @@ struct BuildRequest
     QString folder;
     QString output;
     QString charsetItem;
-    QByteArray label;
+    QString labelText; // as typed
+    QByteArray label;  // as the builder gets it
     bool hideBuilderOutput = true;
 };
 
@@ -74,6 +77,7 @@ CheckedRequest checkedRequest(const BuildJobView& view)
         encodeVolumeLabel(view.labelText(), charsetName(request.charsetItem));
     if (!label)
         return {std::nullopt, label.problem};
+    request.labelText = view.labelText();
     request.label = *label.bytes;
     request.hideBuilderOutput = view.hideBuilderOutput();
     return {request, {}};
@@ -120,7 +124,7 @@ QString skippedEntryLine(const SkippedEntry& entry)
 }
 
 SuccessReport successReport(const QByteArray& output, const QString& folder,
-                            const QString& payloadDirectory)
+                            const QString& payloadDirectory, const CheckMessage& jolietChanges)
 {
     SuccessReport report{QStringLiteral("All Done !"), {}};
     QList<SkippedEntry> skipped = skippedEntries(output, folder);
@@ -133,18 +137,37 @@ SuccessReport successReport(const QByteArray& output, const QString& folder,
         report.text += QStringLiteral("\n%1 entries could not be read and are not in the image.")
                            .arg(skipped.size());
     }
+    if (!jolietChanges.isEmpty())
+        report.text += QLatin1Char('\n') + jolietChanges.text;
     QStringList lines;
     for (const SkippedEntry& entry : std::as_const(skipped))
         lines.append(skippedEntryLine(entry));
+    if (!jolietChanges.details.isEmpty())
+        lines.append(jolietChanges.details);
     lines += builderMessages(output, payloadDirectory, folder);
     report.details = lines.join(QLatin1Char('\n'));
     return report;
 }
 
+// What the walk of the folder found, checked before anything is written; the window stays
+// live meanwhile. Throws BuildError when the build was stopped during the walk.
+FolderCheckReport checkedFolder(const BuildRequest& request, const StopRequest* stop)
+{
+    const PrebuildCheck check = EventLoopWait::offThread([&request, stop] {
+        return checkFolderBeforeBuild(request.folder, request.charsetItem, request.labelText,
+                                      outputDirectory(request.output),
+                                      stop ? stop->flag() : nullptr);
+    });
+    if (check.stopped)
+        throw stoppedBuild(request);
+    return check.report;
+}
+
 // Runs the builder for a checked request. Returns what to tell about a successful build;
 // throws BuildError otherwise. The payload and any partial image are gone on return.
 SuccessReport buildImage(const BuildRequest& request, BuildJobView& view,
-                         const ImageBuildSettings& settings, const StopRequest* stop)
+                         const ImageBuildSettings& settings, const StopRequest* stop,
+                         const FolderCheckReport& check)
 {
     StagedImageFile image(request.output);
     const BuilderPayload payload(settings.builderResource);
@@ -181,7 +204,7 @@ SuccessReport buildImage(const BuildRequest& request, BuildJobView& view,
     if (!result.succeeded())
         throw builderFailure(result, payload.directory());
     image.commit();
-    return successReport(result.output, folder, payload.directory());
+    return successReport(result.output, folder, payload.directory(), jolietNotes(check));
 }
 
 } // namespace
@@ -209,20 +232,29 @@ void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings,
     }
 
     std::optional<BuildError> failure;
+    CheckMessage checkRefusal;
     {
         view.setStartEnabled(false);
         const ReadyStateRestorer restorer(view);
         view.setProgressRange(0, 0);
         try {
-            const SuccessReport report = buildImage(*request, view, settings, stop);
-            view.setProgressRange(0, ProgressMaximum);
-            view.setProgressPosition(ProgressMaximum);
-            view.setProgressText({});
-            view.showMessage(report.text, report.details);
+            const FolderCheckReport check = checkedFolder(*request, stop);
+            checkRefusal = refusalMessage(check);
+            const CheckMessage question = unreadableQuestion(check);
+            if (checkRefusal.isEmpty() &&
+                (question.isEmpty() || view.askQuestion(question.text, question.details))) {
+                const SuccessReport report = buildImage(*request, view, settings, stop, check);
+                view.setProgressRange(0, ProgressMaximum);
+                view.setProgressPosition(ProgressMaximum);
+                view.setProgressText({});
+                view.showMessage(report.text, report.details);
+            }
         } catch (const BuildError& error) {
             failure = error;
         }
     }
+    if (!checkRefusal.isEmpty())
+        view.showError(checkRefusal.text, checkRefusal.details);
     if (failure)
         view.showError(withClosingPeriod(failure->text()), failure->details());
 }

@@ -23,7 +23,7 @@ struct WalkedEntry
     QByteArray name;
     EntryKind kind = EntryKind::Unknown;
     qint64 size = 0;      // regular files only
-    bool readable = true; // a file can be opened for reading, a folder listed
+    bool readable = true; // a file can be opened for reading, a folder listed and entered
     // Regular files only: a file with more than one link is stored once in the image, so the
     // size estimate counts each (device, inode) once.
     quint32 links = 1;
@@ -36,4 +36,6 @@ struct WalkedFolder
     QByteArray path; // relative to the walked folder, '/'-separated; empty for the folder itself
     int depth = 0;   // 0 for the walked folder itself
     QList<WalkedEntry> entries;
+    // 0, or the errno that kept the folder from being opened (no entries) or listed to its end.
+    int error = 0;
 };

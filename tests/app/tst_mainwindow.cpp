@@ -2,6 +2,7 @@
 #include "CharsetReferenceWindow.h"
 #include "DesktopPlacement.h"
 #include "FolderChooser.h"
+#include "FolderScan.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
 #include "SaveFileChooser.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -33,7 +35,10 @@
 #include <QUrl>
 
 #include <clocale>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using TestSupport::writeFile;
 using WindowTestSupport::BoxRecorder;
@@ -57,6 +62,44 @@ QString confirmChoice(QFileDialog& dialog, const QString& file)
     static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
     return question;
 }
+
+// A tree of many small files, made with raw calls for speed; returns the sum of their sizes.
+qint64 makeLargeTree(const QString& root, int folders, int filesPerFolder)
+{
+    QDir().mkpath(root);
+    const int top = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
+    if (top < 0)
+        qFatal("cannot open %s", qPrintable(root));
+    qint64 total = 0;
+    for (int i = 0; i < folders; ++i) {
+        const QByteArray folder = "d" + QByteArray::number(i);
+        if (::mkdirat(top, folder.constData(), 0755) != 0)
+            qFatal("cannot create %s", folder.constData());
+        for (int j = 0; j < filesPerFolder; ++j) {
+            const QByteArray file = folder + "/f" + QByteArray::number(j);
+            const int fd = ::openat(top, file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0 || ::ftruncate(fd, j) != 0)
+                qFatal("cannot create %s", file.constData());
+            ::close(fd);
+            total += j;
+        }
+    }
+    ::close(top);
+    return total;
+}
+
+// An event filter that hands each event to a function.
+class EventCounter : public QObject
+{
+public:
+    explicit EventCounter(std::function<bool(QObject*, QEvent*)> filter)
+        : m_filter(std::move(filter))
+    {}
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_filter(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_filter;
+};
 
 // Receives the addresses that the program asks the desktop to open.
 class UrlRecorder : public QObject
@@ -96,6 +139,10 @@ private slots:
     void refusals_data();
     void refusals();
     void buildFromTheStartButton();
+    void folderScanLeavesTheWindowAnswering();
+    void anotherFolderDuringAScan();
+    void closingDuringAScan();
+    void startWaitsForBothBuildAndScan();
     void creditLabels_data();
     void creditLabels();
     void charsetWindowFromTheQuestionButton();
@@ -103,6 +150,11 @@ private slots:
 private:
     void showWindow();
     void chooseFolder(const QString& folder);
+    // Clicks the folder button and confirms the folder, leaving its scan to run.
+    void startChoosingFolder(const QString& folder);
+    // Waits until the chosen folder's size is shown: it is counted on other threads.
+    void waitForFolderScan();
+    FolderScan* folderScan() const;
     void chooseOutput(const QString& file);
     QString path(const QString& relative) const { return m_work->filePath(relative); }
 
@@ -146,9 +198,31 @@ void TestMainWindow::showWindow()
 
 void TestMainWindow::chooseFolder(const QString& folder)
 {
+    startChoosingFolder(folder);
+    waitForFolderScan();
+}
+
+void TestMainWindow::startChoosingFolder(const QString& folder)
+{
     FolderChooser::setNextAnswer(
         [this, folder](QFileDialog& dialog) { m_questions.append(confirmChoice(dialog, folder)); });
     QTest::mouseClick(control<QPushButton>(*m_window, "folderButton"), Qt::LeftButton);
+}
+
+void TestMainWindow::waitForFolderScan()
+{
+    if (!folderScan()->isRunning())
+        return;
+    QSignalSpy finished(folderScan(), &FolderScan::finished);
+    QVERIFY(finished.wait(60'000));
+}
+
+FolderScan* TestMainWindow::folderScan() const
+{
+    auto* scan = m_window->findChild<FolderScan*>(QStringLiteral("folderScan"));
+    if (!scan)
+        qFatal("no folder scan");
+    return scan;
 }
 
 void TestMainWindow::chooseOutput(const QString& file)
@@ -436,6 +510,8 @@ void TestMainWindow::folderChooser()
 
     showWindow();
     auto* editFolder = control<QLineEdit>(*m_window, "folderEdit");
+    auto* start = control<QPushButton>(*m_window, "startButton");
+    const auto* maker = control<QLabel>(*m_window, "makerLabel");
     for (const Step& step : steps) {
         if (step.growsBefore)
             writeFile(path(step.growsBefore), "grown");
@@ -462,8 +538,23 @@ void TestMainWindow::folderChooser()
             QCOMPARE(selectedOnOpening, path(step.selectedOnOpening));
         const QString shown = *step.folderShown ? path(step.folderShown) : QString();
         QVERIFY2(editFolder->text() == shown, qPrintable(where + ": " + editFolder->text()));
+
+        // A shown folder is counted on other threads: until its size is known, the start
+        // button waits and the wait cursor covers the window, controls with cursors included.
+        const bool scanning = !shown.isEmpty();
+        QCOMPARE(folderScan()->isRunning(), scanning);
+        QCOMPARE(start->isEnabled(), !scanning);
+        QCOMPARE(m_window->cursor().shape(), scanning ? Qt::WaitCursor : Qt::ArrowCursor);
+        QCOMPARE(editFolder->cursor().shape(), scanning ? Qt::WaitCursor : Qt::ArrowCursor);
+        QCOMPARE(maker->cursor().shape(), scanning ? Qt::WaitCursor : Qt::PointingHandCursor);
+        waitForFolderScan();
         QCOMPARE(control<QLabel>(*m_window, "folderSizeLabel")->text(),
                  QString::fromLatin1(step.sizeShown));
+        QVERIFY(start->isEnabled());
+        QCOMPARE(m_window->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(editFolder->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(maker->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
     QVERIFY(m_recorder->boxes.isEmpty());
 }
@@ -614,6 +705,132 @@ void TestMainWindow::buildFromTheStartButton()
              listing.constData());
     QVERIFY(
         TestSupport::isoinfo({"-d", "-i", path("out/image.iso")}).contains("Volume id: Image ISO"));
+}
+
+void TestMainWindow::folderScanLeavesTheWindowAnswering()
+{
+    const qint64 total = makeLargeTree(path("large"), 300, 100);
+    showWindow();
+
+    // While the folder is counted, a 1 ms timer keeps ticking and the window repaints.
+    int ticksWhileScanning = 0;
+    int paintsWhileScanning = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (!folderScan()->isRunning())
+            return;
+        ++ticksWhileScanning;
+        m_window->update();
+    });
+    const auto countPaints = [&](QObject*, QEvent* event) {
+        if (event->type() == QEvent::Paint && folderScan()->isRunning())
+            ++paintsWhileScanning;
+        return false;
+    };
+    EventCounter paints(countPaints);
+    m_window->installEventFilter(&paints);
+    ticker.start();
+    startChoosingFolder(path("large"));
+    QVERIFY(folderScan()->isRunning());
+    waitForFolderScan();
+    m_window->removeEventFilter(&paints);
+
+    QVERIFY(ticksWhileScanning > 0);
+    QVERIFY(paintsWhileScanning > 0);
+    QCOMPARE(control<QLabel>(*m_window, "folderSizeLabel")->text(), QString::number(total));
+    QVERIFY(control<QPushButton>(*m_window, "startButton")->isEnabled());
+}
+
+void TestMainWindow::anotherFolderDuringAScan()
+{
+    makeLargeTree(path("large"), 300, 100);
+    writeFile(path("small/a.bin"), QByteArray(1234, 'a'));
+    showWindow();
+    auto* sizeLabel = control<QLabel>(*m_window, "folderSizeLabel");
+    QSignalSpy finished(folderScan(), &FolderScan::finished);
+
+    startChoosingFolder(path("large"));
+    bool largeStillCounted = false;
+    FolderChooser::setNextAnswer([&](QFileDialog& dialog) {
+        largeStillCounted = folderScan()->isRunning();
+        m_questions.append(confirmChoice(dialog, path("small")));
+    });
+    QTest::mouseClick(control<QPushButton>(*m_window, "folderButton"), Qt::LeftButton);
+    QVERIFY(largeStillCounted);
+    QVERIFY(folderScan()->isRunning());
+    QCOMPARE(m_window->cursor().shape(), Qt::WaitCursor);
+
+    QVERIFY(finished.wait(60'000));
+    QCOMPARE(sizeLabel->text(), QStringLiteral("1234"));
+    // The stopped scan's late figures never replace the new folder's size.
+    QVERIFY(!finished.wait(500));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(sizeLabel->text(), QStringLiteral("1234"));
+    QCOMPARE(control<QLineEdit>(*m_window, "folderEdit")->text(), path("small"));
+    QCOMPARE(m_window->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(control<QPushButton>(*m_window, "startButton")->isEnabled());
+}
+
+void TestMainWindow::closingDuringAScan()
+{
+    makeLargeTree(path("large"), 300, 100);
+    showWindow();
+    QSignalSpy finished(folderScan(), &FolderScan::finished);
+    startChoosingFolder(path("large"));
+    QVERIFY(folderScan()->isRunning());
+
+    QVERIFY(m_window->close());
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(!folderScan()->isRunning());
+    QCOMPARE(m_window->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(!finished.wait(200));
+    m_window.reset(); // waits for the stopped workers, which end between two entries
+}
+
+void TestMainWindow::startWaitsForBothBuildAndScan()
+{
+    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
+    writeFile(path("small/a.bin"), QByteArray(10, 'a'));
+    makeLargeTree(path("large"), 300, 100);
+    QDir().mkpath(path("out"));
+    showWindow();
+    chooseFolder(path("source"));
+    chooseOutput(path("out/image.iso"));
+    auto* start = control<QPushButton>(*m_window, "startButton");
+    auto* sizeLabel = control<QLabel>(*m_window, "folderSizeLabel");
+
+    // A folder chosen during the build is counted while the build runs; its end must not
+    // enable the start button before the build's.
+    QString sizeCountedDuringBuild;
+    bool startEnabledDuringBuild = false;
+    connect(control<QProgressBar>(*m_window, "progressBar"), &QProgressBar::valueChanged, this,
+            [&](int value) {
+                startEnabledDuringBuild = startEnabledDuringBuild || start->isEnabled();
+                if (value == 0 || value == 100 || !sizeCountedDuringBuild.isNull())
+                    return;
+                startChoosingFolder(path("small"));
+                waitForFolderScan();
+                sizeCountedDuringBuild = sizeLabel->text();
+                startEnabledDuringBuild = startEnabledDuringBuild || start->isEnabled();
+            });
+    // A folder chosen as the build ends is still counted after it: the build's end must not
+    // enable the start button before the scan's.
+    m_recorder = std::make_unique<BoxRecorder>([&](ShownBox& box) {
+        box.startEnabled = start->isEnabled();
+        startChoosingFolder(path("large"));
+    });
+    QTest::mouseClick(start, Qt::LeftButton);
+
+    QCOMPARE(m_recorder->boxes.size(), 1);
+    QCOMPARE(m_recorder->boxes.first().text, QStringLiteral("All Done !"));
+    QVERIFY(!m_recorder->boxes.first().startEnabled);
+    QVERIFY(!startEnabledDuringBuild);
+    QCOMPARE(sizeCountedDuringBuild, QStringLiteral("10"));
+    QVERIFY(folderScan()->isRunning());
+    QVERIFY(!start->isEnabled());
+    waitForFolderScan();
+    QVERIFY(start->isEnabled());
 }
 
 void TestMainWindow::creditLabels_data()

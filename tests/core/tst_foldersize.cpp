@@ -8,9 +8,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -178,6 +182,38 @@ private:
     bool m_applied = false;
 };
 
+// Gathers what a walk reports, from whichever threads report it.
+class FolderReports
+{
+public:
+    FolderWalker::Visitor visitor()
+    {
+        return [this](WalkedFolder&& folder) {
+            const std::lock_guard lock(m_mutex);
+            ++reportCount;
+            folders[folder.path] = std::move(folder);
+        };
+    }
+
+    // Each folder once: as many reports as distinct paths.
+    int reportCount = 0;
+    std::map<QByteArray, WalkedFolder> folders;
+
+private:
+    std::mutex m_mutex;
+};
+
+// A folder's entries by name; a name reported twice fails the test.
+std::map<QByteArray, WalkedEntry> entriesByName(const WalkedFolder& folder)
+{
+    std::map<QByteArray, WalkedEntry> entries;
+    for (const WalkedEntry& entry : folder.entries) {
+        if (!entries.emplace(entry.name, entry).second)
+            qFatal("%s reported twice in '%s'", entry.name.constData(), folder.path.constData());
+    }
+    return entries;
+}
+
 } // namespace
 
 class TestFolderSize : public QObject
@@ -196,6 +232,15 @@ private slots:
     void chainDeeperThanAnyPath();
     void lowDescriptorLimit();
     void unreadableFoldersAddNothing();
+    void wideFolders_data();
+    void wideFolders();
+    void visitorReportsEveryFolder();
+    void visitorReadability_data();
+    void visitorReadability();
+    void unopenedRootIsReported_data();
+    void unopenedRootIsReported();
+    void stopFlagEndsTheWalk_data();
+    void stopFlagEndsTheWalk();
     void sizeText_data();
     void sizeText();
 
@@ -330,8 +375,10 @@ void TestFolderSize::walks()
     QFETCH(int, maxOpenFolders);
     QFETCH(qint64, reopened);
 
-    FolderWalker walker({threads, maxOpenFolders});
+    std::atomic<qint64> runningTotal = 0;
+    FolderWalker walker({threads, maxOpenFolders, nullptr, &runningTotal});
     QCOMPARE(walker.totalSize(m_tree.root), m_tree.total);
+    QCOMPARE(runningTotal.load(), m_tree.total); // every byte counted is published
     QCOMPARE(walker.stats().folders, m_tree.folders);
     QCOMPARE(walker.stats().files, m_tree.files);
     QCOMPARE(walker.stats().unreadableFolders, qint64(0));
@@ -427,6 +474,295 @@ void TestFolderSize::unreadableFoldersAddNothing()
     QCOMPARE(total, qint64(30));
     QCOMPARE(stats.unreadableFolders, qint64(3)); // locked, enter-only, list-only/unentered
     QCOMPARE(lockedTotal, qint64(0));
+}
+
+void TestFolderSize::wideFolders_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("maxOpenFolders");
+    QTest::addColumn<bool>("visit");
+    QTest::addColumn<bool>("shared"); // whether batches of the wide folders must be shared
+
+    QTest::newRow("one thread") << 1 << -1 << false << false;
+    QTest::newRow("two threads") << 2 << -1 << false << true;
+    QTest::newRow("eight threads") << 8 << -1 << false << true;
+    QTest::newRow("eight threads, visited") << 8 << -1 << true << true;
+    QTest::newRow("one thread, visited") << 1 << -1 << true << false;
+    QTest::newRow("four threads, no folder held open") << 4 << 0 << true << false;
+    QTest::newRow("four threads, one folder held open") << 4 << 1 << true << true;
+}
+
+void TestFolderSize::wideFolders()
+{
+    QFETCH(int, threads);
+    QFETCH(int, maxOpenFolders);
+    QFETCH(bool, visit);
+    QFETCH(bool, shared);
+
+    // The root holds only the wide folder, so its lister starts alone and others are idle.
+    // Inside: 5000 files of differing sizes, subfolders among them, and a second wide folder.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    FixtureTree tree;
+    tree.root = QFile::encodeName(work.path());
+    tree.folders = 1;
+    tree.folder("wide");
+    std::map<QByteArray, int> expectedEntries{{"", 1}};
+    for (int i = 0; i < 5000; ++i) {
+        tree.file("wide/file-" + QByteArray::number(i) + ".bin", i % 7 == 0 ? 0 : 1 + i * 37);
+        if (i % 250 == 0) {
+            tree.folder("wide/sub-" + QByteArray::number(i));
+            tree.file("wide/sub-" + QByteArray::number(i) + "/inner.bin", i);
+            expectedEntries["wide/sub-" + QByteArray::number(i)] = 1;
+        }
+    }
+    makeLink("file-1.bin", tree.path("wide/link"));
+    tree.folder("wide/wide-too");
+    for (int i = 0; i < 1000; ++i)
+        tree.file("wide/wide-too/f" + QByteArray::number(i), 3 * i);
+    expectedEntries["wide"] = 5000 + 20 + 2;
+    expectedEntries["wide/wide-too"] = 1000;
+
+    FolderReports reports;
+    FolderWalker::Options options{threads, maxOpenFolders};
+    if (visit)
+        options.visitor = reports.visitor();
+    FolderWalker walker(options);
+    QCOMPARE(walker.totalSize(tree.root), tree.total);
+    QCOMPARE(walker.stats().files, tree.files);
+    QCOMPARE(walker.stats().folders, tree.folders);
+    QCOMPARE(walker.stats().sharedBatches > 0, shared);
+    if (!visit)
+        return;
+
+    QCOMPARE(reports.reportCount, int(tree.folders));
+    QCOMPARE(int(reports.folders.size()), int(tree.folders));
+    for (const auto& [path, count] : expectedEntries) {
+        QVERIFY2(reports.folders.count(path), path.constData());
+        QCOMPARE(int(entriesByName(reports.folders[path]).size()), count);
+    }
+    const std::map<QByteArray, WalkedEntry> wide = entriesByName(reports.folders["wide"]);
+    for (int i = 0; i < 5000; i += 499) {
+        const WalkedEntry& entry = wide.at("file-" + QByteArray::number(i) + ".bin");
+        QCOMPARE(entry.kind, EntryKind::RegularFile);
+        QCOMPARE(entry.size, qint64(i % 7 == 0 ? 0 : 1 + i * 37));
+    }
+    QCOMPARE(wide.at("link").kind, EntryKind::Symlink);
+    QCOMPARE(wide.at("wide-too").kind, EntryKind::Folder);
+}
+
+void TestFolderSize::visitorReportsEveryFolder()
+{
+    FolderReports reports;
+    FolderWalker::Options options{4, -1};
+    options.visitor = reports.visitor();
+    FolderWalker walker(options);
+    QCOMPARE(walker.totalSize(m_tree.root + '/'), m_tree.total);
+
+    QCOMPARE(reports.reportCount, int(m_tree.folders));
+    QCOMPARE(int(reports.folders.size()), int(m_tree.folders));
+    const QList<std::pair<QByteArray, int>> depths = {
+        {"", 0}, {"sub", 1}, {"sub/d1/d2/d3", 4}, {"odd\n\xff", 1}, {"sub/.hidden-folder", 2}};
+    for (const auto& [path, depth] : depths) {
+        QVERIFY2(reports.folders.count(path), path.constData());
+        QCOMPARE(reports.folders[path].depth, depth);
+        QCOMPARE(reports.folders[path].error, 0);
+    }
+
+    struct Expected
+    {
+        QByteArray folder;
+        QByteArray name;
+        EntryKind kind;
+        qint64 size;
+    };
+    const QList<Expected> expected = {
+        {"", "top.bin", EntryKind::RegularFile, 1000},
+        {"", ".hidden", EntryKind::RegularFile, 17},
+        {"", "empty-file", EntryKind::RegularFile, 0},
+        {"", "sub", EntryKind::Folder, 0},
+        {"", "empty", EntryKind::Folder, 0},
+        {"", m_rawNames[0], EntryKind::RegularFile, 77},
+        {"", "link-to-file", EntryKind::Symlink, 0},
+        {"", "link-to-folder", EntryKind::Symlink, 0},
+        {"", "self", EntryKind::Symlink, 0},
+        {"", "dangling", EntryKind::Symlink, 0},
+        {"", "pipe", EntryKind::Fifo, 0},
+        {"", "socket", EntryKind::Socket, 0},
+        {"sub", "top-again.bin", EntryKind::RegularFile, 1000},
+        {"sub", "loop", EntryKind::Symlink, 0},
+        {"sub/d1/d2/d3", "deep.bin", EntryKind::RegularFile, 123},
+        {"sub/d1/d2/d3", "up", EntryKind::Symlink, 0},
+        {"odd\n\xff", "inner\xe9", EntryKind::RegularFile, 11},
+        {"over-four-gib", "a.bin", EntryKind::RegularFile, 3 * GiB},
+    };
+    for (const Expected& entry : expected) {
+        const std::map<QByteArray, WalkedEntry> entries =
+            entriesByName(reports.folders[entry.folder]);
+        const auto found = entries.find(entry.name);
+        QVERIFY2(found != entries.end(), (entry.folder + '/' + entry.name).constData());
+        QCOMPARE(found->second.kind, entry.kind);
+        QCOMPARE(found->second.size, entry.size);
+        QVERIFY(found->second.readable);
+    }
+    QCOMPARE(entriesByName(reports.folders[""]).size(), size_t(16));
+    QVERIFY(reports.folders["empty"].entries.isEmpty());
+}
+
+void TestFolderSize::visitorReadability_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("checked") << true;
+    QTest::newRow("not checked") << false;
+}
+
+void TestFolderSize::visitorReadability()
+{
+    QFETCH(bool, checked);
+    RUN_UNPRIVILEGED_WHEN_ROOT();
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QByteArray base = QFile::encodeName(work.path());
+    makeFile(base + "/readable.bin", 10);
+    makeFile(base + "/secret.bin", 20);
+    makeFolder(base + "/open");
+    makeFolder(base + "/locked");
+    makeFile(base + "/locked/hidden.bin", 1000);
+    makeFolder(base + "/list-only");
+    makeFile(base + "/list-only/unmeasured.bin", 100);
+    makeFolder(base + "/list-only/unentered");
+    makeFolder(base + "/enter-only");
+    makeFile(base + "/enter-only/unlisted.bin", 200);
+    const QList<std::pair<QByteArray, mode_t>> modes = {
+        {"/secret.bin", 0}, {"/locked", 0}, {"/list-only", 0444}, {"/enter-only", 0111}};
+    for (const auto& [path, mode] : modes)
+        QCOMPARE(::chmod((base + path).constData(), mode), 0);
+
+    FolderReports reports;
+    FolderWalker::Options options{2, -1};
+    options.visitor = reports.visitor();
+    options.checkReadability = checked;
+    FolderWalker walker(options);
+    const qint64 total = walker.totalSize(base);
+    for (const auto& [path, mode] : modes)
+        ::chmod((base + path).constData(), path.endsWith(".bin") ? 0644 : 0755);
+
+    QCOMPARE(total, qint64(30)); // a file that cannot be read is still measured
+    QCOMPARE(reports.reportCount, 6);
+
+    // Folders that cannot be opened are reported with the reason and nothing inside.
+    for (const QByteArray path : {"locked", "enter-only", "list-only/unentered"}) {
+        QVERIFY2(reports.folders.count(path), path.constData());
+        QCOMPARE(reports.folders[path].error, EACCES);
+        QVERIFY(reports.folders[path].entries.isEmpty());
+    }
+    QCOMPARE(reports.folders["open"].error, 0);
+
+    struct Expected
+    {
+        QByteArray folder;
+        QByteArray name;
+        EntryKind kind;
+        qint64 size;
+        bool readableWhenChecked;
+        bool readableOtherwise; // what is known without the check
+    };
+    const QList<Expected> expected = {
+        {"", "readable.bin", EntryKind::RegularFile, 10, true, true},
+        {"", "secret.bin", EntryKind::RegularFile, 20, false, true},
+        {"", "open", EntryKind::Folder, 0, true, true},
+        {"", "locked", EntryKind::Folder, 0, false, true},
+        {"", "list-only", EntryKind::Folder, 0, false, true},
+        {"", "enter-only", EntryKind::Folder, 0, false, true},
+        // Listed but not searchable: kinds from the listing, nothing measured.
+        {"list-only", "unmeasured.bin", EntryKind::RegularFile, 0, false, false},
+        {"list-only", "unentered", EntryKind::Folder, 0, false, true},
+    };
+    for (const Expected& entry : expected) {
+        const std::map<QByteArray, WalkedEntry> entries =
+            entriesByName(reports.folders[entry.folder]);
+        const auto found = entries.find(entry.name);
+        QVERIFY2(found != entries.end(), (entry.folder + '/' + entry.name).constData());
+        QCOMPARE(found->second.kind, entry.kind);
+        QCOMPARE(found->second.size, entry.size);
+        QCOMPARE(found->second.readable,
+                 checked ? entry.readableWhenChecked : entry.readableOtherwise);
+    }
+}
+
+void TestFolderSize::unopenedRootIsReported_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("missing") << m_tree.root + "/missing" << ENOENT;
+    QTest::newRow("a file") << m_tree.root + "/top.bin" << ENOTDIR;
+    QTest::newRow("zero byte in the path") << QByteArray("tree\0x", 6) << EINVAL;
+}
+
+void TestFolderSize::unopenedRootIsReported()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(int, error);
+
+    FolderReports reports;
+    FolderWalker::Options options;
+    options.visitor = reports.visitor();
+    FolderWalker walker(options);
+    QCOMPARE(walker.totalSize(folder), qint64(0));
+    QCOMPARE(reports.reportCount, 1);
+    const WalkedFolder& root = reports.folders[QByteArray()];
+    QCOMPARE(root.depth, 0);
+    QCOMPARE(root.error, error);
+    QVERIFY(root.entries.isEmpty());
+}
+
+void TestFolderSize::stopFlagEndsTheWalk_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<bool>("stopFirst"); // set before the walk starts
+
+    QTest::newRow("one thread") << 1 << false;
+    QTest::newRow("four threads") << 4 << false;
+    QTest::newRow("stopped before the start") << 4 << true;
+}
+
+void TestFolderSize::stopFlagEndsTheWalk()
+{
+    QFETCH(int, threads);
+    QFETCH(bool, stopFirst);
+
+    // Sixty folders of twenty files, and one wide folder: the stop comes while most wait.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    FixtureTree tree;
+    tree.root = QFile::encodeName(work.path());
+    tree.folders = 1;
+    for (int i = 0; i < 60; ++i) {
+        tree.folder("d" + QByteArray::number(i));
+        for (int j = 0; j < 20; ++j)
+            tree.file("d" + QByteArray::number(i) + "/f" + QByteArray::number(j), 10);
+    }
+    for (int i = 0; i < 2000; ++i)
+        tree.file("f" + QByteArray::number(i), 1);
+
+    std::atomic<bool> stop = stopFirst;
+    std::atomic<int> visits = 0;
+    FolderWalker::Options options{threads, -1, &stop};
+    options.visitor = [&stop, &visits](WalkedFolder&&) {
+        ++visits;
+        stop = true;
+    };
+    FolderWalker walker(options);
+    const qint64 total = walker.totalSize(tree.root);
+    QVERIFY(walker.stats().stopped);
+    QVERIFY(total < tree.total);
+    QVERIFY(walker.stats().folders < tree.folders);
+    // Workers finishing a folder as the flag is set may still report it, one each at most.
+    QVERIFY(visits <= (stopFirst ? 0 : threads));
+    if (stopFirst)
+        QCOMPARE(walker.stats().folders, qint64(0));
 }
 
 void TestFolderSize::sizeText_data()

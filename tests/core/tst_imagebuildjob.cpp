@@ -362,15 +362,18 @@ void TestImageBuildJob::failures_data()
     QTest::newRow("builder crashes")
         << "crasher"
         << "UTF-8" << source << output << "The image builder crashed:\nabout to crash";
-    QTest::newRow("unknown charset") << builder << "MuleLao-1" << source << output
-                                     << "failed with exit code 1:\nUnknown charset";
+    // Refused by the check before the build, naming what the builder would only hint at.
+    QTest::newRow("unknown charset")
+        << builder << "MuleLao-1" << source << output
+        << "The image cannot be built:\nThe image builder does not know the charset MuleLao-1";
     QTest::newRow("folder missing") << builder << "UTF-8" << path("absent") << output
                                     << "No such file or directory. Invalid node";
     QTest::newRow("output directory missing")
         << builder << "UTF-8" << source << path("absent/out.iso")
         << "Cannot create the image file in " + path("absent") + ": ";
     QTest::newRow("file of 4 GiB")
-        << builder << "UTF-8" << path("huge") << output << "is larger than 4GiB-1";
+        << builder << "UTF-8" << path("huge") << output
+        << "1 file is too large for an image (over 4,294,967,294 bytes)";
 }
 
 void TestImageBuildJob::failures()
@@ -403,11 +406,12 @@ void TestImageBuildJob::existingImageSurvivesAFailedBuild()
     RecordingView view;
     view.folder = path("source");
     view.output = path("out.iso");
-    view.charset = QStringLiteral("MuleLao-1");
-    runImageBuildJob(view, m_quick);
+    ImageBuildSettings crashing = m_quick;
+    crashing.builderResource = QStringLiteral("crasher");
+    runImageBuildJob(view, crashing);
 
-    expectCleanFailure(view, QStringLiteral("Unknown charset"));
-    QVERIFY(view.errors.first().details.contains(QStringLiteral("Known charsets are:")));
+    expectCleanFailure(view, QStringLiteral("The image builder crashed"));
+    QVERIFY(view.errors.first().details.contains(QStringLiteral("about to crash")));
     QCOMPARE(TestSupport::readFile(view.output), precious);
 }
 
@@ -763,8 +767,13 @@ void TestImageBuildJob::unreadableEntriesAreReported()
     RecordingView view;
     view.folder = source;
     view.output = path("out.iso");
+    view.answerYes = true; // build without them
     runImageBuildJob(view, m_quick);
 
+    // Asked first, with the entries named; then told again in the closing box.
+    QCOMPARE(view.questions.size(), 1);
+    QVERIFY2(view.questions.first().text.contains(QStringLiteral("cannot be read")),
+             qPrintable(view.questions.first().text));
     QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
     QCOMPARE(view.messages.size(), 1);
     QCOMPARE(view.messages.first().text, text);

@@ -1,0 +1,36 @@
+#include "PrebuildCheck.h"
+
+#include "FolderWalker.h"
+
+#include <QFile>
+
+#include <sys/statvfs.h>
+
+PrebuildCheck checkFolderBeforeBuild(const QString& folder, const QString& charsetItem,
+                                     const QString& label, const QString& outputDirectory,
+                                     const std::atomic<bool>* stop)
+{
+    FolderCheck check(charsetItem);
+    FolderWalker::Options options;
+    options.stop = stop;
+    options.checkReadability = true;
+    options.visitor = [&check](WalkedFolder&& listed) {
+        check.addFolder(listed);
+    };
+    FolderWalker walker(options);
+    walker.totalSize(QFile::encodeName(folder));
+
+    PrebuildCheck result;
+    result.stopped = walker.stats().stopped;
+    if (!result.stopped)
+        result.report = check.report(label, freeBytesAt(outputDirectory));
+    return result;
+}
+
+qint64 freeBytesAt(const QString& directory)
+{
+    struct statvfs fileSystem;
+    if (::statvfs(QFile::encodeName(directory).constData(), &fileSystem) != 0)
+        return -1;
+    return qint64(fileSystem.f_bavail) * qint64(fileSystem.f_frsize);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "FolderCheck.h"
+
+#include <QString>
+
+#include <atomic>
+
+// Walks the chosen folder once, following no links, and checks what it finds against the
+// charset and the label before anything is written. Runs on the calling thread (the build job
+// calls it from a worker); a set stop flag ends the walk early.
+struct PrebuildCheck
+{
+    FolderCheckReport report;
+    bool stopped = false;
+};
+
+PrebuildCheck checkFolderBeforeBuild(const QString& folder, const QString& charsetItem,
+                                     const QString& label, const QString& outputDirectory,
+                                     const std::atomic<bool>* stop = nullptr);
+
+// Bytes free to this user in the file system that holds the directory; -1 when unknown.
+qint64 freeBytesAt(const QString& directory);

@@ -16,6 +16,9 @@
 // workers measure batches of its names, so a flat folder of many files is not left to one
 // thread.
 //
+// One worker per core starts; the others wait in reserve until the walk is seen waiting on
+// its storage (a slow task, or disk reads by a worker's thread), as on a cold cache.
+//
 // Memory and open descriptors grow with the tree's depth and width, never with its file
 // count: a folder stays open only while its subfolders or batches wait, and past a limit a
 // waiting subfolder is reopened by name from its nearest open ancestor instead.
@@ -33,7 +36,7 @@ public:
 
     struct Options
     {
-        // Worker threads, the calling one included; 0 takes DefaultThreads.
+        // Worker threads, the calling one included, reserve included; 0 takes DefaultThreads.
         int threads = 0;
         // Folders held open for their waiting subfolders and batches; -1 takes a quarter of
         // the descriptor limit, at most 1024. At 0 no batch is shared.
@@ -47,6 +50,7 @@ public:
         // visitor only regular files are looked at.
         Visitor visitor = {};
         // Whether the visitor's entries tell if they can be read (one more call each).
+        // Without it, only entries whose look-up failed are marked unreadable.
         bool checkReadability = false;
     };
 
@@ -57,6 +61,7 @@ public:
         qint64 unreadableFolders = 0; // folders that could not be opened
         qint64 reopenedFolders = 0;   // ancestors opened again by name to reach a folder
         qint64 sharedBatches = 0;     // batches of entries measured apart from their listing
+        int activeThreads = 0;        // workers that were allowed to work, reserve included
         bool stopped = false;         // the stop flag ended the walk early
     };
 

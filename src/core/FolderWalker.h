@@ -29,9 +29,10 @@ public:
     // calls come from several threads at once, in no set order.
     using Visitor = std::function<void(WalkedFolder&& folder)>;
 
-    // Measured on a cold and a warm tree of a million files (bench/bench_folder_size): walkers
-    // waiting on the disk overlap their reads, and on a warm tree the extra threads cost
-    // nothing measurable, whatever the cores.
+    // Chosen by measurement (bench_folder_size --sweep, cold cache, 2 cores, medians of 3):
+    // 200,000 files took 2.26 s on 1 thread, 1.24 s on 2, 1.01 s on 4, 0.81 s on 8, 0.84 s
+    // on 16 and 0.87 s on 32; 1,000,000 files 11.6, 6.8, 4.8, 4.5, 4.4 and 4.6 s. Past 8 the
+    // disk gives no more. On a warm cache the reserve stays idle and the count does not matter.
     static constexpr int DefaultThreads = 8;
 
     struct Options

@@ -373,7 +373,7 @@ void Walk::watchStorage(Worker& worker, size_t entries)
     // A slow task, or reads from a disk on this thread, tell of a cold cache or a slow file
     // system: there, more workers overlap their waits.
     const auto now = std::chrono::steady_clock::now();
-    if (now - worker.taskStart > SlowTaskTime + SlowEntryTime * entries) {
+    if (now - worker.taskStart > SlowTaskTime + SlowEntryTime * qint64(entries)) {
         activateReserve();
         return;
     }

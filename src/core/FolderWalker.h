@@ -17,7 +17,8 @@
 // thread.
 //
 // One worker per core starts; the others wait in reserve until the walk is seen waiting on
-// its storage (a slow task, or disk reads by a worker's thread), as on a cold cache.
+// its storage (disk reads by a worker's thread, or a slow task, a visitor's time included),
+// as on a cold cache.
 //
 // Memory and open descriptors grow with the tree's depth and width, never with its file
 // count: a folder stays open only while its subfolders or batches wait, and past a limit a

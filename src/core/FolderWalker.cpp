@@ -1,7 +1,10 @@
 #include "FolderWalker.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
@@ -25,6 +28,11 @@ constexpr size_t ListingBufferSize = 64 * 1024;
 // Small enough that idle workers get a share of a folder of a few hundred files, large
 // enough that handing it over costs little next to its look-ups.
 constexpr size_t BatchEntries = 128;
+// Past this time per task, or per entry of a task, the walk waits on its storage.
+constexpr std::chrono::microseconds SlowTaskTime{1000};
+constexpr std::chrono::microseconds SlowEntryTime{20};
+// How often a worker looks whether its thread has been reading from a disk.
+constexpr std::chrono::microseconds DiskCheckInterval{500};
 constexpr int RootFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 // Below the root nothing is followed: a link where a folder was listed fails to open.
 constexpr int EntryFlags = RootFlags | O_NOFOLLOW;
@@ -213,10 +221,16 @@ struct Task
 // What one worker keeps to itself until the walk ends.
 struct Worker
 {
+    explicit Worker(int workerIndex) : index(workerIndex) {}
+
+    const int index;
     qint64 total = 0;
     qint64 published = 0; // of total, added to the running total
     FolderWalker::Stats stats;
-    std::unique_ptr<char[]> listing = std::make_unique<char[]>(ListingBufferSize);
+    std::unique_ptr<char[]> listing{new char[ListingBufferSize]}; // left untouched until used
+    std::chrono::steady_clock::time_point taskStart;
+    std::chrono::steady_clock::time_point lastDiskCheck;
+    long blocksRead = -1; // by this thread, when last looked at
     EntryBatch batch;
     QList<WalkedEntry> entries;
     std::vector<QByteArray> subfolderNames;
@@ -229,14 +243,18 @@ class Walk
 public:
     Walk(const QByteArray& root, const FolderWalker::Options& options, int threads,
          int maxOpenFolders)
-        : m_options(options), m_threads(threads), m_maxOpenFolders(maxOpenFolders)
+        : m_options(options), m_threads(threads),
+          m_active(std::clamp(QThread::idealThreadCount(), 1, threads)),
+          m_maxOpenFolders(maxOpenFolders)
     {
         m_stack.push_back({makeFolder(nullptr, root), nullptr, {}});
     }
 
-    void work();
+    // Worker 0 is the calling thread; the others are helpers.
+    void work(int index);
 
     qint64 total() const { return m_total; }
+    int activeThreads() const { return m_active; }
     const FolderWalker::Stats& stats() const { return m_stats; }
 
 private:
@@ -244,8 +262,11 @@ private:
     {
         return m_options.stop && m_options.stop->load(std::memory_order_relaxed);
     }
+    bool done() const { return (m_busy == 0 && m_stack.empty()) || stopped(); }
     Task next(Worker& worker);
-    Task take(bool finishedOne);
+    Task take(Worker& worker, bool finishedOne);
+    void watchStorage(Worker& worker, size_t entries);
+    void activateReserve();
     void list(const std::shared_ptr<Folder>& folder, Worker& worker);
     bool share(const std::shared_ptr<Listing>& listing, Worker& worker);
     void measure(Listing& listing, EntryBatch& batch, Worker& worker);
@@ -259,27 +280,31 @@ private:
 
     const FolderWalker::Options& m_options;
     const int m_threads;
+    // Workers past one per core wait in reserve until the walk is seen waiting on its storage:
+    // on a warm cache they would only take turns on the cores.
+    std::atomic<int> m_active;
     std::mutex m_mutex;
     std::condition_variable m_ready;
+    std::condition_variable m_reserveCalled;
     std::vector<Task> m_stack; // guarded by m_mutex
     int m_busy = 0;            // guarded by m_mutex
-    // Mirrors of the stack's size and the busy workers, read without the lock to decide
-    // whether a batch is worth handing out.
+    // The stack's size, read without the lock to decide whether a batch is worth handing out.
     std::atomic<int> m_queued{1};
-    std::atomic<int> m_busyMirror{0};
     std::atomic<int> m_openFolders{0};
     const int m_maxOpenFolders;
     qint64 m_total = 0;          // guarded by m_mutex
     FolderWalker::Stats m_stats; // guarded by m_mutex
 };
 
-void Walk::work()
+void Walk::work(int index)
 {
-    Worker worker;
-    for (Task task = take(false); task; task = next(worker)) {
+    Worker worker(index);
+    for (Task task = take(worker, false); task; task = next(worker)) {
         if (task.listing) {
+            const size_t entries = task.batch.size();
             measure(*task.listing, task.batch, worker);
             finish(*task.listing);
+            watchStorage(worker, entries);
         } else {
             list(task.folder, worker);
         }
@@ -298,7 +323,7 @@ Task Walk::next(Worker& worker)
 {
     std::vector<Task>& found = worker.found;
     if (found.empty())
-        return take(true);
+        return take(worker, true);
     // Go on with one subfolder and share the rest: a chain of single subfolders never waits
     // on the other workers.
     Task own = std::move(found.back());
@@ -312,27 +337,64 @@ Task Walk::next(Worker& worker)
         found.clear();
         m_ready.notify_all();
     }
+    worker.taskStart = std::chrono::steady_clock::now();
     return own;
 }
 
-Task Walk::take(bool finishedOne)
+Task Walk::take(Worker& worker, bool finishedOne)
 {
     std::unique_lock lock(m_mutex);
     if (finishedOne)
-        m_busyMirror.store(--m_busy, std::memory_order_relaxed);
-    if ((finishedOne && m_busy == 0 && m_stack.empty()) || stopped()) {
+        --m_busy;
+    if (done()) {
         lock.unlock();
-        m_ready.notify_all(); // the walk is complete, or ends here
+        // The walk is complete, or ends here.
+        m_ready.notify_all();
+        m_reserveCalled.notify_all();
         return {};
     }
-    m_ready.wait(lock, [this] { return !m_stack.empty() || m_busy == 0 || stopped(); });
-    if (m_stack.empty() || stopped())
-        return {}; // nothing waits and no busy worker can add more
+    m_reserveCalled.wait(lock, [&] { return worker.index < m_active || done(); });
+    m_ready.wait(lock, [this] { return !m_stack.empty() || done(); });
+    if (done())
+        return {};
     Task task = std::move(m_stack.back());
     m_stack.pop_back();
     m_queued.store(int(m_stack.size()), std::memory_order_relaxed);
-    m_busyMirror.store(++m_busy, std::memory_order_relaxed);
+    ++m_busy;
+    lock.unlock();
+    worker.taskStart = std::chrono::steady_clock::now();
     return task;
+}
+
+void Walk::watchStorage(Worker& worker, size_t entries)
+{
+    if (m_active.load(std::memory_order_relaxed) == m_threads)
+        return;
+    // A slow task, or reads from a disk on this thread, tell of a cold cache or a slow file
+    // system: there, more workers overlap their waits.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - worker.taskStart > SlowTaskTime + SlowEntryTime * qint64(entries)) {
+        activateReserve();
+        return;
+    }
+    if (now - worker.lastDiskCheck < DiskCheckInterval)
+        return;
+    worker.lastDiskCheck = now;
+    rusage usage{};
+    if (::getrusage(RUSAGE_THREAD, &usage) != 0)
+        return;
+    if (worker.blocksRead >= 0 && usage.ru_inblock > worker.blocksRead)
+        activateReserve();
+    worker.blocksRead = usage.ru_inblock;
+}
+
+void Walk::activateReserve()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_active.store(m_threads, std::memory_order_relaxed);
+    }
+    m_reserveCalled.notify_all();
 }
 
 void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
@@ -355,6 +417,7 @@ void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
         listing->report.depth = folder->depth;
     }
     const bool everyEntry = bool(m_options.visitor);
+    size_t listedEntries = 0;
     const int fd = listing->directory->get();
     char* const buffer = worker.listing.get();
     EntryBatch& batch = worker.batch;
@@ -371,6 +434,7 @@ void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
             const char* name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
+            ++listedEntries;
             const unsigned char type = entry->d_type;
             // Without a visitor, only files (for their size) and entries of unknown kind (for
             // their kind) need a look-up.
@@ -386,13 +450,15 @@ void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
     adopt(*listing, worker);
     measure(*listing, batch, worker);
     finish(*listing);
+    watchStorage(worker, listedEntries);
 }
 
 bool Walk::share(const std::shared_ptr<Listing>& listing, Worker& worker)
 {
-    // Only while some worker has nothing queued for it: otherwise measuring here is cheaper.
-    if (m_queued.load(std::memory_order_relaxed) >=
-        m_threads - m_busyMirror.load(std::memory_order_relaxed))
+    // Up to one batch ahead for each active worker, so that none sleeps between batches;
+    // past that, measuring here is cheaper.
+    const int active = m_active.load(std::memory_order_relaxed);
+    if (active < 2 || m_queued.load(std::memory_order_relaxed) >= active)
         return false;
     if (!listing->holdsSlot) {
         if (!acquireSlot())
@@ -583,14 +649,15 @@ qint64 FolderWalker::totalSize(const QByteArray& folder)
     std::vector<std::thread> helpers;
     for (int i = 1; i < threads; ++i) {
         try {
-            helpers.emplace_back(&Walk::work, &walk);
+            helpers.emplace_back(&Walk::work, &walk, i);
         } catch (const std::system_error&) {
             break; // fewer workers still finish the walk
         }
     }
-    walk.work();
+    walk.work(0);
     for (std::thread& helper : helpers)
         helper.join();
     m_stats = walk.stats();
+    m_stats.activeThreads = walk.activeThreads();
     return walk.total();
 }

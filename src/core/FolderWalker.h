@@ -16,6 +16,10 @@
 // workers measure batches of its names, so a flat folder of many files is not left to one
 // thread.
 //
+// One worker per core starts; the others wait in reserve until the walk is seen waiting on
+// its storage (disk reads by a worker's thread, or a slow task, a visitor's time included),
+// as on a cold cache.
+//
 // Memory and open descriptors grow with the tree's depth and width, never with its file
 // count: a folder stays open only while its subfolders or batches wait, and past a limit a
 // waiting subfolder is reopened by name from its nearest open ancestor instead.
@@ -26,14 +30,15 @@ public:
     // calls come from several threads at once, in no set order.
     using Visitor = std::function<void(WalkedFolder&& folder)>;
 
-    // Measured on a cold and a warm tree of a million files (bench/bench_folder_size): walkers
-    // waiting on the disk overlap their reads, and on a warm tree the extra threads cost
-    // nothing measurable, whatever the cores.
+    // Chosen by measurement (bench_folder_size --sweep, cold cache, 2 cores, medians of 3):
+    // 200,000 files took 2.26 s on 1 thread, 1.24 s on 2, 1.01 s on 4, 0.81 s on 8, 0.84 s
+    // on 16 and 0.87 s on 32; 1,000,000 files 11.6, 6.8, 4.8, 4.5, 4.4 and 4.6 s. Past 8 the
+    // disk gives no more. On a warm cache the reserve stays idle and the count does not matter.
     static constexpr int DefaultThreads = 8;
 
     struct Options
     {
-        // Worker threads, the calling one included; 0 takes DefaultThreads.
+        // Worker threads, the calling one included, reserve included; 0 takes DefaultThreads.
         int threads = 0;
         // Folders held open for their waiting subfolders and batches; -1 takes a quarter of
         // the descriptor limit, at most 1024. At 0 no batch is shared.
@@ -47,6 +52,7 @@ public:
         // visitor only regular files are looked at.
         Visitor visitor = {};
         // Whether the visitor's entries tell if they can be read (one more call each).
+        // Without it, only entries whose look-up failed are marked unreadable.
         bool checkReadability = false;
     };
 
@@ -57,6 +63,7 @@ public:
         qint64 unreadableFolders = 0; // folders that could not be opened
         qint64 reopenedFolders = 0;   // ancestors opened again by name to reach a folder
         qint64 sharedBatches = 0;     // batches of entries measured apart from their listing
+        int activeThreads = 0;        // workers that were allowed to work, reserve included
         bool stopped = false;         // the stop flag ended the walk early
     };
 

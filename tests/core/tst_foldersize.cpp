@@ -7,18 +7,22 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -239,6 +243,7 @@ private slots:
     void visitorReadability();
     void unopenedRootIsReported_data();
     void unopenedRootIsReported();
+    void slowStorageCallsTheReserve();
     void stopFlagEndsTheWalk_data();
     void stopFlagEndsTheWalk();
     void sizeText_data();
@@ -531,7 +536,9 @@ void TestFolderSize::wideFolders()
     QCOMPARE(walker.totalSize(tree.root), tree.total);
     QCOMPARE(walker.stats().files, tree.files);
     QCOMPARE(walker.stats().folders, tree.folders);
-    QCOMPARE(walker.stats().sharedBatches > 0, shared);
+    // Batches go to other workers only where more than one may work at once.
+    QCOMPARE(walker.stats().sharedBatches > 0,
+             shared && std::min(threads, QThread::idealThreadCount()) > 1);
     if (!visit)
         return;
 
@@ -716,6 +723,35 @@ void TestFolderSize::unopenedRootIsReported()
     QCOMPARE(root.depth, 0);
     QCOMPARE(root.error, error);
     QVERIFY(root.entries.isEmpty());
+}
+
+void TestFolderSize::slowStorageCallsTheReserve()
+{
+    // A visitor that takes its time stands for a slow disk: every folder is a slow task.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    FixtureTree tree;
+    tree.root = QFile::encodeName(work.path());
+    tree.folders = 1;
+    for (int i = 0; i < 40; ++i) {
+        tree.folder("d" + QByteArray::number(i));
+        tree.file("d" + QByteArray::number(i) + "/f", i);
+    }
+    std::mutex mutex;
+    std::set<std::thread::id> visitingThreads;
+    FolderWalker::Options options{8, -1};
+    options.visitor = [&](WalkedFolder&&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::lock_guard lock(mutex);
+        visitingThreads.insert(std::this_thread::get_id());
+    };
+    FolderWalker walker(options);
+    QCOMPARE(walker.totalSize(tree.root), tree.total);
+    QCOMPARE(walker.stats().activeThreads, 8);
+    QCOMPARE(walker.stats().folders, tree.folders);
+    // The reserve took part: more threads listed folders than there are cores.
+    QVERIFY2(int(visitingThreads.size()) > std::min(QThread::idealThreadCount(), 7),
+             qPrintable(QString::number(visitingThreads.size())));
 }
 
 void TestFolderSize::stopFlagEndsTheWalk_data()

@@ -4,6 +4,7 @@
 #include "MessageBox.h"
 #include "StartFolder.h"
 #include "TestSupport.h"
+#include "WindowTestSupport.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -22,15 +23,9 @@ using TestSupport::writeFile;
 
 Q_DECLARE_METATYPE(CommandLine::Action)
 
-namespace {
+using WindowTestSupport::control;
 
-template <typename Control> Control* control(const QWidget& window, const char* name)
-{
-    auto* found = window.findChild<Control*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
+namespace {
 
 // What a window shows of its folder, and what its folder chooser does next: opens with a
 // folder selected, and counts that folder again when cancelled.
@@ -54,6 +49,8 @@ char* toString(const FolderState& state)
 FolderState folderStateOf(MainWindow& window)
 {
     FolderState state;
+    if (!WindowTestSupport::waitForFolderScan(window))
+        qFatal("the folder scan did not end");
     state.folderShown = control<QLineEdit>(window, "folderEdit")->text();
     state.sizeShown = control<QLabel>(window, "folderSizeLabel")->text();
     FolderChooser::setNextAnswer([&state](QFileDialog& dialog) {

@@ -3,6 +3,7 @@
 #include "MessageBox.h"
 #include "SaveFileChooser.h"
 #include "TestSupport.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -20,6 +21,8 @@
 
 using TestSupport::writeFile;
 
+using WindowTestSupport::control;
+
 namespace {
 
 const QString LauncherPath = "/example/ostrawel/Tavrenix";
@@ -28,14 +31,6 @@ const QString SentinelPath = "/test/Sentinel";
 const QString SentinelInterface = "test.Sentinel";
 // Set in the copy of this test that runs without a session bus.
 const char ChildVariable[] = "TAVRENIX_TEST_WITHOUT_SESSION_BUS";
-
-template <typename Control> Control* control(const QWidget& window, const char* name)
-{
-    auto* found = window.findChild<Control*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 // A session bus of the test's own: dbus-daemon listening on an abstract socket, which leaves
 // no file behind. Stopped when destroyed.
@@ -236,6 +231,7 @@ bool TestDesktopStatus::allSentArrived()
 void TestDesktopStatus::build(const QString& output)
 {
     m_window->setFolder(path("source"));
+    QVERIFY(WindowTestSupport::waitForFolderScan(*m_window)); // the start button waits for it
     SaveFileChooser::setNextAnswer([this, output](QFileDialog& dialog) {
         dialog.selectFile(path(output));
         static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
@@ -327,6 +323,7 @@ void TestDesktopStatus::refusalStaysInTheWindow()
 {
     // No image chosen: the start button only refuses, and no build starts.
     m_window->setFolder(path("source"));
+    QVERIFY(WindowTestSupport::waitForFolderScan(*m_window));
     QTest::mouseClick(control<QPushButton>(*m_window, "startButton"), Qt::LeftButton);
     QCOMPARE(m_boxes, QStringList{"Please select the iso output."});
     QVERIFY(allSentArrived());

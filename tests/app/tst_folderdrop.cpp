@@ -2,6 +2,7 @@
 #include "MessageBox.h"
 #include "SaveFileChooser.h"
 #include "TestSupport.h"
+#include "WindowTestSupport.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,15 +21,9 @@
 
 using TestSupport::writeFile;
 
-namespace {
+using WindowTestSupport::control;
 
-template <typename Control> Control* control(const QWidget& window, const char* name)
-{
-    auto* found = window.findChild<Control*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
+namespace {
 
 // How a drag from a file manager went: whether the window took it at each step, and the
 // action it took it with.
@@ -166,6 +161,7 @@ void TestFolderDrop::dropOnTheWindow()
     if (taken) {
         QCOMPARE(outcome.dropAction, Qt::CopyAction);
         QTRY_COMPARE(folderEdit->text(), path("source"));
+        QVERIFY(WindowTestSupport::waitForFolderScan(*m_window));
         QCOMPARE(sizeLabel->text(), QStringLiteral("1024"));
     } else {
         QTest::qWait(0);
@@ -180,6 +176,7 @@ void TestFolderDrop::noDropDuringABuild()
 {
     writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
     m_window->setFolder(path("source"));
+    QVERIFY(WindowTestSupport::waitForFolderScan(*m_window)); // the start button waits for it
     SaveFileChooser::setNextAnswer([this](QFileDialog& dialog) {
         dialog.selectFile(path("image.iso"));
         static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
@@ -209,6 +206,7 @@ void TestFolderDrop::noDropDuringABuild()
     const DragOutcome afterBuild = dragAndDrop(m_window.get(), other);
     QVERIFY(afterBuild.dropAccepted);
     QTRY_COMPARE(control<QLineEdit>(*m_window, "folderEdit")->text(), path("other"));
+    QVERIFY(WindowTestSupport::waitForFolderScan(*m_window));
     QCOMPARE(control<QLabel>(*m_window, "folderSizeLabel")->text(), QStringLiteral("7"));
 }
 

@@ -262,7 +262,7 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
         // The user must learn that no image was written.
         QCOMPARE(m_recorder->boxes.size(), 1);
         QCOMPARE(m_recorder->boxes.first().icon, QMessageBox::Critical);
-        QVERIFY2(m_recorder->boxes.first().text.contains("Unknown charset"),
+        QVERIFY2(m_recorder->boxes.first().text.contains("does not know the charset"),
                  qPrintable(m_recorder->boxes.first().text));
         QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
         return;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "FolderScan.h"
 #include "MessageBox.h"
 
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +20,18 @@ template <typename Control> Control* control(const QWidget& window, const char* 
     if (!found)
         qFatal("no control %s", name);
     return found;
+}
+
+// Waits until the window's folder scan, if one runs, has shown its final figure.
+inline bool waitForFolderScan(const QWidget& window, int timeoutMs = 60'000)
+{
+    auto* scan = window.findChild<FolderScan*>(QStringLiteral("folderScan"));
+    if (!scan)
+        qFatal("no folder scan");
+    if (!scan->isRunning())
+        return true;
+    QSignalSpy finished(scan, &FolderScan::finished);
+    return finished.wait(timeoutMs);
 }
 
 // A message box as the program showed it, with the window's state at that moment when the
@@ -40,6 +54,7 @@ public:
 
     explicit BoxRecorder(StateReader readState = {})
     {
+        current() = this;
         MessageBox::setTestHandler([this, readState](QMessageBox& box) {
             ShownBox shown{box.icon(), box.windowTitle(), box.text(), box.detailedText()};
             if (readState)
@@ -47,11 +62,25 @@ public:
             boxes.append(shown);
         });
     }
-    ~BoxRecorder() { MessageBox::setTestHandler({}); }
+    // Another recorder made since keeps recording.
+    ~BoxRecorder()
+    {
+        if (current() == this) {
+            current() = nullptr;
+            MessageBox::setTestHandler({});
+        }
+    }
     BoxRecorder(const BoxRecorder&) = delete;
     BoxRecorder& operator=(const BoxRecorder&) = delete;
 
     QList<ShownBox> boxes;
+
+private:
+    static BoxRecorder*& current()
+    {
+        static BoxRecorder* recorder = nullptr;
+        return recorder;
+    }
 };
 
 } // namespace WindowTestSupport

@@ -371,9 +371,8 @@ void TestImageBuildJob::failures_data()
     QTest::newRow("output directory missing")
         << builder << "UTF-8" << source << path("absent/out.iso")
         << "Cannot create the image file in " + path("absent") + ": ";
-    QTest::newRow("file of 4 GiB")
-        << builder << "UTF-8" << path("huge") << output
-        << "1 file is too large for an image (over 4,294,967,294 bytes)";
+    QTest::newRow("file of 4 GiB") << builder << "UTF-8" << path("huge") << output
+                                   << "1 file is too large for an image (over 4,294,967,294 bytes)";
 }
 
 void TestImageBuildJob::failures()

@@ -18,6 +18,7 @@ constexpr int MaxDescriptors = 64;
 constexpr int MinRecordLength = 34;
 // Bounds on what the image may ask for, far above anything the builder writes.
 constexpr quint32 MaxDirectorySize = 512u << 20;
+constexpr qint64 MaxDirectoryChunk = 256 * 1024;
 constexpr qint64 MaxContinuationLength = 64 * 1024;
 constexpr int MaxContinuations = 64;
 constexpr int MaxNameLength = 4096;
@@ -555,130 +556,138 @@ IsoImageReader::Listing IsoImageReader::list(Directory directory, Tree tree, Lay
         return failed(QStringLiteral("the folder at block %1 is reached twice: the folders form "
                                      "a loop")
                           .arg(directory.block));
-    m_directoryBuffer.resize(directory.size);
     QString error;
-    if (!read(start, m_directoryBuffer.data(), directory.size, &error))
-        return failed(error);
-
     const bool rockRidge = tree == Tree::Primary && m_volume.hasRockRidge;
     const bool resolved = layout == Layout::Resolved;
     RockRidgeFields fields;
     qsizetype openMultiExtent = -1; // the entry whose extents continue in the next record
-    QByteArrayView multiExtentIdentifier;
-    const QByteArrayView data(m_directoryBuffer);
-    for (qsizetype pos = 0; pos < data.size();) {
-        const qint64 sectorEnd = std::min<qint64>(
-            data.size(), (start + pos) / SectorSize * SectorSize + SectorSize - start);
-        if (data[pos] == '\0') {
-            pos = sectorEnd; // the rest of the sector is unused
-            continue;
-        }
-        Record record;
-        error = parseRecord(data.sliced(pos, sectorEnd - pos), &record);
-        if (!error.isEmpty())
-            return failed(QStringLiteral("in the folder at block %1, at byte %2: %3")
-                              .arg(directory.block)
-                              .arg(pos)
-                              .arg(error));
-        pos += bytes(data)[pos];
-        if (record.isDotOrDotDot())
-            continue;
-        const bool isDirectory = record.flags & DirectoryFlag;
-        const bool multiExtent = record.flags & MultiExtentFlag;
-
-        if (openMultiExtent >= 0) {
-            if (record.identifier != multiExtentIdentifier || isDirectory)
-                return failed(QStringLiteral("in the folder at block %1: a file in several "
-                                             "extents is cut short")
-                                  .arg(directory.block));
-            Entry& entry = listing.entries[size_t(openMultiExtent)];
-            listing.m_extents.push_back({record.block, record.size});
-            ++entry.extraCount;
-            if (!multiExtent)
-                openMultiExtent = -1;
-            continue;
-        }
-        if (multiExtent && isDirectory)
-            return failed(QStringLiteral("in the folder at block %1: a folder is marked as "
-                                         "continuing in another extent")
-                              .arg(directory.block));
-
-        Entry entry;
-        entry.block = record.block;
-        entry.size = record.size;
-        entry.kind = isDirectory ? EntryKind::Folder : EntryKind::RegularFile;
-        if (isDirectory)
-            entry.flags |= Entry::DirectoryRecord;
-        QByteArrayView name = record.identifier;
-        if (rockRidge) {
-            fields.reset();
-            const QByteArrayView systemUse = m_suspSkip < record.systemUse.size()
-                                                 ? record.systemUse.sliced(m_suspSkip)
-                                                 : QByteArrayView();
-            error = readSystemUse(systemUse, fields);
+    QByteArray multiExtentIdentifier;
+    // Large folders are read in pieces that end on sector boundaries, which no record crosses,
+    // so that memory does not grow with the size of their records.
+    for (qint64 chunkStart = 0; chunkStart < directory.size;) {
+        const qint64 base = start + chunkStart;
+        const qint64 chunkEnd = std::min<qint64>(
+            directory.size, (base + MaxDirectoryChunk) / SectorSize * SectorSize - start);
+        m_directoryBuffer.resize(chunkEnd - chunkStart);
+        if (!read(base, m_directoryBuffer.data(), chunkEnd - chunkStart, &error))
+            return failed(error);
+        const QByteArrayView data(m_directoryBuffer);
+        chunkStart = chunkEnd;
+        for (qsizetype pos = 0; pos < data.size();) {
+            const qint64 sectorEnd = std::min<qint64>(
+                data.size(), (base + pos) / SectorSize * SectorSize + SectorSize - base);
+            if (data[pos] == '\0') {
+                pos = sectorEnd; // the rest of the sector is unused
+                continue;
+            }
+            Record record;
+            error = parseRecord(data.sliced(pos, sectorEnd - pos), &record);
             if (!error.isEmpty())
-                return failed(QStringLiteral("in the folder at block %1: %2")
+                return failed(QStringLiteral("in the folder at block %1, at byte %2: %3")
                                   .arg(directory.block)
+                                  .arg(base - start + pos)
                                   .arg(error));
-            if (fields.relocated) {
-                if (resolved)
-                    continue; // listed at its real place, through its link
-                entry.flags |= Entry::Relocated;
+            pos += bytes(data)[pos];
+            if (record.isDotOrDotDot())
+                continue;
+            const bool isDirectory = record.flags & DirectoryFlag;
+            const bool multiExtent = record.flags & MultiExtentFlag;
+
+            if (openMultiExtent >= 0) {
+                if (record.identifier != multiExtentIdentifier || isDirectory)
+                    return failed(QStringLiteral("in the folder at block %1: a file in several "
+                                                 "extents is cut short")
+                                      .arg(directory.block));
+                Entry& entry = listing.entries[size_t(openMultiExtent)];
+                listing.m_extents.push_back({record.block, record.size});
+                ++entry.extraCount;
+                if (!multiExtent)
+                    openMultiExtent = -1;
+                continue;
             }
-            if (fields.hasMode)
-                entry.kind = kindOfMode(fields.mode);
-            if (fields.hasChildLink && resolved) {
-                Directory moved;
-                error = relocatedDirectory(fields.childBlock, &moved);
-                if (!error.isEmpty())
-                    return failed(error);
-                entry.kind = EntryKind::Folder;
+            if (multiExtent && isDirectory)
+                return failed(QStringLiteral("in the folder at block %1: a folder is marked as "
+                                             "continuing in another extent")
+                                  .arg(directory.block));
+
+            Entry entry;
+            entry.block = record.block;
+            entry.size = record.size;
+            entry.kind = isDirectory ? EntryKind::Folder : EntryKind::RegularFile;
+            if (isDirectory)
                 entry.flags |= Entry::DirectoryRecord;
-                entry.block = moved.block;
-                entry.size = moved.size;
-            } else if (resolved && (entry.kind == EntryKind::Folder) != isDirectory) {
-                return failed(QStringLiteral("in the folder at block %1: a record's mode and "
-                                             "flags disagree on whether it is a folder")
+            QByteArrayView name = record.identifier;
+            if (rockRidge) {
+                fields.reset();
+                const QByteArrayView systemUse = m_suspSkip < record.systemUse.size()
+                                                     ? record.systemUse.sliced(m_suspSkip)
+                                                     : QByteArrayView();
+                error = readSystemUse(systemUse, fields);
+                if (!error.isEmpty())
+                    return failed(QStringLiteral("in the folder at block %1: %2")
+                                      .arg(directory.block)
+                                      .arg(error));
+                if (fields.relocated) {
+                    if (resolved)
+                        continue; // listed at its real place, through its link
+                    entry.flags |= Entry::Relocated;
+                }
+                if (fields.hasMode)
+                    entry.kind = kindOfMode(fields.mode);
+                if (fields.hasChildLink && resolved) {
+                    Directory moved;
+                    error = relocatedDirectory(fields.childBlock, &moved);
+                    if (!error.isEmpty())
+                        return failed(error);
+                    entry.kind = EntryKind::Folder;
+                    entry.flags |= Entry::DirectoryRecord;
+                    entry.block = moved.block;
+                    entry.size = moved.size;
+                } else if (resolved && (entry.kind == EntryKind::Folder) != isDirectory) {
+                    return failed(QStringLiteral("in the folder at block %1: a record's mode and "
+                                                 "flags disagree on whether it is a folder")
+                                      .arg(directory.block));
+                }
+                name = fields.hasName ? QByteArrayView(fields.name) : plainName(record.identifier);
+            } else if (tree == Tree::Primary) {
+                name = plainName(record.identifier);
+            } else if (name.size() % 2 != 0) {
+                return failed(QStringLiteral("in the folder at block %1: a Joliet name has an odd "
+                                             "length")
                                   .arg(directory.block));
             }
-            name = fields.hasName ? QByteArrayView(fields.name) : plainName(record.identifier);
-        } else if (tree == Tree::Primary) {
-            name = plainName(record.identifier);
-        } else if (name.size() % 2 != 0) {
-            return failed(QStringLiteral("in the folder at block %1: a Joliet name has an odd "
-                                         "length")
-                              .arg(directory.block));
-        }
-        if (name.isEmpty() || name == "." || name == "..")
-            return failed(QStringLiteral("in the folder at block %1: a record has no usable "
-                                         "name")
-                              .arg(directory.block));
+            if (name.isEmpty() || name == "." || name == "..")
+                return failed(QStringLiteral("in the folder at block %1: a record has no usable "
+                                             "name")
+                                  .arg(directory.block));
 
-        // File data must lie inside the image, wherever a reader would look for it.
-        if (!isDirectory && entry.kind != EntryKind::Folder && record.size > 0) {
-            const qint64 dataStart = offsetOf(record.block);
-            if (dataStart > m_volume.fileSize || record.size > m_volume.fileSize - dataStart)
-                return failed(QStringLiteral("in the folder at block %1: the data of \"%2\" lies "
-                                             "outside the image")
-                                  .arg(directory.block)
-                                  .arg(QString::fromUtf8(name)));
-        }
+            // File data must lie inside the image, wherever a reader would look for it.
+            if (!isDirectory && entry.kind != EntryKind::Folder && record.size > 0) {
+                const qint64 dataStart = offsetOf(record.block);
+                if (dataStart > m_volume.fileSize || record.size > m_volume.fileSize - dataStart)
+                    return failed(
+                        QStringLiteral("in the folder at block %1: the data of \"%2\" lies "
+                                       "outside the image")
+                            .arg(directory.block)
+                            .arg(QString::fromUtf8(name)));
+            }
 
-        entry.nameOffset = quint32(listing.m_names.size());
-        entry.nameLength = quint16(name.size());
-        listing.m_names.append(name);
-        if (entry.kind == EntryKind::Symlink) {
-            entry.extra = quint32(listing.m_names.size());
-            entry.extraCount = quint32(fields.target.size());
-            listing.m_names.append(fields.target);
-        } else if (multiExtent) {
-            entry.extra = quint32(listing.m_extents.size());
-            entry.extraCount = 1;
-            listing.m_extents.push_back({entry.block, entry.size});
-            openMultiExtent = qsizetype(listing.entries.size());
-            multiExtentIdentifier = record.identifier;
+            entry.nameOffset = quint32(listing.m_names.size());
+            entry.nameLength = quint16(name.size());
+            listing.m_names.append(name);
+            if (entry.kind == EntryKind::Symlink) {
+                entry.extra = quint32(listing.m_names.size());
+                entry.extraCount = quint32(fields.target.size());
+                listing.m_names.append(fields.target);
+            } else if (multiExtent) {
+                entry.extra = quint32(listing.m_extents.size());
+                entry.extraCount = 1;
+                listing.m_extents.push_back({entry.block, entry.size});
+                openMultiExtent = qsizetype(listing.entries.size());
+                multiExtentIdentifier = record.identifier.toByteArray();
+            }
+            listing.entries.push_back(entry);
         }
-        listing.entries.push_back(entry);
     }
     if (openMultiExtent >= 0)
         return failed(QStringLiteral("in the folder at block %1: a file in several extents is "

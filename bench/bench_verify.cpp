@@ -227,7 +227,7 @@ Figures measure(const QString& image, const QString& folder, int runs)
     return figures;
 }
 
-bool report(const char* name, const Figures& figures, qint64 entries, qint64 largestFolder)
+bool report(const char* name, const Figures& figures)
 {
     const double ratio = figures.verification / figures.floor;
     const bool met = ratio <= GoalRatio;
@@ -238,11 +238,21 @@ bool report(const char* name, const Figures& figures, qint64 entries, qint64 lar
                 figures.verification);
     std::printf("  verification / floor: %.2f (goal: at most %.2f) %s\n", ratio, GoalRatio,
                 met ? "met" : "MISSED");
-    std::printf("  peak memory growth: %ld KiB, %.1f bytes per entry over %lld entries, "
-                "%.1f per entry of the largest folder (%lld)\n",
-                figures.peakKiB, figures.peakKiB * 1024.0 / double(entries), entries,
-                figures.peakKiB * 1024.0 / double(largestFolder), largestFolder);
+    std::printf("  peak memory growth: %ld KiB\n", figures.peakKiB);
     return met;
+}
+
+// The large set has few entries: its growth is the verifier's fixed buffers. What the small
+// set needs beyond them is what its entries cost, names included.
+void reportPerEntry(const Figures& large, const Figures& small)
+{
+    const qint64 entries = FlatFolderFiles + SmallFolders * (FilesPerSmallFolder + 1) + 2;
+    const double beyond = double(small.peakKiB - large.peakKiB) * 1024.0;
+    std::printf("memory per entry, beyond %ld KiB of fixed buffers: %.1f bytes over the %lld "
+                "entries of the small set; %.1f per entry of its largest folder (%d), whose "
+                "listings are held while it is compared\n",
+                large.peakKiB, beyond / double(entries), entries, beyond / FlatFolderFiles,
+                FlatFolderFiles);
 }
 
 } // namespace
@@ -284,9 +294,9 @@ int main(int argc, char* argv[])
     const Figures small = measure(workDir.filePath(QStringLiteral("small.iso")),
                                   workDir.filePath(QStringLiteral("small")), runs);
     std::printf("best of %d runs, warm cache\n", runs);
-    bool met = report("large", large, LargeFiles + 1, LargeFiles);
-    met &= report("small", small, FlatFolderFiles + SmallFolders * (FilesPerSmallFolder + 1) + 2,
-                  FlatFolderFiles);
+    bool met = report("large", large);
+    met &= report("small", small);
+    reportPerEntry(large, small);
     std::printf("goals %s\n", met ? "met" : "MISSED");
     if (!keep)
         QDir(work).removeRecursively();

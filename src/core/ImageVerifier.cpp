@@ -166,13 +166,6 @@ struct DiskListing
     {
         return QByteArrayView(names).sliced(entry.nameOffset, entry.nameLength);
     }
-    bool contains(QByteArrayView wanted) const
-    {
-        const auto found = std::lower_bound(
-            entries.begin(), entries.end(), stringView(wanted),
-            [this](const DiskEntry& e, std::string_view key) { return stringView(name(e)) < key; });
-        return found != entries.end() && stringView(name(*found)) == stringView(wanted);
-    }
 };
 
 DiskListing listFolder(int folder)
@@ -273,8 +266,8 @@ public:
 
 private:
     void compareFolder(Frame& frame, Directory primary, std::optional<Directory> joliet);
-    void compareJoliet(Frame& frame, Directory joliet, const DiskListing& disk,
-                       const Reader::Listing& image);
+    void compareJoliet(Frame& frame, Directory joliet, const Reader::Listing& image,
+                       const std::vector<bool>& matched, const QByteArrayList& otherLocalNames);
     void compareFile(int folder, const QByteArray& path, const Reader::Listing& image,
                      const Reader::Entry& entry, qint64 readAheadLimit, bool joliet);
     void compareLink(int folder, const QByteArray& path, QByteArrayView name,
@@ -392,10 +385,11 @@ void Verification::run(const QString& imagePath, const QString& folderPath)
 
 void Verification::compareFolder(Frame& frame, Directory primary, std::optional<Directory> joliet)
 {
-    const DiskListing disk = listFolder(frame.fd.get());
-    if (disk.error != 0) {
+    // Freed before the Joliet tree is listed: no more than two listings of a folder at once.
+    auto disk = std::make_unique<DiskListing>(listFolder(frame.fd.get()));
+    if (disk->error != 0) {
         difference(QStringLiteral("Unreadable folder: %1 (%2)")
-                       .arg(displayPath(frame.path), errnoText(disk.error)));
+                       .arg(displayPath(frame.path), errnoText(disk->error)));
         return;
     }
     Reader::Listing image =
@@ -409,19 +403,23 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
 
     // Walk both sorted listings side by side; files are compared afterwards in image order.
     std::vector<quint32> files;
+    // The image entries found on disk with the same kind, and the local names that are not in
+    // the image: both are needed again for the Joliet tree.
+    std::vector<bool> matched(image.entries.size());
+    QByteArrayList otherLocalNames;
     const bool anyLeftOut = !m_options.leftOut.isEmpty();
     size_t d = 0;
     size_t i = 0;
-    while (d < disk.entries.size() || i < image.entries.size()) {
+    while (d < disk->entries.size() || i < image.entries.size()) {
         if (stopRequested())
             return;
-        const DiskEntry* local = d < disk.entries.size() ? &disk.entries[d] : nullptr;
+        const DiskEntry* local = d < disk->entries.size() ? &disk->entries[d] : nullptr;
         const Reader::Entry* recorded = i < image.entries.size() ? &image.entries[i] : nullptr;
         const int order =
             !local      ? 1
             : !recorded ? -1
-                        : stringView(disk.name(*local)).compare(stringView(image.name(*recorded)));
-        const QByteArrayView name = order <= 0 ? disk.name(*local) : image.name(*recorded);
+                        : stringView(disk->name(*local)).compare(stringView(image.name(*recorded)));
+        const QByteArrayView name = order <= 0 ? disk->name(*local) : image.name(*recorded);
         if (order >= 0) {
             ++i;
             if (i < image.entries.size() && image.name(image.entries[i]) == name) {
@@ -433,6 +431,8 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
         }
         if (order <= 0)
             ++d;
+        if (order < 0)
+            otherLocalNames.append(name.toByteArray());
         if (anyLeftOut && leftOut(childPath(frame.path, name)))
             continue;
         if (order < 0) {
@@ -451,6 +451,7 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
                                 kindText(recorded->kind)));
             continue;
         }
+        matched[size_t(recorded - image.entries.data())] = true;
         switch (local->kind) {
         case EntryKind::RegularFile:
             files.push_back(quint32(recorded - image.entries.data()));
@@ -472,6 +473,8 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
         }
     }
 
+    disk.reset();
+
     std::sort(files.begin(), files.end(), [&image](quint32 a, quint32 b) {
         return image.entries[a].block < image.entries[b].block;
     });
@@ -488,11 +491,12 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
     }
 
     if (joliet)
-        compareJoliet(frame, *joliet, disk, image);
+        compareJoliet(frame, *joliet, image, matched, otherLocalNames);
 }
 
-void Verification::compareJoliet(Frame& frame, Directory joliet, const DiskListing& disk,
-                                 const Reader::Listing& image)
+void Verification::compareJoliet(Frame& frame, Directory joliet, const Reader::Listing& image,
+                                 const std::vector<bool>& matched,
+                                 const QByteArrayList& otherLocalNames)
 {
     Reader::Listing tree =
         m_reader.list(joliet, Reader::Tree::Joliet, Reader::Layout::Resolved, &*m_jolietVisits);
@@ -522,20 +526,21 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const DiskListi
         return found;
     };
 
-    // Every name of the folder and of the image accounts for its Joliet entry; entries found in
+    // Every name of the image and of the folder accounts for its Joliet entry; entries found in
     // both with the same kind must be there, as the builder writes them.
-    const bool anyLeftOut = !m_options.leftOut.isEmpty();
     size_t nextSubfolder = 0;
     QString expected;
-    for (const DiskEntry& local : disk.entries) {
-        const QByteArrayView name = disk.name(local);
+    for (size_t k = 0; k < image.entries.size(); ++k) {
+        const Reader::Entry& recorded = image.entries[k];
+        const QByteArrayView name = image.name(recorded);
+        if (k > 0 && image.name(image.entries[k - 1]) == name)
+            continue; // reported as twice in the image
         const Reader::Entry* found = lookUp(name, &expected);
-        const Reader::Entry* recorded = image.find(name);
-        if (!recorded || recorded->kind != local.kind ||
-            (anyLeftOut && leftOut(childPath(frame.path, name))))
+        if (!matched[k])
             continue;
+        const EntryKind kind = recorded.kind;
         Frame::Subfolder* subfolder = nullptr;
-        if (local.kind == EntryKind::Folder && nextSubfolder < frame.subfolders.size() &&
+        if (kind == EntryKind::Folder && nextSubfolder < frame.subfolders.size() &&
             frame.name(frame.subfolders[nextSubfolder]) == name)
             subfolder = &frame.subfolders[nextSubfolder++];
         const QByteArray path = childPath(frame.path, name);
@@ -545,7 +550,7 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const DiskListi
             continue;
         }
         const bool isFolder = found->flags & Reader::Entry::DirectoryRecord;
-        if (local.kind == EntryKind::Folder) {
+        if (kind == EntryKind::Folder) {
             if (!isFolder)
                 difference(
                     QStringLiteral("Not a folder in the Joliet tree: %1").arg(displayPath(path)));
@@ -555,12 +560,12 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const DiskListi
             }
         } else if (isFolder) {
             difference(QStringLiteral("A folder in the Joliet tree: %1 (folder: %2)")
-                           .arg(displayPath(path), kindText(local.kind)));
-        } else if (local.kind == EntryKind::RegularFile) {
+                           .arg(displayPath(path), kindText(kind)));
+        } else if (kind == EntryKind::RegularFile) {
             const qsizetype count = tree.extentCount(*found);
-            bool sameData = count == image.extentCount(*recorded);
+            bool sameData = count == image.extentCount(recorded);
             for (qsizetype e = 0; sameData && e < count; ++e)
-                sameData = tree.extent(*found, e) == image.extent(*recorded, e);
+                sameData = tree.extent(*found, e) == image.extent(recorded, e);
             if (!sameData) {
                 // Not how the builder writes it, but the bytes may still be right.
                 compareFile(frame.fd.get(), path, tree, *found,
@@ -568,13 +573,11 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const DiskListi
             }
         } else if (tree.dataSize(*found) != 0) {
             difference(QStringLiteral("Not an empty file in the Joliet tree: %1 (folder: %2)")
-                           .arg(displayPath(path), kindText(local.kind)));
+                           .arg(displayPath(path), kindText(kind)));
         }
     }
-    for (const Reader::Entry& recorded : image.entries) {
-        if (!disk.contains(image.name(recorded)))
-            lookUp(image.name(recorded), &expected);
-    }
+    for (const QByteArray& name : otherLocalNames)
+        lookUp(name, &expected);
     for (size_t j = 0; j < tree.entries.size(); ++j) {
         if (!accounted[j])
             difference(

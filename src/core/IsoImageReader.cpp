@@ -257,6 +257,8 @@ bool IsoImageReader::open(const QString& path)
     if (m_fd >= 0)
         ::close(m_fd);
     m_volume = {};
+    m_suspSkip = 0;
+    m_directoryBufferOffset = -1;
     m_error.clear();
     m_continuationCacheOffset = -1;
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -281,7 +283,8 @@ bool IsoImageReader::readVolumeDescriptors()
     bool primaryFound = false;
     for (int i = 0; i < MaxDescriptors; ++i) {
         const qint64 offset = FirstDescriptor + i * SectorSize;
-        if (!read(offset, descriptor, SectorSize, &m_error)) {
+        QString error;
+        if (!read(offset, descriptor, SectorSize, &error)) {
             if (primaryFound)
                 break;
             m_error = QStringLiteral("not an ISO 9660 image: it ends before its volume "
@@ -409,6 +412,55 @@ const uchar* IsoImageReader::continuationArea(qint64 offset, qint64 length, QStr
         return nullptr;
     m_continuationCacheOffset = start;
     return reinterpret_cast<const uchar*>(m_continuationCache.constData()) + (offset - start);
+}
+
+qint64 IsoImageReader::pieceEnd(Directory directory, qint64 pieceStart) const
+{
+    // Large folders are read in pieces that end on sector boundaries, which no record crosses,
+    // so that memory does not grow with the size of their records.
+    const qint64 start = offsetOf(directory.block);
+    return std::min<qint64>(
+        directory.size, (start + pieceStart + MaxDirectoryChunk) / SectorSize * SectorSize - start);
+}
+
+QByteArrayView IsoImageReader::directoryPiece(qint64 offset, qint64 length, QString* error)
+{
+    if (m_directoryBufferOffset != offset || m_directoryBuffer.size() != length) {
+        m_directoryBufferOffset = -1;
+        m_directoryBuffer.resize(length);
+        if (!read(offset, m_directoryBuffer.data(), length, error))
+            return {};
+        m_directoryBufferOffset = offset;
+    }
+    return QByteArrayView(m_directoryBuffer);
+}
+
+void IsoImageReader::countRecords(Directory directory, qsizetype* records,
+                                  qsizetype* identifierBytes)
+{
+    // A folder in one piece is read once: the listing reuses the piece.
+    const qint64 start = offsetOf(directory.block);
+    QString error;
+    for (qint64 pieceStart = 0; pieceStart < directory.size;) {
+        const qint64 base = start + pieceStart;
+        const qint64 end = pieceEnd(directory, pieceStart);
+        const QByteArrayView data = directoryPiece(base, end - pieceStart, &error);
+        if (!error.isEmpty())
+            return;
+        pieceStart = end;
+        for (qsizetype pos = 0; pos < data.size();) {
+            const qsizetype length = uchar(data[pos]);
+            if (length == 0) {
+                pos = (base + pos) / SectorSize * SectorSize + SectorSize - base;
+                continue;
+            }
+            if (length < MinRecordLength || pos + length > data.size())
+                return; // the listing reports it
+            ++*records;
+            *identifierBytes += uchar(data[pos + 32]);
+            pos += length;
+        }
+    }
 }
 
 QString IsoImageReader::readSystemUse(QByteArrayView area, RockRidgeFields& fields)
@@ -562,16 +614,18 @@ IsoImageReader::Listing IsoImageReader::list(Directory directory, Tree tree, Lay
     RockRidgeFields fields;
     qsizetype openMultiExtent = -1; // the entry whose extents continue in the next record
     QByteArray multiExtentIdentifier;
-    // Large folders are read in pieces that end on sector boundaries, which no record crosses,
-    // so that memory does not grow with the size of their records.
+    // Sized once from a count of the records, the listing holds no slack of growth.
+    qsizetype records = 0;
+    qsizetype identifierBytes = 0;
+    countRecords(directory, &records, &identifierBytes);
+    listing.entries.reserve(size_t(records));
+    listing.m_names.reserve(identifierBytes);
     for (qint64 chunkStart = 0; chunkStart < directory.size;) {
         const qint64 base = start + chunkStart;
-        const qint64 chunkEnd = std::min<qint64>(
-            directory.size, (base + MaxDirectoryChunk) / SectorSize * SectorSize - start);
-        m_directoryBuffer.resize(chunkEnd - chunkStart);
-        if (!read(base, m_directoryBuffer.data(), chunkEnd - chunkStart, &error))
+        const qint64 chunkEnd = pieceEnd(directory, chunkStart);
+        const QByteArrayView data = directoryPiece(base, chunkEnd - chunkStart, &error);
+        if (!error.isEmpty())
             return failed(error);
-        const QByteArrayView data(m_directoryBuffer);
         chunkStart = chunkEnd;
         for (qsizetype pos = 0; pos < data.size();) {
             const qint64 sectorEnd = std::min<qint64>(

@@ -155,12 +155,16 @@ private:
     QString relocatedDirectory(quint32 block, Directory* directory);
     bool isRelocationFolder(const Listing& rootListing, const Entry& entry);
     const uchar* continuationArea(qint64 offset, qint64 length, QString* error);
+    qint64 pieceEnd(Directory directory, qint64 pieceStart) const;
+    QByteArrayView directoryPiece(qint64 offset, qint64 length, QString* error);
+    void countRecords(Directory directory, qsizetype* records, qsizetype* identifierBytes);
 
     int m_fd = -1;
     QString m_error;
     Volume m_volume;
     int m_suspSkip = 0;
     QByteArray m_directoryBuffer;
+    qint64 m_directoryBufferOffset = -1;
     QByteArray m_continuationCache;
     qint64 m_continuationCacheOffset = -1;
 };

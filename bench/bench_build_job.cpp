@@ -32,7 +32,7 @@ void generateFolder(const QString& folder)
     std::mt19937_64 random(20261214);
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (int i = 0; i < FileCount; ++i) {
-        QFile file(QStringLiteral("%1/part-%2.bin").arg(folder).arg(i, 3, 10, QLatin1Char('0')));
+        QFile file(QStringLiteral("%1/file-%2.bin").arg(folder).arg(i, 3, 10, QLatin1Char('0')));
         if (file.exists() && file.size() == FileSize)
             continue;
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -59,7 +59,10 @@ public:
     QString labelText() const override { return QStringLiteral("Bench"); }
     bool hideBuilderOutput() const override { return true; }
     void setStartEnabled(bool) override {}
+    void setStartCaption(const QString&) override {}
     void setProgressRange(int, int) override {}
+    void setProgressText(const QString&) override {}
+    bool askQuestion(const QString&, const QString&) override { return false; }
     void setProgressPosition(int) override {}
     void showMessage(const QString&, const QString&) override {}
     void showError(const QString& text, const QString& details) override

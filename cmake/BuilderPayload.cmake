@@ -4,7 +4,8 @@
 # in the source tree.
 #
 # Sets TAVRENIX_PAYLOAD_FILES (absolute paths in the build tree) and gives each file its
-# resource alias through the QT_RESOURCE_ALIAS source property.
+# resource alias through the QT_RESOURCE_ALIAS source property. The global property
+# TAVRENIX_PAYLOAD_SOURCES lists where each file was found, for the package's copyright texts.
 
 find_program(TAVRENIX_BUILDER_PROGRAM NAMES genisoimage mkisofs
     DOC "The ISO 9660 image builder that is embedded in the program")
@@ -30,6 +31,7 @@ file(MAKE_DIRECTORY ${payload_dir})
 configure_file(${TAVRENIX_BUILDER_PROGRAM} ${payload_dir}/mkisofs COPYONLY)
 set_source_files_properties(${payload_dir}/mkisofs PROPERTIES QT_RESOURCE_ALIAS EXEFILE/MKISOFS)
 set(TAVRENIX_PAYLOAD_FILES ${payload_dir}/mkisofs)
+set_property(GLOBAL PROPERTY TAVRENIX_PAYLOAD_SOURCES ${TAVRENIX_BUILDER_PROGRAM})
 
 # The C runtime (glibc and the dynamic loader) belongs to the system and must match it.
 set(c_runtime_pattern "^(linux-vdso|ld-linux|libc|libm|libpthread|libdl|librt|libresolv|libutil)[.-]")
@@ -46,6 +48,7 @@ foreach(line IN LISTS ldd_lines)
         set_source_files_properties(${payload_dir}/${soname}
             PROPERTIES QT_RESOURCE_ALIAS DLLFILE/${soname})
         list(APPEND TAVRENIX_PAYLOAD_FILES ${payload_dir}/${soname})
+        set_property(GLOBAL APPEND PROPERTY TAVRENIX_PAYLOAD_SOURCES ${library_path})
         message(STATUS "Builder payload library: ${soname} (${library_path})")
     endif()
 endforeach()

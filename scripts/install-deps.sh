@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build
+    build-essential cmake ninja-build clang-format
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     genisoimage                # the embedded image builder; brings isoinfo for the tests
     fonts-liberation           # metric-compatible stand-in for the window's font
@@ -11,6 +11,9 @@ packages=(
     xdotool x11-apps netpbm    # screenshots: find and click windows, capture them as PNG
     librsvg2-bin               # renders the application icon from its SVG
     util-linux                 # setpriv, for permission tests under root
+    dbus-daemon                # private session buses for the taskbar and notification tests
+    dpkg-dev fakeroot file     # the Debian package: dpkg-shlibdeps, dpkg-deb
+    lintian desktop-file-utils appstream # checks of the package, desktop entry and metainfo
 )
 
 missing=()

@@ -19,6 +19,8 @@ public:
     // Shows the chooser and waits for the user; a confirmed folder becomes directory().
     void exec();
     QString directory() const { return m_directory; }
+    // A folder chosen elsewhere (command line, drop), which the chooser then opens with.
+    void setDirectory(const QString& directory) { m_directory = directory; }
 
     // For tests: the next exec() hands its chooser, fully set up, to the answer instead of
     // showing it; the answer accepts or rejects it (or throws, as a failing chooser would).

@@ -3,17 +3,24 @@
 #include "CharsetReferenceWindow.h"
 #include "CreditAddresses.h"
 #include "DesktopPlacement.h"
+#include "DroppedFolder.h"
 #include "FolderSize.h"
 #include "LocaleCharset.h"
 #include "MessageBox.h"
+#include "StopRequest.h"
 #include "TavrenixApplication.h"
 #include "WindowLook.h"
 #include "ui_MainWindow.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QUrl>
@@ -47,6 +54,7 @@ MainWindow::MainWindow(QWidget* parent)
       m_imageFileChooser(this)
 {
     m_ui->setupUi(this);
+    m_startCaption = m_ui->startButton->text();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -74,6 +82,12 @@ MainWindow::MainWindow(QWidget* parent)
 
     m_charsetReferenceWindow = new CharsetReferenceWindow(this);
 
+    // File managers offer a folder's address as text too, which an editable line edit would
+    // take for itself: drags of addresses go to the window wherever they are dropped.
+    setAcceptDrops(true);
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        edit->installEventFilter(this);
+
     connectHandler(m_ui->folderButton, &QPushButton::clicked, &MainWindow::chooseFolder);
     connectHandler(m_ui->imageButton, &QPushButton::clicked, &MainWindow::chooseImageFile);
     connectHandler(m_ui->startButton, &QPushButton::clicked, &MainWindow::startBuild);
@@ -82,6 +96,8 @@ MainWindow::MainWindow(QWidget* parent)
                    &MainWindow::openTranslatorPage);
     connectHandler(m_ui->charsetHelpButton, &QPushButton::clicked,
                    &MainWindow::showCharsetReference);
+    if (auto* application = qobject_cast<TavrenixApplication*>(QCoreApplication::instance()))
+        connect(application, &TavrenixApplication::terminating, this, &MainWindow::stopBuild);
 }
 
 MainWindow::~MainWindow() = default;
@@ -93,9 +109,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     // The builder runs to its end and cleans up; the window closes when the build has
-    // returned, and nobody is left to answer its closing box.
+    // returned. Nobody waits for its success box, but a failure must still be seen.
     m_closeRequested = true;
-    MessageBox::setDismissing(true);
+    MessageBox::setClosing(true);
     event->ignore();
 }
 
@@ -106,6 +122,63 @@ void MainWindow::showEvent(QShowEvent* event)
         moveToDesktopCentre(*this);
     }
     QWidget::showEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    acceptFolderDrag(*event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    acceptFolderDrag(*event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    if (!acceptFolderDrag(*event))
+        return;
+    // The size count waits until the file manager has its drop answered.
+    QMetaObject::invokeMethod(
+        this,
+        [this, folder = droppedFolder(event->mimeData())] {
+            TavrenixApplication::runHandler([this, &folder] { setFolder(folder); });
+        },
+        Qt::QueuedConnection);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!drop->mimeData()->hasUrls())
+            break;
+        if (event->type() == QEvent::Drop)
+            dropEvent(drop);
+        else
+            acceptFolderDrag(*drop);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool MainWindow::acceptFolderDrag(QDropEvent& event) const
+{
+    if (m_building || droppedFolder(event.mimeData()).isEmpty()) {
+        event.ignore();
+        return false;
+    }
+    // The folder is only read: copying is the one action that fits, when the source offers it.
+    if (event.possibleActions().testFlag(Qt::CopyAction))
+        event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
 }
 
 void MainWindow::chooseImageFile()
@@ -129,6 +202,7 @@ void MainWindow::chooseFolder()
 
 void MainWindow::setFolder(const QString& folder)
 {
+    m_folderChooser.setDirectory(folder);
     m_ui->folderEdit->setText(folder);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
@@ -137,13 +211,27 @@ void MainWindow::setFolder(const QString& folder)
 
 void MainWindow::startBuild()
 {
+    StopRequest stop;
     const QScopedValueRollback building(m_building, true);
+    const QScopedValueRollback buildStop(m_buildStop, &stop);
+    m_buildFailed = false;
+    m_buildOutcomeShown = false;
     const auto closeWhenAsked = qScopeGuard([this] {
-        if (m_closeRequested)
-            QMetaObject::invokeMethod(
-                this, [this] { close(); }, Qt::QueuedConnection);
+        m_desktopBuildStatus.abandon(); // in case the job ended without a word
+        if (!m_closeRequested)
+            return;
+        if (m_buildFailed)
+            TavrenixApplication::raiseExitStatus(1);
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
     });
-    runImageBuildJob(*this, m_buildSettings);
+    runImageBuildJob(*this, m_buildSettings, &stop);
+}
+
+void MainWindow::stopBuild()
+{
+    if (m_buildStop)
+        m_buildStop->request();
 }
 
 void MainWindow::openMakerPage()
@@ -193,22 +281,52 @@ void MainWindow::setStartEnabled(bool enabled)
     m_ui->startButton->setEnabled(enabled);
 }
 
+void MainWindow::setStartCaption(const QString& caption)
+{
+    m_ui->startButton->setText(caption.isEmpty() ? m_startCaption : caption);
+}
+
 void MainWindow::setProgressRange(int minimum, int maximum)
 {
     m_ui->progressBar->setRange(minimum, maximum);
+    // The job sets the range as a build starts; it resets it again after telling the outcome.
+    if (m_building && !m_buildOutcomeShown)
+        m_desktopBuildStatus.start();
+}
+
+void MainWindow::setProgressText(const QString& text)
+{
+    m_ui->progressBar->setFormat(text);
+    m_ui->progressBar->setTextVisible(!text.isEmpty());
 }
 
 void MainWindow::setProgressPosition(int position)
 {
+    const QProgressBar& bar = *m_ui->progressBar;
     m_ui->progressBar->setValue(position);
+    if (bar.maximum() > bar.minimum())
+        m_desktopBuildStatus.setProgress(double(bar.value() - bar.minimum()) /
+                                         (bar.maximum() - bar.minimum()));
 }
 
+// After a build, a message is its success and an error its failure; before one, neither
+// reaches the desktop.
 void MainWindow::showMessage(const QString& text, const QString& details)
 {
+    m_buildOutcomeShown = m_building;
+    m_desktopBuildStatus.finish(true, QFileInfo(outputText()).fileName(), isActiveWindow());
     MessageBox::information(this, text, details);
 }
 
 void MainWindow::showError(const QString& text, const QString& details)
 {
+    m_buildOutcomeShown = m_building;
+    m_desktopBuildStatus.finish(false, QFileInfo(outputText()).fileName(), isActiveWindow());
+    m_buildFailed = true;
     MessageBox::critical(this, text, details);
+}
+
+bool MainWindow::askQuestion(const QString& text, const QString& details)
+{
+    return MessageBox::question(this, text, details);
 }

@@ -5,28 +5,52 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
 
-bool s_dismissing = false;
+bool s_closing = false;
 MessageBox::TestHandler s_testHandler;
 
-void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& details)
+void writeToStandardError(const QString& text, const QString& details)
 {
-    if (s_dismissing)
-        return;
-    QMessageBox box(icon, applicationTitle(QCoreApplication::applicationFilePath()), text,
-                    QMessageBox::Ok, parent);
+    QString message = QCoreApplication::applicationName() + QStringLiteral(": ") + text;
+    if (!details.isEmpty())
+        message += QLatin1Char('\n') + details;
+    if (!message.endsWith(QLatin1Char('\n')))
+        message += QLatin1Char('\n');
+    const QByteArray bytes = message.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
+}
+
+// The standard button the user pressed; NoButton when the box was dropped. While the
+// program closes, only errors are still shown, and also written to standard error.
+QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                    const QString& details,
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                    QMessageBox::StandardButton defaultButton = QMessageBox::Ok)
+{
+    if (s_closing) {
+        if (icon != QMessageBox::Critical)
+            return QMessageBox::NoButton;
+        writeToStandardError(text, details);
+    }
+    QMessageBox box(icon, applicationTitle(QCoreApplication::applicationFilePath()), text, buttons,
+                    parent);
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(defaultButton);
     if (!details.isEmpty())
         box.setDetailedText(details);
     if (s_testHandler) {
         // A copy, so the handler may replace itself.
         const MessageBox::TestHandler handler = s_testHandler;
         handler(box);
-        return;
+    } else {
+        box.exec();
     }
-    box.exec();
+    return box.standardButton(box.clickedButton());
 }
 
 } // namespace
@@ -41,9 +65,15 @@ void MessageBox::critical(QWidget* parent, const QString& text, const QString& d
     showBox(parent, QMessageBox::Critical, text, details);
 }
 
-void MessageBox::setDismissing(bool dismissing)
+bool MessageBox::question(QWidget* parent, const QString& text, const QString& details)
 {
-    s_dismissing = dismissing;
+    return showBox(parent, QMessageBox::Question, text, details, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::No) == QMessageBox::Yes;
+}
+
+void MessageBox::setClosing(bool closing)
+{
+    s_closing = closing;
 }
 
 void MessageBox::setTestHandler(TestHandler handler)

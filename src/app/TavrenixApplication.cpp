@@ -1,21 +1,50 @@
 #include "TavrenixApplication.h"
 
 #include "BuildError.h"
+#include "BuilderPayload.h"
+#include "DesktopIdentity.h"
 #include "HintTimingStyle.h"
 #include "MessageBox.h"
+#include "TerminationSignals.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-TavrenixApplication::TavrenixApplication(int& argc, char** argv) : QApplication(argc, argv)
+#include <algorithm>
+
+namespace {
+
+constexpr int SignalExitBase = 128;
+
+TavrenixApplication* tavrenixApplication()
+{
+    return qobject_cast<TavrenixApplication*>(QCoreApplication::instance());
+}
+
+} // namespace
+
+TavrenixApplication::TavrenixApplication(int& argc, char** argv)
+    : QApplication(argc, argv), m_terminationSignals(new TerminationSignals(this)),
+      // A temporary directory can be large: its listing is no work for the GUI thread.
+      m_staleSweep(&removeStalePayloadDirectories)
 {
     setStyle(new HintTimingStyle);
+    // Window systems match the window to the installed desktop entry through this name.
+    setDesktopFileName(QLatin1String(DesktopIdentity::DesktopFileName));
 
     auto* qtTranslator = new QTranslator(this);
     if (qtTranslator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(qtTranslator);
+
+    connect(m_terminationSignals, &TerminationSignals::received, this,
+            &TavrenixApplication::endOnSignal);
+}
+
+TavrenixApplication::~TavrenixApplication()
+{
+    m_staleSweep.join();
 }
 
 bool TavrenixApplication::notify(QObject* receiver, QEvent* event)
@@ -26,6 +55,31 @@ bool TavrenixApplication::notify(QObject* receiver, QEvent* event)
         showUnhandledError(error);
         return false;
     }
+}
+
+int TavrenixApplication::run()
+{
+    TavrenixApplication* application = tavrenixApplication();
+    if (application)
+        application->m_exitStatus = 0;
+    const int loopStatus = exec();
+    return application ? std::max(loopStatus, application->m_exitStatus) : loopStatus;
+}
+
+void TavrenixApplication::raiseExitStatus(int status)
+{
+    if (TavrenixApplication* application = tavrenixApplication())
+        application->m_exitStatus = std::max(application->m_exitStatus, status);
+}
+
+void TavrenixApplication::endOnSignal(int signalNumber)
+{
+    const int status = SignalExitBase + signalNumber;
+    raiseExitStatus(status);
+    // Nobody is left to answer a box: an error still reaches standard error.
+    MessageBox::setClosing(true);
+    emit terminating();
+    exit(status);
 }
 
 void TavrenixApplication::showUnhandledError(const std::exception& error)

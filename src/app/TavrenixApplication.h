@@ -3,17 +3,29 @@
 #include <QApplication>
 
 #include <exception>
+#include <thread>
 
-// The application object: Qt's own texts in the user's language, the hint timing, and the
-// one place where an error that escapes an event handler is shown.
+class TerminationSignals;
+
+// The application object: Qt's own texts in the user's language, the hint timing, the one
+// place where an error that escapes an event handler is shown, and the program's end: on
+// SIGTERM, SIGHUP or SIGINT, running work stops and the program ends with 128 + the signal's
+// number. At start, it sweeps what copies of the program killed outright left behind.
 class TavrenixApplication : public QApplication
 {
     Q_OBJECT
 
 public:
     TavrenixApplication(int& argc, char** argv);
+    ~TavrenixApplication() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Runs the event loop until the program ends. Returns the status to end with: the
+    // loop's, unless a higher one was raised meanwhile.
+    static int run();
+    // The program will end with at least this status, however its event loop ends.
+    static void raiseExitStatus(int status);
 
     // Shows an error that no handler caught: an error box captioned with the application's
     // title, its text ending in a period. The event loop goes on afterwards.
@@ -30,4 +42,15 @@ public:
             showUnhandledError(error);
         }
     }
+
+signals:
+    // A termination signal arrived: whatever runs must stop now, leaving nothing behind.
+    void terminating();
+
+private:
+    void endOnSignal(int signalNumber);
+
+    TerminationSignals* m_terminationSignals = nullptr;
+    int m_exitStatus = 0;
+    std::thread m_staleSweep;
 };

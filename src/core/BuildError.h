@@ -4,6 +4,10 @@
 
 #include <stdexcept>
 
+// The core refuses a request by returning the refusal with its result (a value that carries
+// the problem text, such as EncodedVolumeLabel or the build job's checked request), and reports
+// a failure once work has begun by throwing BuildError.
+//
 // An error that ends an image build; the text is shown to the user, the details (the
 // builder's output, say) go into the message box's details.
 class BuildError : public std::runtime_error
@@ -21,8 +25,8 @@ private:
     QString m_details;
 };
 
-// Error texts end in a period when their last character sorts after it, as users of the
-// original program saw them.
+// Error boxes end their text with a period unless it already ends in punctuation that sorts
+// before it ("!", ")"), so that every error reads as a sentence.
 inline QString withClosingPeriod(const QString& text)
 {
     if (!text.isEmpty() && text.back() > QLatin1Char('.'))

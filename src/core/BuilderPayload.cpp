@@ -1,15 +1,26 @@
 #include "BuilderPayload.h"
 
 #include "BuildError.h"
+#include "PrivateDirectory.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
 const QString BuilderResourceType = QStringLiteral("EXEFILE");
 const QString LibraryResourceType = QStringLiteral("DLLFILE");
-const QString BuilderFileName = QStringLiteral("mkisofs");
+const QString PayloadPrefix = QStringLiteral("tavrenix-");
+// Room for the directory, the lock file and block rounding, beyond the files' own sizes.
+constexpr qint64 PayloadSlack = 64 * 1024;
 
 QString resourcePath(const QString& type, const QString& name)
 {
@@ -22,11 +33,125 @@ QString resourcePath(const QString& type, const QString& name)
     return {};
 }
 
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The reasons a directory is passed over, in the words the user reads.
+QString reasonFor(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("does not exist");
+    case ENOTDIR:
+        return QStringLiteral("not a directory");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied");
+    case EROFS:
+        return QStringLiteral("read-only file system");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("no space left on device");
+    default:
+        return systemText(error);
+    }
+}
+
+qint64 payloadSize(const QString& builderResource)
+{
+    qint64 size = QFileInfo(builderResource).size() + PayloadSlack;
+    const QDir libraries(QLatin1String(":/") + LibraryResourceType);
+    for (const QFileInfo& library : libraries.entryInfoList(QDir::Files))
+        size += library.size();
+    return size;
+}
+
+QString cacheCandidate()
+{
+    const QString cacheHome = qEnvironmentVariable("XDG_CACHE_HOME");
+    const QString base =
+        QDir::isAbsolutePath(cacheHome) ? cacheHome : QDir::homePath() + QStringLiteral("/.cache");
+    return QDir::cleanPath(base + QStringLiteral("/tavrenix"));
+}
+
+// mkdir -p with private folders. Returns the error number of the first failure, or 0.
+int makePath(const QByteArray& path)
+{
+    if (::mkdir(path.constData(), 0700) == 0 || errno == EEXIST)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0)
+        return ENOENT;
+    if (const int error = makePath(path.first(slash)))
+        return error;
+    return ::mkdir(path.constData(), 0700) == 0 || errno == EEXIST ? 0 : errno;
+}
+
+// Why the directory cannot hold the payload, or nothing when it can.
+QString unfitness(const QString& directory, qint64 payloadBytes)
+{
+    const QByteArray path = QFile::encodeName(directory);
+    struct stat status
+    {};
+    if (::stat(path.constData(), &status) != 0)
+        return reasonFor(errno);
+    if (!S_ISDIR(status.st_mode))
+        return reasonFor(ENOTDIR);
+    struct statvfs fileSystem
+    {};
+    if (::statvfs(path.constData(), &fileSystem) != 0)
+        return reasonFor(errno);
+    if (fileSystem.f_flag & ST_RDONLY)
+        return reasonFor(EROFS);
+    if (fileSystem.f_flag & ST_NOEXEC)
+        return QStringLiteral("mounted noexec");
+    if (qint64(fileSystem.f_bavail) * qint64(fileSystem.f_frsize) < payloadBytes)
+        return reasonFor(ENOSPC);
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return reasonFor(errno);
+    return {};
+}
+
+void writePayload(const PrivateDirectory& directory, const QString& builderResource)
+{
+    const QString builder = directory.filePath(QLatin1String(BuilderPayload::BuilderName));
+    extractResourceToFile(BuilderResourceType, builderResource, builder);
+    QFile::setPermissions(builder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QStringList libraries =
+        QDir(QLatin1String(":/") + LibraryResourceType).entryList(QDir::Files);
+    for (const QString& soname : libraries)
+        extractResourceToFile(LibraryResourceType, soname, directory.filePath(soname));
+}
+
 } // namespace
 
 QString temporaryDirectory()
 {
-    return QDir::tempPath() + QLatin1Char('/');
+    // Not QDir::tempPath(), which is empty for a TMPDIR that does not exist: the user must
+    // read the directory that was tried.
+    const QString temp = qEnvironmentVariable("TMPDIR");
+    return QDir::cleanPath(temp.isEmpty() ? QStringLiteral("/tmp") : temp) + QLatin1Char('/');
+}
+
+QStringList payloadDirectoryCandidates()
+{
+    QStringList candidates{temporaryDirectory().chopped(1)};
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime))
+        candidates.append(QDir::cleanPath(runtime));
+    candidates.append(cacheCandidate());
+    candidates.removeDuplicates();
+    return candidates;
+}
+
+void removeStalePayloadDirectories()
+{
+    for (const QString& candidate : payloadDirectoryCandidates())
+        PrivateDirectory::removeStale(candidate, PayloadPrefix);
 }
 
 void extractResourceToFile(const QString& type, const QString& name, const QString& path)
@@ -36,34 +161,76 @@ void extractResourceToFile(const QString& type, const QString& name, const QStri
     if (source.isEmpty() || !resource.open(QIODevice::ReadOnly))
         throw BuildError(QStringLiteral("Resource %1 not found").arg(name));
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw BuildError(QStringLiteral("Cannot create file %1").arg(path), file.errorString());
+    const int file =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0)
+        throw BuildError(QStringLiteral("Cannot create file %1").arg(path), systemText(errno));
     const QByteArray bytes = resource.readAll();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw BuildError(QStringLiteral("Stream write error"), file.errorString());
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(file, bytes.constData() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            ::close(file);
+            throw BuildError(
+                QStringLiteral("Cannot write file %1: %2").arg(path, systemText(error)));
+        }
+        done += written;
+    }
+    // A file system may report a failed write only when the file is closed.
+    if (::close(file) != 0 && errno != EINTR)
+        throw BuildError(QStringLiteral("Cannot write file %1: %2").arg(path, systemText(errno)));
 }
 
-BuilderPayload::BuilderPayload(const QString& builderName)
-    : m_directory(temporaryDirectory() + QStringLiteral("tavrenix-XXXXXX"))
+BuilderPayload::BuilderPayload(const QString& builderResource)
 {
-    if (!m_directory.isValid()) {
-        throw BuildError(
-            QStringLiteral("Cannot create a private directory in %1").arg(temporaryDirectory()),
-            m_directory.errorString());
-    }
-    extractResourceToFile(BuilderResourceType, builderName, builderPath());
-    QFile::setPermissions(builderPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString builderSource = resourcePath(BuilderResourceType, builderResource);
+    if (builderSource.isEmpty())
+        throw BuildError(QStringLiteral("Resource %1 not found").arg(builderResource));
+    const qint64 bytes = payloadSize(builderSource);
+    const QString cache = cacheCandidate();
 
-    const QStringList libraries =
-        QDir(QLatin1String(":/") + LibraryResourceType).entryList(QDir::Files);
-    for (const QString& soname : libraries)
-        extractResourceToFile(LibraryResourceType, soname, QDir(directory()).filePath(soname));
+    QStringList passedOver;
+    for (const QString& candidate : payloadDirectoryCandidates()) {
+        // The cache folder is the program's own: made when it is needed.
+        const int cacheError = candidate == cache ? makePath(QFile::encodeName(candidate)) : 0;
+        QString reason = cacheError ? reasonFor(cacheError) : unfitness(candidate, bytes);
+        if (reason.isEmpty()) {
+            auto directory = std::make_unique<PrivateDirectory>(candidate, PayloadPrefix);
+            if (!directory->isValid()) {
+                reason = reasonFor(directory->error());
+            } else {
+                try {
+                    writePayload(*directory, builderResource);
+                    m_directory = std::move(directory);
+                    return;
+                } catch (const BuildError& error) {
+                    reason = error.details().isEmpty()
+                                 ? error.text()
+                                 : QStringLiteral("%1: %2").arg(error.text(), error.details());
+                }
+            }
+        }
+        passedOver.append(QStringLiteral("%1: %2").arg(candidate, reason));
+    }
+    throw BuildError(QStringLiteral("No temporary directory can hold the image builder:\n%1\n"
+                                    "Set TMPDIR to a writable directory that allows programs "
+                                    "to run.")
+                         .arg(passedOver.join(QLatin1Char('\n'))));
+}
+
+BuilderPayload::~BuilderPayload() = default;
+
+QString BuilderPayload::directory() const
+{
+    return m_directory->path();
 }
 
 QString BuilderPayload::builderPath() const
 {
-    return m_directory.filePath(BuilderFileName);
+    return m_directory->filePath(QLatin1String(BuilderName));
 }
 
 QProcessEnvironment BuilderPayload::builderEnvironment(QProcessEnvironment base) const

@@ -2,10 +2,23 @@
 
 #include <QProcessEnvironment>
 #include <QString>
-#include <QTemporaryDir>
+#include <QStringList>
 
-// The system's temporary directory, ending in '/'.
+#include <memory>
+
+class PrivateDirectory;
+
+// The system's temporary directory (TMPDIR, else /tmp), ending in '/'.
 QString temporaryDirectory();
+
+// Where the builder may be written, in order of preference, without a trailing '/': the
+// temporary directory, then $XDG_RUNTIME_DIR, then $XDG_CACHE_HOME/tavrenix (else
+// ~/.cache/tavrenix). A directory given twice is listed once.
+QStringList payloadDirectoryCandidates();
+
+// Removes the payload directories that copies of the program killed outright left in the
+// candidates. Directories in use by running copies are left alone.
+void removeStalePayloadDirectories();
 
 // Writes the embedded resource <type>/<name> (the name matched without regard to case) to a
 // new file at path. Throws BuildError when the resource is missing or the file cannot be
@@ -13,16 +26,21 @@ QString temporaryDirectory();
 void extractResourceToFile(const QString& type, const QString& name, const QString& path);
 
 // The builder and the libraries it links, written into a private directory (mode 0700, unique
-// name) inside the temporary directory for one build, and removed with it on every path.
+// name, locked while in use) for one build, and removed with it on every path. The directory
+// is made in the first candidate that is writable, has room and allows programs to run.
 class BuilderPayload
 {
 public:
-    static constexpr const char* DefaultBuilderName = "mkisofs";
+    // The builder's resource name and the name it is written under.
+    static constexpr char BuilderName[] = "mkisofs";
 
-    // Throws BuildError when the directory or a file cannot be made.
-    explicit BuilderPayload(const QString& builderName = QString::fromLatin1(DefaultBuilderName));
+    // Throws BuildError when the builder is not embedded, or when no candidate can hold it:
+    // the text then names each directory tried and why it was passed over. Tests pass the
+    // resource name of a stand-in builder.
+    explicit BuilderPayload(const QString& builderResource = QLatin1String(BuilderName));
+    ~BuilderPayload();
 
-    QString directory() const { return m_directory.path(); }
+    QString directory() const;
     QString builderPath() const;
     // The given environment with the payload directory first on LD_LIBRARY_PATH, so the
     // builder finds its libraries beside it.
@@ -30,5 +48,5 @@ public:
     builderEnvironment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
 
 private:
-    QTemporaryDir m_directory;
+    std::unique_ptr<PrivateDirectory> m_directory;
 };

@@ -1,13 +1,17 @@
 #include "ConsoleRunner.h"
 
-#include "ProgressParser.h"
-#include "ProgressSink.h"
+#include "LineSplitter.h"
+#include "StopRequest.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 
+#include <csignal>
+#include <deque>
+#include <sys/prctl.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,37 +55,59 @@ private:
 class OutputReader
 {
 public:
-    OutputReader(ProgressSink& progress, QByteArray& output)
-        : m_progress(progress), m_output(output)
+    OutputReader(const ConsoleLineHandler& lineHandler, QByteArray& output)
+        : m_lineHandler(lineHandler), m_output(output)
     {}
 
     void consume(const QByteArray& chunk)
     {
         m_output.append(chunk);
-        report(m_splitter.append(chunk));
+        const QList<QByteArray> lines = m_splitter.append(chunk);
+        m_queue.insert(m_queue.end(), lines.cbegin(), lines.cend());
+        deliver();
     }
 
-    void flush() { report({m_splitter.takePending()}); }
+    void flush()
+    {
+        if (QByteArray last = m_splitter.takePending(); !last.isEmpty())
+            m_queue.push_back(std::move(last));
+        deliver();
+    }
 
 private:
-    void report(const QList<QByteArray>& lines)
+    // A handler may run a nested event loop that reads more output; those lines wait in the
+    // queue, so every line arrives once and in order.
+    void deliver()
     {
-        if (const auto percent = lastPercent(lines))
-            m_progress.setProgressPosition(*percent);
+        if (m_delivering || !m_lineHandler)
+            return;
+        m_delivering = true;
+        while (!m_queue.empty()) {
+            const QByteArray line = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_lineHandler(line);
+        }
+        m_delivering = false;
     }
 
-    ProgressSink& m_progress;
+    const ConsoleLineHandler& m_lineHandler;
     QByteArray& m_output;
     LineSplitter m_splitter;
+    std::deque<QByteArray> m_queue;
+    bool m_delivering = false;
 };
 
 } // namespace
 
-ConsoleRunResult runConsoleCommand(const ConsoleCommand& command, ProgressSink& progress,
-                                   bool hideOutput)
+ConsoleRunResult runConsoleCommand(const ConsoleCommand& command,
+                                   const ConsoleLineHandler& lineHandler, bool hideOutput)
 {
     ConsoleRunResult result;
-    OutputReader reader(progress, result.output);
+    if (command.stop && command.stop->isRequested()) {
+        result.stopped = true;
+        return result;
+    }
+    OutputReader reader(lineHandler, result.output);
     const ExecVectors execVectors(command);
 
     QProcess process;
@@ -93,10 +119,24 @@ ConsoleRunResult runConsoleCommand(const ConsoleCommand& command, ProgressSink& 
                                              : QProcess::ForwardedChannels);
     // QProcess can only pass arguments as UTF-8; exec with our own byte vectors instead.
     // Should that exec fail, QProcess's own attempt fails the same way and reports it.
-    process.setChildProcessModifier([&execVectors] { execVectors.exec(); });
+    // The kernel kills the child when we die; a parent that died before the request was made
+    // shows as a new parent.
+    const pid_t parentId = ::getpid();
+    process.setChildProcessModifier([&execVectors, parentId] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parentId)
+            ::_exit(127);
+        execVectors.exec();
+    });
 
     QEventLoop loop;
     bool failedToStart = false;
+    if (command.stop) {
+        QObject::connect(command.stop, &StopRequest::requested, &loop, [&] {
+            result.stopped = process.state() != QProcess::NotRunning;
+            process.kill();
+        });
+    }
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop,
                      [&] { reader.consume(process.readAllStandardOutput()); });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);

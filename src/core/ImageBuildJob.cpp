@@ -3,23 +3,23 @@
 #include "BuildError.h"
 #include "BuildJobView.h"
 #include "BuilderArguments.h"
+#include "BuilderOutput.h"
 #include "ConsoleRunner.h"
-#include "ProgressParser.h"
+#include "EventLoopWait.h"
 #include "StagedImageFile.h"
+#include "StopRequest.h"
 #include "VolumeLabel.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace {
 
 constexpr int ProgressMaximum = 100;
-constexpr qsizetype QuotedHeadLines = 4;
-constexpr qsizetype QuotedTailLines = 4;
 
 struct BuildRequest
 {
@@ -27,7 +27,7 @@ struct BuildRequest
     QString output;
     QString charsetItem;
     QByteArray label;
-    bool hideOutput = true;
+    bool hideBuilderOutput = true;
 };
 
 // Puts the controls back to their ready state when the build ends, however it ends.
@@ -37,7 +37,10 @@ public:
     explicit ReadyStateRestorer(BuildJobView& view) : m_view(view) {}
     ~ReadyStateRestorer()
     {
+        m_view.setProgressRange(0, ProgressMaximum);
         m_view.setProgressPosition(0);
+        m_view.setProgressText({});
+        m_view.setStartCaption({});
         m_view.setStartEnabled(true);
     }
     ReadyStateRestorer(const ReadyStateRestorer&) = delete;
@@ -47,67 +50,40 @@ private:
     BuildJobView& m_view;
 };
 
-bool isClosingTotal(const QByteArray& line)
+// The request, or the message that refuses it.
+struct CheckedRequest
 {
-    static const QByteArrayList prefixes = {
-        "Total translation table size:",
-        "Total rockridge attributes bytes:",
-        "Total directory bytes:",
-        "Path table size(bytes):",
-        "Max brk space used",
-    };
-    for (const QByteArray& prefix : prefixes) {
-        if (line.startsWith(prefix))
-            return true;
-    }
-    return line.contains(" extents written (");
-}
+    std::optional<BuildRequest> request;
+    QString refusal;
+};
 
-// The request, or the message that refuses it. Nothing is changed before all checks pass.
-std::optional<BuildRequest> checkedRequest(const BuildJobView& view, QString& refusal)
+// Nothing is changed before all checks pass.
+CheckedRequest checkedRequest(const BuildJobView& view)
 {
     BuildRequest request;
     request.folder = view.folderText();
-    if (request.folder.isEmpty()) {
-        refusal = QStringLiteral("Please select a folder.");
-        return std::nullopt;
-    }
+    if (request.folder.isEmpty())
+        return {std::nullopt, QStringLiteral("Please select a folder.")};
     request.output = view.outputText();
-    if (request.output.isEmpty()) {
-        refusal = QStringLiteral("Please select the iso output.");
-        return std::nullopt;
-    }
-    if (isInsideFolder(request.folder, outputDirectory(request.output))) {
-        refusal = QStringLiteral("Select an output path out of the folder path");
-        return std::nullopt;
-    }
+    if (request.output.isEmpty())
+        return {std::nullopt, QStringLiteral("Please select the iso output.")};
+    if (isInsideFolder(request.folder, outputDirectory(request.output)))
+        return {std::nullopt, QStringLiteral("Select an output path out of the folder path")};
     request.charsetItem = view.charsetText();
     const EncodedVolumeLabel label =
         encodeVolumeLabel(view.labelText(), charsetName(request.charsetItem));
-    if (!label) {
-        refusal = label.problem;
-        return std::nullopt;
-    }
+    if (!label)
+        return {std::nullopt, label.problem};
     request.label = *label.bytes;
-    request.hideOutput = view.hideBuilderOutput();
-    return request;
-}
-
-QString quotedMessages(const QStringList& messages)
-{
-    if (messages.size() <= QuotedHeadLines + QuotedTailLines)
-        return messages.join(QLatin1Char('\n'));
-    return (messages.first(QuotedHeadLines) + QStringList{QStringLiteral("…")} +
-            messages.last(QuotedTailLines))
-        .join(QLatin1Char('\n'));
+    request.hideBuilderOutput = view.hideBuilderOutput();
+    return {request, {}};
 }
 
 BuildError builderFailure(const ConsoleRunResult& result, const QString& payloadDirectory)
 {
     if (!result.started) {
-        return BuildError(
-            QStringLiteral("The image builder could not be started: %1")
-                .arg(QString(result.startError).remove(payloadDirectory + QLatin1Char('/'))));
+        return BuildError(QStringLiteral("The image builder could not be started: %1")
+                              .arg(withoutPayloadDirectory(result.startError, payloadDirectory)));
     }
     QString cause =
         result.exitStatus == QProcess::CrashExit
@@ -118,58 +94,115 @@ BuildError builderFailure(const ConsoleRunResult& result, const QString& payload
         cause += QStringLiteral(":\n") + quotedMessages(messages);
     else if (result.output.isEmpty())
         cause += QStringLiteral(" (its messages went to the program's standard error)");
-    QString fullOutput = QString::fromLocal8Bit(result.output);
-    fullOutput.remove(payloadDirectory + QLatin1Char('/'));
-    return BuildError(cause, fullOutput);
+    return BuildError(
+        cause, withoutPayloadDirectory(QString::fromLocal8Bit(result.output), payloadDirectory));
 }
 
-// Runs the builder for a checked request. Returns the builder's warnings of a successful
-// build; throws BuildError otherwise. The payload and any partial image are gone on return.
-QStringList buildImage(const BuildRequest& request, BuildJobView& view,
-                       const ImageBuildSettings& settings)
+BuildError stoppedBuild(const BuildRequest& request)
+{
+    return BuildError(
+        QStringLiteral("The build was stopped; the image %1 was not written").arg(request.output));
+}
+
+// What the box of a successful build says: what the builder left out, then its warnings.
+struct SuccessReport
+{
+    QString text;
+    QString details;
+};
+
+QString skippedEntryLine(const SkippedEntry& entry)
+{
+    if (!entry.isFolder)
+        return QStringLiteral("%1: %2").arg(entry.path, entry.reason);
+    return QStringLiteral("%1/: %2 (the folder is in the image, empty)")
+        .arg(entry.path, entry.reason);
+}
+
+SuccessReport successReport(const QByteArray& output, const QString& folder,
+                            const QString& payloadDirectory)
+{
+    SuccessReport report{QStringLiteral("All Done !"), {}};
+    QList<SkippedEntry> skipped = skippedEntries(output, folder);
+    std::sort(skipped.begin(), skipped.end(), [](const SkippedEntry& a, const SkippedEntry& b) {
+        return a.path.localeAwareCompare(b.path) < 0;
+    });
+    if (skipped.size() == 1) {
+        report.text += QStringLiteral("\n1 entry could not be read and is not in the image.");
+    } else if (skipped.size() > 1) {
+        report.text += QStringLiteral("\n%1 entries could not be read and are not in the image.")
+                           .arg(skipped.size());
+    }
+    QStringList lines;
+    for (const SkippedEntry& entry : std::as_const(skipped))
+        lines.append(skippedEntryLine(entry));
+    lines += builderMessages(output, payloadDirectory, folder);
+    report.details = lines.join(QLatin1Char('\n'));
+    return report;
+}
+
+// Runs the builder for a checked request. Returns what to tell about a successful build;
+// throws BuildError otherwise. The payload and any partial image are gone on return.
+SuccessReport buildImage(const BuildRequest& request, BuildJobView& view,
+                         const ImageBuildSettings& settings, const StopRequest* stop)
 {
     StagedImageFile image(request.output);
-    const BuilderPayload payload(settings.builderName);
-    std::this_thread::sleep_for(settings.payloadSettlePause);
+    const BuilderPayload payload(settings.builderResource);
+    EventLoopWait::sleep(settings.payloadSettlePause, stop ? stop->flag() : nullptr);
 
+    const QString folder = QFileInfo(request.folder).absoluteFilePath();
     ConsoleCommand command;
     command.program = payload.builderPath();
-    command.arguments = builderArguments(request.charsetItem, request.label, image.path(),
-                                         QFileInfo(request.folder).absoluteFilePath());
+    command.arguments = builderArguments(request.charsetItem, request.label, image.path(), folder);
     // The builder looks for option files in its working directory: keep it in its own.
     command.workingDirectory = payload.directory();
     command.environment = payload.builderEnvironment();
+    command.stop = stop;
 
-    const ConsoleRunResult result = runConsoleCommand(command, view, request.hideOutput);
+    // The bar is busy until the builder's first percentage, which may take a while on a large
+    // tree; then it shows the percentage and the builder's estimate of the finish.
+    bool percentShown = false;
+    const auto showProgress = [&view, &percentShown](QByteArrayView line) {
+        const std::optional<int> percent = parsePercent(line);
+        if (!percent)
+            return;
+        if (!percentShown) {
+            view.setProgressRange(0, ProgressMaximum);
+            percentShown = true;
+        }
+        view.setProgressPosition(*percent);
+        view.setProgressText(buildProgressText(*percent, parseEstimatedFinish(line)));
+    };
+    const ConsoleRunResult result =
+        runConsoleCommand(command, showProgress, request.hideBuilderOutput);
+    // A Ctrl+C reaches the builder too, which may die of it before the request is seen.
+    if (result.stopped || (stop && stop->isRequested()))
+        throw stoppedBuild(request);
     if (!result.succeeded())
         throw builderFailure(result, payload.directory());
     image.commit();
-    return builderMessages(result.output, payload.directory());
+    return successReport(result.output, folder, payload.directory());
 }
 
 } // namespace
 
-QStringList builderMessages(const QByteArray& output, const QString& payloadDirectory)
+QString buildProgressText(int percent, const std::optional<QDateTime>& estimatedFinish,
+                          const QLocale& locale)
 {
-    QStringList messages;
-    LineSplitter splitter;
-    QList<QByteArray> lines = splitter.append(output);
-    lines.append(splitter.takePending());
-    for (const QByteArray& line : std::as_const(lines)) {
-        if (line.trimmed().isEmpty() || parsePercent(line) || isClosingTotal(line))
-            continue;
-        QString message = QString::fromLocal8Bit(line);
-        if (!payloadDirectory.isEmpty())
-            message.remove(payloadDirectory + QLatin1Char('/'));
-        messages.append(message);
-    }
-    return messages;
+    const QString shown = QStringLiteral("%1 %").arg(percent);
+    if (!estimatedFinish)
+        return shown;
+    // The seconds matter on a short build; the time zone is the user's own and goes unsaid.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    return QStringLiteral("%1 — fin estimée à %2")
+        .arg(shown, locale.toString(estimatedFinish->time(), timeFormat.trimmed()));
 }
 
-void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings)
+void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings,
+                      const StopRequest* stop)
 {
-    QString refusal;
-    const std::optional<BuildRequest> request = checkedRequest(view, refusal);
+    const auto [request, refusal] = checkedRequest(view);
     if (!request) {
         view.showMessage(refusal);
         return;
@@ -179,12 +212,13 @@ void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings)
     {
         view.setStartEnabled(false);
         const ReadyStateRestorer restorer(view);
-        view.setProgressRange(0, ProgressMaximum);
-        view.setProgressPosition(0);
+        view.setProgressRange(0, 0);
         try {
-            const QStringList warnings = buildImage(*request, view, settings);
+            const SuccessReport report = buildImage(*request, view, settings, stop);
+            view.setProgressRange(0, ProgressMaximum);
             view.setProgressPosition(ProgressMaximum);
-            view.showMessage(QStringLiteral("All Done !"), warnings.join(QLatin1Char('\n')));
+            view.setProgressText({});
+            view.showMessage(report.text, report.details);
         } catch (const BuildError& error) {
             failure = error;
         }

@@ -1,24 +1,32 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
+
+#include <memory>
+
+class PrivateDirectory;
 
 // Where the builder writes the image: a new file, in a private directory made beside the image
 // file to write. Only a successful build moves it over the target, so a failed build neither
 // leaves a partial image nor touches an image that was there before. Removed unless committed.
+// The directory's name has a fixed length (.tavrenix-XXXXXX), so any image name that the file
+// system takes can be built.
 class StagedImageFile
 {
 public:
+    // First removes what killed copies of the program left staged in that folder.
     // Throws BuildError when the directory cannot be made beside the target.
     explicit StagedImageFile(const QString& targetPath);
+    ~StagedImageFile();
 
     QString path() const;
 
-    // Gives the file the mode of a newly created file and moves it over the target.
-    // Throws BuildError on failure, leaving the target as it was.
+    // Moves the file over the target. An image it replaces passes on its permissions (and
+    // owner and group, where this user may set them); a new one gets those of a newly created
+    // file. Throws BuildError on failure, leaving the target as it was.
     void commit();
 
 private:
     QString m_targetPath;
-    QTemporaryDir m_directory;
+    std::unique_ptr<PrivateDirectory> m_directory;
 };

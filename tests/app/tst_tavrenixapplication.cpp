@@ -7,9 +7,10 @@
 #include "SaveFileChooser.h"
 #include "TavrenixApplication.h"
 #include "TestSupport.h"
+#include "WindowTestSupport.h"
 
+#include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,27 +26,13 @@
 
 #include <memory>
 #include <stdexcept>
-#include <unistd.h>
 
 using TestSupport::writeFile;
+using WindowTestSupport::BoxRecorder;
+using WindowTestSupport::control;
+using WindowTestSupport::ShownBox;
 
 namespace {
-
-template <typename Control> Control* control(const QWidget& window, const char* name)
-{
-    auto* found = window.findChild<Control*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-struct ShownBox
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-    QString details;
-};
 
 void answerFolder(const QString& folder)
 {
@@ -53,22 +40,6 @@ void answerFolder(const QString& folder)
         dialog.selectFile(folder);
         static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
     });
-}
-
-// The processes that this one started and has not reaped yet.
-int childProcesses()
-{
-    int children = 0;
-    const QByteArray ownId = QByteArray::number(::getpid());
-    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (processes.hasNext()) {
-        const QByteArray stat = TestSupport::readFile(processes.next() + QStringLiteral("/stat"));
-        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1) == ownId)
-            ++children;
-    }
-    return children;
 }
 
 } // namespace
@@ -93,17 +64,14 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<MainWindow> m_window;
-    QList<ShownBox> m_boxes;
+    std::unique_ptr<BoxRecorder> m_recorder;
 };
 
 void TestTavrenixApplication::init()
 {
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
-    m_boxes.clear();
-    MessageBox::setTestHandler([this](QMessageBox& box) {
-        m_boxes.append({box.icon(), box.windowTitle(), box.text(), box.detailedText()});
-    });
+    m_recorder = std::make_unique<BoxRecorder>();
     m_window = std::make_unique<MainWindow>();
     ImageBuildSettings quick;
     quick.payloadSettlePause = std::chrono::milliseconds(0);
@@ -115,8 +83,8 @@ void TestTavrenixApplication::init()
 void TestTavrenixApplication::cleanup()
 {
     m_window.reset();
-    MessageBox::setTestHandler({});
-    MessageBox::setDismissing(false);
+    m_recorder.reset();
+    MessageBox::setClosing(false);
     FolderChooser::setNextAnswer({});
     m_work.reset();
 }
@@ -173,13 +141,13 @@ void TestTavrenixApplication::errorEscapingAHandler()
     };
     if (fromTheEventLoop) {
         QTimer::singleShot(0, m_window.get(), fail);
-        QTRY_COMPARE(m_boxes.size(), 1);
+        QTRY_COMPARE(m_recorder->boxes.size(), 1);
     } else {
         FolderChooser::setNextAnswer([fail](QFileDialog&) { fail(); });
         QTest::mouseClick(buttonInput, Qt::LeftButton);
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_recorder->boxes.size(), 1);
     }
-    const ShownBox box = m_boxes.first();
+    const ShownBox box = m_recorder->boxes.first();
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.title, applicationTitle(QCoreApplication::applicationFilePath()));
     QCOMPARE(box.text, shown);
@@ -191,7 +159,7 @@ void TestTavrenixApplication::errorEscapingAHandler()
     answerFolder(path("second"));
     QTest::mouseClick(buttonInput, Qt::LeftButton);
     QCOMPARE(editFolder->text(), path("second"));
-    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_recorder->boxes.size(), 1);
 }
 
 void TestTavrenixApplication::hintTiming()
@@ -209,21 +177,25 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram_data()
 {
     QTest::addColumn<bool>("charsetWindowOpen");
     QTest::addColumn<bool>("duringABuild");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<int>("exitStatus");
 
-    QTest::newRow("idle") << false << false;
-    QTest::newRow("charset window open") << true << false;
-    QTest::newRow("during a build") << false << true;
+    QTest::newRow("idle") << false << false << "UTF-8" << 0;
+    QTest::newRow("charset window open") << true << false << "UTF-8" << 0;
+    QTest::newRow("during a build") << false << true << "UTF-8" << 0;
+    // The builder knows no such charset: the build fails after the close was asked.
+    QTest::newRow("during a failing build") << false << true << "MuleLao-1" << 1;
 }
 
 void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
 {
     QFETCH(bool, charsetWindowOpen);
     QFETCH(bool, duringABuild);
+    QFETCH(QString, charset);
+    QFETCH(int, exitStatus);
 
-    const QByteArray savedTmpdir = qgetenv("TMPDIR");
     QDir().mkpath(path("temp"));
-    qputenv("TMPDIR", QFile::encodeName(path("temp")));
-    const auto restoreTmpdir = qScopeGuard([&] { qputenv("TMPDIR", savedTmpdir); });
+    const TestSupport::ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(path("temp")));
 
     if (charsetWindowOpen) {
         QTest::mouseClick(control<QPushButton>(*m_window, "charsetHelpButton"), Qt::LeftButton);
@@ -232,7 +204,15 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
 
     bool closeAsked = false;
     bool closeRefused = false;
-    int childrenDuringTheBuild = 0;
+    qsizetype childrenDuringTheBuild = 0;
+    const qint64 ownId = QCoreApplication::applicationPid();
+    // The user closes the window while the build runs.
+    const auto closeDuringTheBuild = [&] {
+        if (std::exchange(closeAsked, true))
+            return;
+        childrenDuringTheBuild = TestSupport::childProcesses(ownId).size();
+        closeRefused = !m_window->close();
+    };
     if (duringABuild) {
         writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
         QDir().mkpath(path("out"));
@@ -243,16 +223,18 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
             static_cast<QDialog&>(dialog).accept();
         });
         QTest::mouseClick(control<QPushButton>(*m_window, "imageButton"), Qt::LeftButton);
+        control<QComboBox>(*m_window, "charsetCombo")->setCurrentText(charset);
 
-        // The user closes the window while the builder is writing.
         connect(control<QProgressBar>(*m_window, "progressBar"), &QProgressBar::valueChanged, this,
                 [&](int position) {
-                    if (position > 0 && position < 100 && !std::exchange(closeAsked, true)) {
-                        childrenDuringTheBuild = childProcesses();
-                        closeRefused = !m_window->close();
-                    }
+                    if (position > 0 && position < 100)
+                        closeDuringTheBuild();
                 });
-        QTimer::singleShot(0, this, [this] {
+        // A failing build ends before the bar moves: the close then comes from the build's
+        // own event loop, as soon as it runs.
+        QTimer::singleShot(0, this, [&] {
+            if (exitStatus != 0)
+                QTimer::singleShot(0, this, closeDuringTheBuild);
             QTest::mouseClick(control<QPushButton>(*m_window, "startButton"), Qt::LeftButton);
         });
     } else {
@@ -261,23 +243,32 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
 
     QTimer watchdog; // only against a hang: the program is expected to end long before
     watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+    connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(99); });
     watchdog.start(std::chrono::minutes(5));
-    const int exitCode = QApplication::exec();
+    const int status = TavrenixApplication::run();
     watchdog.stop();
 
-    QCOMPARE(exitCode, 0);
+    QCOMPARE(status, exitStatus);
     QVERIFY(!m_window->isVisible());
     if (!duringABuild) {
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_recorder->boxes.isEmpty());
         return;
     }
     QVERIFY(closeAsked);
     QVERIFY(closeRefused); // the close waited for the build
-    QVERIFY(childrenDuringTheBuild >= 1);
-    QCOMPARE(m_boxes.size(), 0); // "All Done !" was dismissed without waiting
-    QCOMPARE(childProcesses(), 0);
+    QCOMPARE(TestSupport::childProcesses(ownId), QList<qint64>());
     QCOMPARE(TestSupport::entriesOf(path("temp")), QStringList());
+    if (exitStatus != 0) {
+        // The user must learn that no image was written.
+        QCOMPARE(m_recorder->boxes.size(), 1);
+        QCOMPARE(m_recorder->boxes.first().icon, QMessageBox::Critical);
+        QVERIFY2(m_recorder->boxes.first().text.contains("Unknown charset"),
+                 qPrintable(m_recorder->boxes.first().text));
+        QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
+        return;
+    }
+    QVERIFY(childrenDuringTheBuild >= 1);
+    QCOMPARE(m_recorder->boxes.size(), 0); // "All Done !" was dropped without waiting
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{QStringLiteral("image.iso")});
     const QByteArray listing = TestSupport::isoinfo({"-R", "-f", "-i", path("out/image.iso")});
     QVERIFY2(listing.contains("/big.bin"), listing.constData());

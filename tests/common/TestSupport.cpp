@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +19,36 @@ constexpr uid_t UnprivilegedId = 65534; // nobody / nogroup
 } // namespace
 
 namespace TestSupport {
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const QByteArray& value)
+    : m_name(name), m_saved(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
+{
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (m_wasSet)
+        qputenv(m_name.constData(), m_saved);
+    else
+        qunsetenv(m_name.constData());
+}
+
+TmpfsMount::TmpfsMount(const QString& directory, unsigned long flags, const QByteArray& data)
+    : m_directory(QFile::encodeName(directory))
+{
+    m_mounted =
+        ::mount("tavrenix-test", m_directory.constData(), "tmpfs", flags, data.constData()) == 0;
+}
+
+TmpfsMount::~TmpfsMount()
+{
+    if (m_mounted && ::umount(m_directory.constData()) != 0)
+        ::umount2(m_directory.constData(), MNT_DETACH);
+}
 
 void writeFile(const QString& path, const QByteArray& contents)
 {
@@ -62,6 +94,30 @@ QStringList entriesOf(const QString& directory)
                                      QDir::NoDotAndDotDot);
 }
 
+QList<qint64> childProcesses(qint64 parent)
+{
+    QList<qint64> children;
+    const QByteArray parentId = QByteArray::number(parent);
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        const QString directory = processes.next();
+        const QByteArray stat = readFile(directory + QStringLiteral("/stat"));
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1) == parentId)
+            children.append(QFileInfo(directory).fileName().toLongLong());
+    }
+    return children;
+}
+
+bool processRuns(qint64 processId)
+{
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(processId));
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    const char state = nameEnd > 0 && stat.size() > nameEnd + 2 ? stat.at(nameEnd + 2) : 'X';
+    return state != 'Z' && state != 'X';
+}
+
 bool runningAsRoot()
 {
     return ::geteuid() == 0;
@@ -70,6 +126,14 @@ bool runningAsRoot()
 bool canRunUnprivileged()
 {
     return QFileInfo(QStringLiteral(TAVRENIX_SETPRIV)).isExecutable();
+}
+
+QString currentTestCall()
+{
+    QString call = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* row = QTest::currentDataTag())
+        call += QLatin1Char(':') + QString::fromLocal8Bit(row);
+    return call;
 }
 
 int runTestFunctionUnprivileged(const QString& testFunction, QByteArray* output)

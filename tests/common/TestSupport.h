@@ -9,14 +9,6 @@
 
 #include <functional>
 
-// Records the progress positions a runner reports.
-class ProgressRecorder : public ProgressSink
-{
-public:
-    void setProgressPosition(int position) override { positions.append(position); }
-    QList<int> positions;
-};
-
 // A build job's view with set inputs, recording everything the job shows.
 class RecordingView : public BuildJobView
 {
@@ -40,8 +32,14 @@ public:
     int maximum = 100;
     int position = 0;
     QList<int> positions;
+    QList<std::pair<int, int>> ranges; // (0, 0): busy
     QList<Box> messages;
     QList<Box> errors;
+    QList<Box> questions;
+    bool answerYes = false;
+    QStringList startCaptions;
+    QString progressText;
+    QStringList progressTexts;
     // Called on each progress position, so a test can act while the builder runs.
     std::function<void(int)> onProgress;
 
@@ -52,10 +50,22 @@ public:
     bool hideBuilderOutput() const override { return hide; }
 
     void setStartEnabled(bool enabled) override { startEnabled = enabled; }
+    void setStartCaption(const QString& caption) override { startCaptions.append(caption); }
+    void setProgressText(const QString& text) override
+    {
+        progressText = text;
+        progressTexts.append(text);
+    }
+    bool askQuestion(const QString& text, const QString& details) override
+    {
+        questions.append({text, details, startEnabled, position});
+        return answerYes;
+    }
     void setProgressRange(int min, int max) override
     {
         minimum = min;
         maximum = max;
+        ranges.append({min, max});
     }
     void setProgressPosition(int value) override
     {
@@ -76,6 +86,38 @@ public:
 
 namespace TestSupport {
 
+// Sets an environment variable, or unsets it for a null value, until the object goes.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    QByteArray m_name;
+    QByteArray m_saved;
+    bool m_wasSet;
+};
+
+// A tmpfs mounted on an existing directory (flags as for mount(2), e.g. MS_NOEXEC, and data
+// such as "size=64k") until the object goes. Mounting needs root; isMounted() tells.
+class TmpfsMount
+{
+public:
+    TmpfsMount(const QString& directory, unsigned long flags, const QByteArray& data);
+    ~TmpfsMount();
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QByteArray m_directory;
+    bool m_mounted = false;
+};
+
 // Creates the file with the given contents, making missing parent folders.
 void writeFile(const QString& path, const QByteArray& contents);
 // A file of the given length that takes no disk space.
@@ -88,6 +130,11 @@ QByteArray isoinfo(const QStringList& arguments);
 // The entries of a directory, hidden ones included.
 QStringList entriesOf(const QString& directory);
 
+// The processes whose parent is the given one, as found in /proc.
+QList<qint64> childProcesses(qint64 parent);
+// Whether the process exists and is not a zombie.
+bool processRuns(qint64 processId);
+
 bool runningAsRoot();
 // Whether runTestFunctionUnprivileged can switch users here.
 bool canRunUnprivileged();
@@ -97,6 +144,10 @@ bool canRunUnprivileged();
 // every permission check, so this is how tests see "permission denied" under CI.
 // Returns the exit code (0: the test function passed); output holds what it printed.
 int runTestFunctionUnprivileged(const QString& testFunction, QByteArray* output = nullptr);
+
+// The running test function, with its data row ("function:row") when it has rows, so that
+// an unprivileged run repeats just that row.
+QString currentTestCall();
 
 } // namespace TestSupport
 
@@ -108,10 +159,9 @@ int runTestFunctionUnprivileged(const QString& testFunction, QByteArray* output 
             if (!TestSupport::canRunUnprivileged())                                                \
                 QSKIP("root passes every permission check, and setpriv is not available");         \
             QByteArray unprivilegedOutput;                                                         \
-            QVERIFY2(                                                                              \
-                TestSupport::runTestFunctionUnprivileged(                                          \
-                    QString::fromLatin1(QTest::currentTestFunction()), &unprivilegedOutput) == 0,  \
-                unprivilegedOutput.constData());                                                   \
+            QVERIFY2(TestSupport::runTestFunctionUnprivileged(TestSupport::currentTestCall(),      \
+                                                              &unprivilegedOutput) == 0,           \
+                     unprivilegedOutput.constData());                                              \
             return;                                                                                \
         }                                                                                          \
     } while (false)

@@ -17,8 +17,6 @@ private slots:
     void outputDirectory();
     void insideFolder_data();
     void insideFolder();
-    void volumeLabel_data();
-    void volumeLabel();
 
 private:
     QTemporaryDir m_root;
@@ -135,53 +133,6 @@ void TestBuilderArguments::insideFolder()
     QFETCH(bool, inside);
 
     QCOMPARE(isInsideFolder(folder, directory), inside);
-}
-
-void TestBuilderArguments::volumeLabel_data()
-{
-    QTest::addColumn<QString>("label");
-    QTest::addColumn<QString>("charset");
-    QTest::addColumn<QByteArray>("bytes"); // empty with refused = true
-    QTest::addColumn<bool>("refused");
-
-    QTest::newRow("latin-1") << "Été"
-                             << "iso8859-1" << QByteArray("\xC9t\xE9") << false;
-    QTest::newRow("utf-8") << "Été"
-                           << "UTF-8" << QByteArray("\xC3\x89t\xC3\xA9") << false;
-    QTest::newRow("cyrillic in KOI8-R") << "Дом"
-                                        << "KOI8-R" << QByteArray("\xE4\xCF\xCD") << false;
-    QTest::newRow("empty") << ""
-                           << "iso8859-1" << QByteArray() << false;
-    QTest::newRow("not in the charset") << "Дом"
-                                        << "iso8859-1" << QByteArray() << true;
-    QTest::newRow("32 bytes") << QString(32, QLatin1Char('x')) << "UTF-8" << QByteArray(32, 'x')
-                              << false;
-    QTest::newRow("33 bytes") << QString(33, QLatin1Char('x')) << "UTF-8" << QByteArray() << true;
-    QTest::newRow("31 letters, 62 bytes")
-        << QString(31, QChar(0xE9)) << "UTF-8" << QByteArray() << true;
-    QTest::newRow("31 letters, 31 bytes")
-        << QString(31, QChar(0xE9)) << "iso8859-1" << QByteArray(31, '\xE9') << false;
-    QTest::newRow("charset unknown here, ascii") << "abc"
-                                                 << "MuleLao-1" << QByteArray("abc") << false;
-    QTest::newRow("charset unknown here, accent") << "é"
-                                                  << "MuleLao-1" << QByteArray() << true;
-}
-
-void TestBuilderArguments::volumeLabel()
-{
-    QFETCH(QString, label);
-    QFETCH(QString, charset);
-    QFETCH(QByteArray, bytes);
-    QFETCH(bool, refused);
-
-    const EncodedVolumeLabel encoded = encodeVolumeLabel(label, charset);
-    QCOMPARE(!encoded, refused);
-    if (refused) {
-        QVERIFY(encoded.problem.contains(QStringLiteral("volume label")));
-        QVERIFY(encoded.problem.contains(charset));
-    } else {
-        QCOMPARE(*encoded.bytes, bytes);
-    }
 }
 
 QTEST_GUILESS_MAIN(TestBuilderArguments)

@@ -16,13 +16,13 @@ class TestBuilderPayload : public QObject
 
 private slots:
     void tempDirectoryFollowsTmpdir();
+    void candidates_data();
+    void candidates();
     void extractErrors_data();
     void extractErrors();
     void resourceNamesIgnoreCase();
     void payloadIsPrivateAndRemoved();
     void extractedBuilderRuns();
-    void closingPeriod_data();
-    void closingPeriod();
 
 private:
     QString errorText(const std::function<void()>& action);
@@ -48,6 +48,43 @@ void TestBuilderPayload::tempDirectoryFollowsTmpdir()
     QCOMPARE(temp, directory.path() + QStringLiteral("/"));
 }
 
+void TestBuilderPayload::candidates_data()
+{
+    QTest::addColumn<QByteArray>("tmpdir");
+    QTest::addColumn<QByteArray>("runtime");
+    QTest::addColumn<QByteArray>("cache");
+    QTest::addColumn<QStringList>("candidates");
+
+    // Null values leave the variable unset; HOME is /home/u.
+    QTest::newRow("all set") << QByteArray("/t") << QByteArray("/run/user/7") << QByteArray("/c/")
+                             << QStringList{"/t", "/run/user/7", "/c/tavrenix"};
+    QTest::newRow("none set") << QByteArray() << QByteArray() << QByteArray()
+                              << QStringList{"/tmp", "/home/u/.cache/tavrenix"};
+    QTest::newRow("empty values count as unset")
+        << QByteArray("") << QByteArray("") << QByteArray("")
+        << QStringList{"/tmp", "/home/u/.cache/tavrenix"};
+    QTest::newRow("a directory given twice is tried once")
+        << QByteArray("/run/user/7/") << QByteArray("/run/user/7") << QByteArray()
+        << QStringList{"/run/user/7", "/home/u/.cache/tavrenix"};
+    QTest::newRow("relative XDG paths are not valid")
+        << QByteArray("/t") << QByteArray("run") << QByteArray("cache")
+        << QStringList{"/t", "/home/u/.cache/tavrenix"};
+}
+
+void TestBuilderPayload::candidates()
+{
+    QFETCH(QByteArray, tmpdir);
+    QFETCH(QByteArray, runtime);
+    QFETCH(QByteArray, cache);
+    QFETCH(QStringList, candidates);
+
+    const TestSupport::ScopedEnvironment home("HOME", "/home/u");
+    const TestSupport::ScopedEnvironment temp("TMPDIR", tmpdir);
+    const TestSupport::ScopedEnvironment runtimeDirectory("XDG_RUNTIME_DIR", runtime);
+    const TestSupport::ScopedEnvironment cacheHome("XDG_CACHE_HOME", cache);
+    QCOMPARE(payloadDirectoryCandidates(), candidates);
+}
+
 void TestBuilderPayload::extractErrors_data()
 {
     QTest::addColumn<QString>("type");
@@ -68,7 +105,7 @@ void TestBuilderPayload::extractErrors_data()
     QTest::newRow("device full") << "EXEFILE"
                                  << "mkisofs"
                                  << "/dev/full"
-                                 << "Stream write error";
+                                 << "Cannot write file /dev/full: No space left on device";
 }
 
 void TestBuilderPayload::extractErrors()
@@ -122,37 +159,9 @@ void TestBuilderPayload::extractedBuilderRuns()
     command.program = payload.builderPath();
     command.arguments = {"-version"};
     command.environment = payload.builderEnvironment();
-    ProgressRecorder recorder;
-    const ConsoleRunResult result = runConsoleCommand(command, recorder, true);
+    const ConsoleRunResult result = runConsoleCommand(command, {}, true);
     QVERIFY2(result.succeeded(), result.output.constData());
     QVERIFY2(result.output.contains("genisoimage"), result.output.constData());
-}
-
-void TestBuilderPayload::closingPeriod_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("shown");
-
-    QTest::newRow("letter") << "Stream write error"
-                            << "Stream write error.";
-    QTest::newRow("has period") << "Done."
-                                << "Done.";
-    QTest::newRow("exclamation sorts before") << "Done !"
-                                              << "Done !";
-    QTest::newRow("closing parenthesis sorts before") << "(x)"
-                                                      << "(x)";
-    QTest::newRow("digit sorts after") << "code 2"
-                                       << "code 2.";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void TestBuilderPayload::closingPeriod()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, shown);
-
-    QCOMPARE(withClosingPeriod(text), shown);
 }
 
 QTEST_GUILESS_MAIN(TestBuilderPayload)

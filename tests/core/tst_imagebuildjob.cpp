@@ -1,17 +1,20 @@
 #include "BuilderArguments.h"
 #include "ImageBuildJob.h"
+#include "PrivateDirectory.h"
+#include "StopRequest.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 using TestSupport::writeFile;
@@ -63,6 +66,8 @@ private slots:
     void buildsARealImage();
     void labelInALegacyCharset();
     void visibleBuilderOutput();
+    void progressText_data();
+    void progressText();
     void refusals_data();
     void refusals();
     void failures_data();
@@ -70,8 +75,17 @@ private slots:
     void existingImageSurvivesAFailedBuild();
     void existingImageIsReplacedOnSuccess();
     void twoJobsAtOnce();
-    void noexecTemporaryDirectory();
+    void stopped_data();
+    void stopped();
+    void longestImageNames_data();
+    void longestImageNames();
+    void replacedImageKeepsItsPermissions_data();
+    void replacedImageKeepsItsPermissions();
+    void leftoversBesideTheTargetAreSwept();
+    void temporaryDirectories_data();
+    void temporaryDirectories();
     void outputDirectoryNotWritable();
+    void unreadableEntriesAreReported_data();
     void unreadableEntriesAreReported();
 
 private:
@@ -128,7 +142,7 @@ void TestImageBuildJob::expectCleanFailure(const RecordingView& view, const QStr
     QCOMPARE(leftInTemp(), QStringList());
     const QStringList partial =
         QDir(outputDirectory(view.output))
-            .entryList({QStringLiteral(".*.tavrenix-*")}, QDir::AllEntries | QDir::Hidden);
+            .entryList({QStringLiteral(".tavrenix-*")}, QDir::AllEntries | QDir::Hidden);
     QCOMPARE(partial, QStringList());
 }
 
@@ -160,14 +174,22 @@ void TestImageBuildJob::buildsARealImage()
     QCOMPARE(view.position, 0);
     QCOMPARE(view.maximum, 100);
 
-    // Progress moves forward from 0 through the builder's lines to 100, then back to 0.
-    QVERIFY2(view.positions.size() >= 4, qPrintable(QString::number(view.positions.size())));
-    QCOMPARE(view.positions.first(), 0);
+    // The bar is busy until the builder's first percentage, moves forward through its lines
+    // to 100 with their text, and is back at rest, 0 without text, afterwards.
+    using Range = std::pair<int, int>;
+    QCOMPARE(view.ranges.first(), Range(0, 0));
+    QCOMPARE(view.ranges.value(1), Range(0, 100));
+    QCOMPARE(view.ranges.last(), Range(0, 100));
+    QVERIFY2(view.positions.size() >= 3, qPrintable(QString::number(view.positions.size())));
     QCOMPARE(view.positions.last(), 0);
-    const QList<int> during = view.positions.mid(1, view.positions.size() - 2);
+    const QList<int> during = view.positions.first(view.positions.size() - 1);
     QCOMPARE(during.last(), 100);
     QVERIFY(std::is_sorted(during.begin(), during.end()));
     QVERIFY(during.first() > 0 && during.first() < 100);
+    const QString firstText = view.progressTexts.first();
+    QVERIFY2(firstText.startsWith(QStringLiteral("%1 % — fin estimée à ").arg(during.first())),
+             qPrintable(firstText));
+    QCOMPARE(view.progressText, QString());
 
     QCOMPARE(leftInTemp(), QStringList());
     QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))),
@@ -218,8 +240,41 @@ void TestImageBuildJob::visibleBuilderOutput()
     runImageBuildJob(view, m_quick);
     QVERIFY(view.errors.isEmpty());
     QCOMPARE(view.messages.value(0).text, QStringLiteral("All Done !"));
-    QCOMPARE(view.positions, (QList<int>{0, 100, 0}));
+    // Without the builder's lines the bar stays busy to the end.
+    QCOMPARE(view.positions, (QList<int>{100, 0}));
+    QCOMPARE(view.ranges.first(), std::make_pair(0, 0));
+    QVERIFY(view.progressTexts.filter(QStringLiteral("%")).isEmpty());
     QVERIFY(QFileInfo(view.output).size() > 0);
+}
+
+void TestImageBuildJob::progressText_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QDateTime>("finish"); // invalid: the builder gave none
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+
+    const QDateTime afternoon(QDate(2026, 12, 14), QTime(14, 32, 5));
+    QTest::newRow("no estimate") << 37 << QDateTime() << "fr_FR"
+                                 << "37 %";
+    QTest::newRow("french") << 37 << afternoon << "fr_FR"
+                            << "37 % — fin estimée à 14:32:05";
+    QTest::newRow("german") << 5 << afternoon << "de_DE"
+                            << "5 % — fin estimée à 14:32:05";
+    QTest::newRow("english: 12-hour clock") << 99 << afternoon << "en_US"
+                                            << "99 % — fin estimée à 2:32:05 PM";
+}
+
+void TestImageBuildJob::progressText()
+{
+    QFETCH(int, percent);
+    QFETCH(QDateTime, finish);
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+
+    const std::optional<QDateTime> estimate =
+        finish.isValid() ? std::optional<QDateTime>(finish) : std::nullopt;
+    QCOMPARE(buildProgressText(percent, estimate, QLocale(locale)), text);
 }
 
 void TestImageBuildJob::refusals_data()
@@ -333,7 +388,7 @@ void TestImageBuildJob::failures()
     view.output = output;
     view.charset = charset;
     ImageBuildSettings settings = m_quick;
-    settings.builderName = builder;
+    settings.builderResource = builder;
     runImageBuildJob(view, settings);
 
     expectCleanFailure(view, error);
@@ -398,30 +453,247 @@ void TestImageBuildJob::twoJobsAtOnce()
     QCOMPARE(leftInTemp(), QStringList());
 }
 
-void TestImageBuildJob::noexecTemporaryDirectory()
+void TestImageBuildJob::stopped_data()
 {
-    const QString mountPoint = path("noexec-temp");
-    QDir().mkpath(mountPoint);
-    const int mounted = QProcess::execute(
-        "mount", {"-t", "tmpfs", "-o", "noexec,size=16m", "tavrenix-test", mountPoint});
-    if (mounted != 0)
-        QSKIP("mounting a noexec file system needs root and a system that allows it");
-    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {mountPoint}); });
+    QTest::addColumn<QString>("when");
+
+    QTest::newRow("before the start") << "before";
+    // A pause far longer than the test's time limit: only the stop can end it.
+    QTest::newRow("during the pause before the builder starts") << "pause";
+    QTest::newRow("while the builder writes") << "writing";
+}
+
+void TestImageBuildJob::stopped()
+{
+    QFETCH(QString, when);
+
+    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
+    const QByteArray earlier("an image made earlier\n");
+    writeFile(path("out/image.iso"), earlier);
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("out/image.iso");
+    StopRequest stop;
+    ImageBuildSettings settings = m_quick;
+    if (when == "before") {
+        stop.request();
+    } else if (when == "pause") {
+        settings.payloadSettlePause = std::chrono::hours(1);
+        QTimer::singleShot(0, &stop, &StopRequest::request);
+    } else {
+        view.onProgress = [&](int position) {
+            if (position > 0 && position < 100)
+                stop.request();
+        };
+    }
+    runImageBuildJob(view, settings, &stop);
+
+    expectCleanFailure(view,
+                       "The build was stopped; the image " + view.output + " was not written.");
+    QCOMPARE(view.errors.first().text.count(u'\n'), 0);
+    QCOMPARE(TestSupport::readFile(view.output), earlier);
+    QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{"image.iso"});
+    QCOMPARE(TestSupport::childProcesses(QCoreApplication::applicationPid()), QList<qint64>());
+}
+
+void TestImageBuildJob::longestImageNames_data()
+{
+    QTest::addColumn<QString>("name");
+
+    // 255 bytes, the longest name of most Linux file systems.
+    QTest::newRow("ASCII") << QString(251, u'n') + ".iso";
+    QTest::newRow("two-byte characters") << QString(125, u'é') + "x.iso";
+}
+
+void TestImageBuildJob::longestImageNames()
+{
+    QFETCH(QString, name);
+    QCOMPARE(QFile::encodeName(name).size(), 255);
 
     writeFile(path("source/a.txt"), "a");
-    qputenv("TMPDIR", QFile::encodeName(mountPoint));
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("out/" + name);
+    QDir().mkpath(path("out"));
+    runImageBuildJob(view, m_quick);
+
+    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
+    QCOMPARE(view.messages.value(0).text, QStringLiteral("All Done !"));
+    QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{name});
+    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", view.output}).contains("/a.txt"));
+}
+
+void TestImageBuildJob::replacedImageKeepsItsPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("ownedByNobody");
+
+    QTest::newRow("private") << 0600 << false;
+    QTest::newRow("read-only") << 0444 << false;
+    QTest::newRow("someone else's, group-readable") << 0640 << true;
+}
+
+void TestImageBuildJob::replacedImageKeepsItsPermissions()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, ownedByNobody);
+
+    constexpr uid_t Nobody = 65534;
+    writeFile(path("source/a.txt"), "a");
+    writeFile(path("out.iso"), "old");
+    const QByteArray target = QFile::encodeName(path("out.iso"));
+    QCOMPARE(::chmod(target.constData(), mode_t(mode)), 0);
+    if (ownedByNobody) {
+        if (!TestSupport::runningAsRoot())
+            QSKIP("only root can give a file to another user");
+        QCOMPARE(::chown(target.constData(), Nobody, Nobody), 0);
+    }
+    struct stat before
+    {};
+    QCOMPARE(::stat(target.constData(), &before), 0);
+
     RecordingView view;
     view.folder = path("source");
     view.output = path("out.iso");
     runImageBuildJob(view, m_quick);
 
-    QCOMPARE(view.errors.size(), 1);
-    QVERIFY2(view.errors.first().text.startsWith("The image builder could not be started: "),
-             qPrintable(view.errors.first().text));
-    QVERIFY2(view.errors.first().text.contains("Permission denied"),
-             qPrintable(view.errors.first().text));
-    QCOMPARE(TestSupport::entriesOf(mountPoint), QStringList());
-    QVERIFY(!QFileInfo::exists(view.output));
+    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
+    struct stat after
+    {};
+    QCOMPARE(::stat(target.constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino); // a new file, not the old one rewritten
+    QCOMPARE(after.st_mode & 07777, mode_t(mode));
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", view.output}).contains("/a.txt"));
+}
+
+void TestImageBuildJob::leftoversBesideTheTargetAreSwept()
+{
+    // What a build killed outright leaves: its staging directory with a partial image and an
+    // unlocked lock file. Another copy's directory in use stays.
+    const QString stale = path("out/.tavrenix-Ab12Cd");
+    writeFile(stale + "/.tavrenix.lock", {});
+    writeFile(stale + "/image.iso", QByteArray(4096, 'p'));
+    const PrivateDirectory inUse(path("out"), QStringLiteral(".tavrenix-"));
+    QVERIFY(inUse.isValid());
+    writeFile(path("source/a.txt"), "a");
+
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("out/image.iso");
+    runImageBuildJob(view, m_quick);
+
+    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
+    QStringList expected{QFileInfo(inUse.path()).fileName(), QStringLiteral("image.iso")};
+    expected.sort();
+    QStringList left = TestSupport::entriesOf(path("out"));
+    left.sort();
+    QCOMPARE(left, expected);
+}
+
+void TestImageBuildJob::temporaryDirectories_data()
+{
+    QTest::addColumn<QString>("temp");
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("cache");
+    QTest::addColumn<QString>("error");
+
+    // Each directory as the test makes it: missing, a file, a plain folder, or a tmpfs mounted
+    // noexec, read-only, or full (mounts need root). The runtime directory may be unset.
+    const QString tried = "No temporary directory can hold the image builder:\n";
+    const QString advice = "Set TMPDIR to a writable directory that allows programs to run.";
+    QTest::newRow("noexec temporary directory, the runtime directory serves") << "noexec"
+                                                                              << "folder"
+                                                                              << "missing"
+                                                                              << "";
+    QTest::newRow("the cache serves, made private") << "missing"
+                                                    << "unset"
+                                                    << "missing"
+                                                    << "";
+    QTest::newRow("missing, unset, not a directory")
+        << "missing"
+        << "unset"
+        << "file"
+        << tried + path("temp") + ": does not exist\n" + path("cache") +
+               "/tavrenix: not a directory\n" + advice;
+    QTest::newRow("noexec, read-only, full")
+        << "noexec"
+        << "read-only"
+        << "full"
+        << tried + path("temp") + ": mounted noexec\n" + path("runtime") +
+               ": read-only file system\n" + path("cache") +
+               "/tavrenix: no space left on device\n" + advice;
+}
+
+void TestImageBuildJob::temporaryDirectories()
+{
+    QFETCH(QString, temp);
+    QFETCH(QString, runtime);
+    QFETCH(QString, cache);
+    QFETCH(QString, error);
+
+    std::vector<std::unique_ptr<TestSupport::TmpfsMount>> mounts;
+    const auto make = [&](const QString& directory, const QString& kind) {
+        if (kind == "missing" || kind == "unset")
+            return true;
+        if (kind == "file") {
+            writeFile(directory, "not a directory");
+            return true;
+        }
+        QDir().mkpath(directory);
+        if (kind == "folder")
+            return true;
+        const unsigned long flags = kind == "noexec"      ? MS_NOEXEC
+                                    : kind == "read-only" ? MS_RDONLY
+                                                          : 0;
+        mounts.push_back(std::make_unique<TestSupport::TmpfsMount>(directory, flags, "size=256k"));
+        if (!mounts.back()->isMounted())
+            return false;
+        if (kind == "full") {
+            QFile filler(directory + "/filler");
+            if (!filler.open(QIODevice::WriteOnly))
+                return false;
+            const QByteArray block(64 * 1024, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        return true;
+    };
+    if (!make(path("temp"), temp) || !make(path("runtime"), runtime) || !make(path("cache"), cache))
+        QSKIP("mounting a tmpfs needs root and a system that allows it");
+
+    const TestSupport::ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(path("temp")));
+    const TestSupport::ScopedEnvironment runtimeDirectory(
+        "XDG_RUNTIME_DIR", runtime == "unset" ? QByteArray() : QFile::encodeName(path("runtime")));
+    const TestSupport::ScopedEnvironment cacheHome("XDG_CACHE_HOME",
+                                                   QFile::encodeName(path("cache")));
+    writeFile(path("source/a.txt"), "a");
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("out.iso");
+    runImageBuildJob(view, m_quick);
+
+    if (!error.isEmpty()) {
+        QCOMPARE(view.errors.size(), 1);
+        QCOMPARE(view.errors.first().text, error);
+        QVERIFY(!QFileInfo::exists(view.output));
+    } else {
+        QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
+        QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", view.output}).contains("/a.txt"));
+    }
+    // Nothing left anywhere; the cache folder, when made, is private.
+    for (const QString& directory : {path("temp"), path("runtime")}) {
+        if (QFileInfo(directory).isDir())
+            QCOMPARE(TestSupport::entriesOf(directory).filter("tavrenix"), QStringList());
+    }
+    const QString cacheFolder = path("cache/tavrenix");
+    struct stat status
+    {};
+    if (::stat(QFile::encodeName(cacheFolder).constData(), &status) == 0) {
+        QCOMPARE(TestSupport::entriesOf(cacheFolder), QStringList());
+        QCOMPARE(status.st_mode & 07777, mode_t(0700));
+    }
     QVERIFY(view.startEnabled);
 }
 
@@ -439,29 +711,81 @@ void TestImageBuildJob::outputDirectoryNotWritable()
     QVERIFY(!QFileInfo::exists(view.output));
 }
 
+void TestImageBuildJob::unreadableEntriesAreReported_data()
+{
+    QTest::addColumn<QStringList>("unreadable"); // folders end in '/'
+    QTest::addColumn<bool>("nameClash");         // two names whose short forms clash
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("skippedLines");
+
+    const QString one = "All Done !\n1 entry could not be read and is not in the image.";
+    const QString two = "All Done !\n2 entries could not be read and are not in the image.";
+    const QString lockedLine = "locked/: Permission denied (the folder is in the image, empty)";
+    QTest::newRow("a file") << QStringList{"secret.txt"} << false << one
+                            << QStringList{"secret.txt: Permission denied"};
+    QTest::newRow("a folder") << QStringList{"locked/"} << false << one << QStringList{lockedLine};
+    QTest::newRow("a file and a folder")
+        << QStringList{"secret.txt", "locked/"} << false << two
+        << QStringList{lockedLine, "secret.txt: Permission denied"};
+    QTest::newRow("before the other warnings")
+        << QStringList{"sub/été.txt", "locked/"} << true << two
+        << QStringList{lockedLine, "sub/été.txt: Permission denied"};
+}
+
 void TestImageBuildJob::unreadableEntriesAreReported()
 {
     RUN_UNPRIVILEGED_WHEN_ROOT();
-    writeFile(path("source/readable.txt"), "a");
-    writeFile(path("source/secret.txt"), "b");
-    QDir().mkpath(path("source/locked"));
-    QFile::setPermissions(path("source/secret.txt"), {});
-    QFile::setPermissions(path("source/locked"), {});
+    QFETCH(QStringList, unreadable);
+    QFETCH(bool, nameClash);
+    QFETCH(QString, text);
+    QFETCH(QStringList, skippedLines);
+
+    const QString source = path("source");
+    writeFile(source + "/readable.txt", "a");
+    if (nameClash) {
+        writeFile(source + "/a-long-file-name-shared-by-two-files-1.txt", "1");
+        writeFile(source + "/a-long-file-name-shared-by-two-files-2.txt", "2");
+    }
+    for (const QString& entry : unreadable) {
+        if (entry.endsWith('/'))
+            writeFile(source + "/" + entry + "inside.txt", "in");
+        else
+            writeFile(source + "/" + entry, "hidden");
+    }
+    for (const QString& entry : unreadable)
+        QFile::setPermissions(source + "/" + entry, {});
+    const auto restore = qScopeGuard([&] {
+        for (const QString& entry : unreadable)
+            QFile::setPermissions(source + "/" + entry,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+
     RecordingView view;
-    view.folder = path("source");
+    view.folder = source;
     view.output = path("out.iso");
     runImageBuildJob(view, m_quick);
-    QFile::setPermissions(path("source/locked"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    QVERIFY(view.errors.isEmpty());
+    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
     QCOMPARE(view.messages.size(), 1);
-    QCOMPARE(view.messages.first().text, QStringLiteral("All Done !"));
-    const QString details = view.messages.first().details;
-    QVERIFY2(details.contains(QStringLiteral("secret.txt is not readable - ignoring")),
-             qPrintable(details));
-    QVERIFY2(details.contains(QStringLiteral("Unable to open directory")), qPrintable(details));
-    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", view.output}).contains("/readable.txt"));
+    QCOMPARE(view.messages.first().text, text);
+    // The entries come first, then the builder's other warnings, if any.
+    const QStringList details = view.messages.first().details.split('\n');
+    QCOMPARE(details.first(skippedLines.size()), skippedLines);
+    const QStringList warnings = details.sliced(skippedLines.size());
+    QCOMPARE(warnings.isEmpty(), !nameClash);
+    for (const QString& warning : warnings)
+        QVERIFY2(warning.startsWith("Using ") && warning.contains("a-long-file-name-shared-by"),
+                 qPrintable(warning));
+
+    const QStringList listing =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-f", "-i", view.output})).split('\n');
+    QVERIFY(listing.contains("/readable.txt"));
+    for (const QString& entry : unreadable) {
+        const QString inImage = "/" + entry.chopped(entry.endsWith('/') ? 1 : 0);
+        // A folder that cannot be opened is kept, empty; a file that cannot be read is left out.
+        QCOMPARE(listing.contains(inImage), entry.endsWith('/'));
+        QVERIFY(!listing.contains(inImage + "/inside.txt"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImageBuildJob)

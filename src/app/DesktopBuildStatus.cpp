@@ -1,0 +1,30 @@
+#include "DesktopBuildStatus.h"
+
+void DesktopBuildStatus::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_launcherEntry.showProgress(0);
+}
+
+void DesktopBuildStatus::setProgress(double fraction)
+{
+    if (m_started)
+        m_launcherEntry.showProgress(fraction);
+}
+
+void DesktopBuildStatus::finish(bool succeeded, const QString& imageFileName, bool windowActive)
+{
+    if (!m_started)
+        return;
+    abandon();
+    if (!windowActive)
+        m_notifier.notifyBuildEnded(succeeded, imageFileName);
+}
+
+void DesktopBuildStatus::abandon()
+{
+    m_started = false;
+    m_launcherEntry.hideProgress();
+}

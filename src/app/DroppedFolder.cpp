@@ -1,0 +1,19 @@
+#include "DroppedFolder.h"
+
+#include "StartFolder.h"
+
+#include <QFileInfo>
+#include <QList>
+#include <QMimeData>
+#include <QUrl>
+
+QString droppedFolder(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return {};
+    const QString folder = chooserFormOf(urls.first().toLocalFile());
+    return QFileInfo(folder).isDir() ? folder : QString();
+}

@@ -1,0 +1,33 @@
+#include "StartFolder.h"
+
+#include "MainWindow.h"
+#include "MessageBox.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString chooserFormOf(const QString& path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+void openStartFolder(MainWindow& window, const QString& path)
+{
+    if (path.isEmpty()) {
+        MessageBox::critical(&window, QStringLiteral("The folder name given is empty."));
+        return;
+    }
+    const QFileInfo folder(chooserFormOf(path));
+    if (!folder.exists()) {
+        MessageBox::critical(
+            &window, QStringLiteral("The folder \"%1\" does not exist.").arg(folder.filePath()));
+        return;
+    }
+    if (!folder.isDir()) {
+        MessageBox::critical(
+            &window, QStringLiteral("\"%1\" is not a folder: Tavrenix converts whole folders.")
+                         .arg(folder.filePath()));
+        return;
+    }
+    window.setFolder(folder.filePath());
+}

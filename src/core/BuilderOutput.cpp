@@ -1,0 +1,251 @@
+#include "BuilderOutput.h"
+
+#include "LineSplitter.h"
+
+#include <QFile>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr qsizetype QuotedHeadLines = 4;
+constexpr qsizetype QuotedTailLines = 4;
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int digitsValue(QByteArrayView digits)
+{
+    int value = 0;
+    for (const char c : digits)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+bool allDigits(QByteArrayView text)
+{
+    for (const char c : text) {
+        if (!isDigit(c))
+            return false;
+    }
+    return !text.isEmpty();
+}
+
+// The percentage of a progress line and where the text after "% done" starts.
+std::optional<std::pair<int, qsizetype>> percentAndRest(QByteArrayView line)
+{
+    constexpr QByteArrayView percentSuffix = "% done";
+    constexpr int maxWholeDigits = 3;
+
+    qsizetype at = 0;
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+
+    int whole = 0;
+    const qsizetype wholeStart = at;
+    while (at < line.size() && isDigit(line[at]) && at - wholeStart < maxWholeDigits)
+        whole = whole * 10 + (line[at++] - '0');
+    if (at == wholeStart)
+        return std::nullopt;
+
+    if (line.size() - at < 3 || line[at] != '.' || !isDigit(line[at + 1]) || !isDigit(line[at + 2]))
+        return std::nullopt;
+    if (!line.sliced(at + 3).startsWith(percentSuffix))
+        return std::nullopt;
+    if (whole > 100)
+        return std::nullopt;
+    return std::pair{whole, at + 3 + percentSuffix.size()};
+}
+
+// Index of the three-letter name in the list, or -1.
+template <std::size_t N>
+int nameIndex(const std::array<QByteArrayView, N>& names, QByteArrayView name)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (names[i] == name)
+            return int(i);
+    }
+    return -1;
+}
+
+// A date as "Www Mmm dd hh:mm:ss yyyy" (C's asctime, its newline already cut off): the day
+// of the month is space-padded to two places, the time zero-padded, the year in full.
+std::optional<QDateTime> parseCtimeDate(QByteArrayView text)
+{
+    static constexpr std::array<QByteArrayView, 7> weekdays = {"Mon", "Tue", "Wed", "Thu",
+                                                               "Fri", "Sat", "Sun"};
+    static constexpr std::array<QByteArrayView, 12> months = {
+        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    constexpr qsizetype dateLength = 24;
+
+    if (text.size() != dateLength || text[3] != ' ' || text[7] != ' ' || text[10] != ' ' ||
+        text[13] != ':' || text[16] != ':' || text[19] != ' ')
+        return std::nullopt;
+    const int weekday = nameIndex(weekdays, text.first(3));
+    const int month = nameIndex(months, text.sliced(4, 3));
+    const bool dayPadded = text[8] == ' ';
+    const QByteArrayView dayDigits = text.sliced(dayPadded ? 9 : 8, dayPadded ? 1 : 2);
+    const QByteArrayView hour = text.sliced(11, 2);
+    const QByteArrayView minute = text.sliced(14, 2);
+    const QByteArrayView second = text.sliced(17, 2);
+    const QByteArrayView year = text.sliced(20, 4);
+    if (weekday < 0 || month < 0 || !allDigits(dayDigits) || dayDigits[0] == '0' ||
+        !allDigits(hour) || !allDigits(minute) || !allDigits(second) || !allDigits(year) ||
+        year[0] == '0')
+        return std::nullopt;
+
+    const QDate date(digitsValue(year), month + 1, digitsValue(dayDigits));
+    const QTime time(digitsValue(hour), digitsValue(minute), digitsValue(second));
+    if (!date.isValid() || !time.isValid() || date.dayOfWeek() != weekday + 1)
+        return std::nullopt;
+    // A local time skipped by a daylight saving change is not a valid moment.
+    const QDateTime moment(date, time, Qt::LocalTime);
+    if (!moment.isValid() || moment.time() != time)
+        return std::nullopt;
+    return moment;
+}
+
+bool isClosingTotal(QByteArrayView line)
+{
+    static constexpr std::array<QByteArrayView, 5> prefixes = {
+        "Total translation table size:",
+        "Total rockridge attributes bytes:",
+        "Total directory bytes:",
+        "Path table size(bytes):",
+        "Max brk space used",
+    };
+    for (const QByteArrayView prefix : prefixes) {
+        if (line.startsWith(prefix))
+            return true;
+    }
+    return line.contains(" extents written (");
+}
+
+enum class SkipReport
+{
+    None,        // not about an unreadable entry of the folder
+    PseudoEntry, // about "." or ".." of a folder it could list but not enter
+    Entry,
+};
+
+// Reads one of the builder's reports of an entry it could not read, such as
+// "genisoimage: Permission denied. File /folder/a is not readable - ignoring".
+SkipReport parseSkipReport(const QByteArray& line, const QByteArray& folderPrefix,
+                           SkippedEntry& entry)
+{
+    struct Form
+    {
+        QByteArrayView before;
+        QByteArrayView after;
+        bool isFolder;
+    };
+    static constexpr std::array<Form, 3> forms = {{
+        {". File ", " is not readable - ignoring", false},
+        {". Unable to open directory ", "", true},
+        {". Non-existent or inaccessible: ", "", false},
+    }};
+    constexpr QByteArrayView builderPrefix = "genisoimage: ";
+
+    if (!line.startsWith(builderPrefix))
+        return SkipReport::None;
+    for (const Form& form : forms) {
+        const QByteArray marker = form.before.toByteArray() + folderPrefix;
+        const qsizetype markerAt = line.indexOf(marker, builderPrefix.size());
+        const qsizetype pathStart = markerAt + marker.size();
+        if (markerAt < 0 || !line.endsWith(form.after) ||
+            line.size() - pathStart < form.after.size())
+            continue;
+        QByteArray path = line.sliced(pathStart, line.size() - pathStart - form.after.size());
+        // A folder given as "/" reaches the builder as "//"; the folder itself ends in "/".
+        while (path.startsWith('/'))
+            path.remove(0, 1);
+        while (path.endsWith('/'))
+            path.chop(1);
+        const QByteArray lastName = path.sliced(path.lastIndexOf('/') + 1);
+        if (lastName == "." || lastName == "..")
+            return SkipReport::PseudoEntry;
+        entry.path = path.isEmpty() ? QStringLiteral(".") : QFile::decodeName(path);
+        entry.isFolder = form.isFolder;
+        entry.reason = QString::fromLocal8Bit(
+            line.sliced(builderPrefix.size(), markerAt - builderPrefix.size()));
+        return SkipReport::Entry;
+    }
+    return SkipReport::None;
+}
+
+QByteArray folderPrefixOf(const QString& folder)
+{
+    QByteArray prefix = QFile::encodeName(folder);
+    while (prefix.endsWith('/'))
+        prefix.chop(1);
+    return prefix + '/';
+}
+
+} // namespace
+
+std::optional<int> parsePercent(QByteArrayView line)
+{
+    if (const auto percent = percentAndRest(line))
+        return percent->first;
+    return std::nullopt;
+}
+
+std::optional<QDateTime> parseEstimatedFinish(QByteArrayView line)
+{
+    constexpr QByteArrayView finishIntro = ", estimate finish ";
+    const auto percent = percentAndRest(line);
+    if (!percent)
+        return std::nullopt;
+    const QByteArrayView rest = line.sliced(percent->second);
+    if (!rest.startsWith(finishIntro))
+        return std::nullopt;
+    return parseCtimeDate(rest.sliced(finishIntro.size()));
+}
+
+QString withoutPayloadDirectory(QString text, const QString& payloadDirectory)
+{
+    if (payloadDirectory.isEmpty())
+        return text;
+    return text.remove(payloadDirectory + QLatin1Char('/'));
+}
+
+QStringList builderMessages(const QByteArray& output, const QString& payloadDirectory,
+                            const QString& folder)
+{
+    const QByteArray folderPrefix = folder.isEmpty() ? QByteArray() : folderPrefixOf(folder);
+    QStringList messages;
+    for (const QByteArray& line : LineSplitter::split(output)) {
+        if (line.trimmed().isEmpty() || parsePercent(line) || isClosingTotal(line))
+            continue;
+        SkippedEntry entry;
+        if (!folderPrefix.isEmpty() &&
+            parseSkipReport(line, folderPrefix, entry) != SkipReport::None)
+            continue;
+        messages.append(withoutPayloadDirectory(QString::fromLocal8Bit(line), payloadDirectory));
+    }
+    return messages;
+}
+
+QString quotedMessages(const QStringList& messages)
+{
+    if (messages.size() <= QuotedHeadLines + QuotedTailLines)
+        return messages.join(QLatin1Char('\n'));
+    return (messages.first(QuotedHeadLines) + QStringList{QStringLiteral("…")} +
+            messages.last(QuotedTailLines))
+        .join(QLatin1Char('\n'));
+}
+
+QList<SkippedEntry> skippedEntries(const QByteArray& output, const QString& folder)
+{
+    const QByteArray folderPrefix = folderPrefixOf(folder);
+    QList<SkippedEntry> entries;
+    for (const QByteArray& line : LineSplitter::split(output)) {
+        SkippedEntry entry;
+        if (parseSkipReport(line, folderPrefix, entry) == SkipReport::Entry)
+            entries.append(std::move(entry));
+    }
+    return entries;
+}

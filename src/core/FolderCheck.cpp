@@ -1,0 +1,411 @@
+#include "FolderCheck.h"
+
+#include "BuilderArguments.h"
+#include "DisplayName.h"
+#include "ImageSize.h"
+#include "JolietName.h"
+#include "NameCharsetGuess.h"
+#include "VolumeLabel.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The builder moves folders this deep into a folder of its own named rr_moved at the top.
+constexpr int RelocatedDepth = 8;
+const QByteArray RelocationFolderName = QByteArrayLiteral("rr_moved");
+
+// Byte order, with '/' first so that a folder's entries follow it together.
+bool pathLess(const QByteArray& a, const QByteArray& b)
+{
+    const auto rank = [](char c) {
+        return c == '/' ? 0 : int(uchar(c)) + 1;
+    };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return rank(x) < rank(y); });
+}
+
+const QByteArray& sortKey(const QByteArray& path)
+{
+    return path;
+}
+const QByteArray& sortKey(const CheckedEntry& entry)
+{
+    return entry.path;
+}
+const QByteArray& sortKey(const LargeFile& file)
+{
+    return file.path;
+}
+const QByteArray& sortKey(const NameChange& change)
+{
+    return change.path;
+}
+QByteArray sortKey(const NameClash& clash)
+{
+    return clash.folder + '/' + clash.names.constFirst();
+}
+
+// Keeps the first MaxListed items in path order, whatever order they arrive in, and counts all.
+template <typename T> class KeptFindings
+{
+public:
+    void add(T item)
+    {
+        ++m_count;
+        const auto less = [](const T& a, const T& b) {
+            return pathLess(sortKey(a), sortKey(b));
+        };
+        if (qsizetype(m_heap.size()) < FolderCheck::MaxListed) {
+            m_heap.push_back(std::move(item));
+            std::push_heap(m_heap.begin(), m_heap.end(), less);
+        } else if (less(item, m_heap.front())) {
+            std::pop_heap(m_heap.begin(), m_heap.end(), less);
+            m_heap.back() = std::move(item);
+            std::push_heap(m_heap.begin(), m_heap.end(), less);
+        }
+    }
+
+    void addAll(std::vector<T>& items)
+    {
+        for (T& item : items)
+            add(std::move(item));
+    }
+
+    CheckFindings<T> findings() const
+    {
+        std::vector<T> sorted = m_heap;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const T& a, const T& b) { return pathLess(sortKey(a), sortKey(b)); });
+        return {QList<T>(sorted.begin(), sorted.end()), m_count};
+    }
+
+private:
+    std::vector<T> m_heap; // a max-heap: the last kept item in path order on top
+    qint64 m_count = 0;
+};
+
+struct LinkedFile
+{
+    quint64 device;
+    quint64 inode;
+    qint64 blocks;
+};
+
+// What one folder yields, gathered without a lock and merged at once.
+struct FolderFindings
+{
+    std::vector<LargeFile> largeFiles;
+    std::vector<QByteArray> invalidNames;
+    std::vector<QByteArray> beyondBmpNames;
+    std::vector<NameClash> nameClashes;
+    std::vector<CheckedEntry> unreadable;
+    std::vector<NameChange> nameChanges;
+    std::vector<CheckedEntry> specialEntries;
+    std::vector<LinkedFile> linkedFiles;
+    QByteArray rrMovedEntry;
+    QByteArray deepFolder;
+    ImageSizeShare size;
+};
+
+bool isSpecial(EntryKind kind)
+{
+    return kind != EntryKind::RegularFile && kind != EntryKind::Folder &&
+           kind != EntryKind::Unknown;
+}
+
+bool hasNonAscii(QByteArrayView name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) { return uchar(c) >= 0x80; });
+}
+
+QByteArray joinedPath(const QByteArray& folder, const QByteArray& name)
+{
+    return folder.isEmpty() ? name : folder + '/' + name;
+}
+
+void keepFirstPath(QByteArray& kept, const QByteArray& path)
+{
+    if (kept.isEmpty() || pathLess(path, kept))
+        kept = path;
+}
+
+} // namespace
+
+struct FolderCheck::State
+{
+    QString charset;
+    bool charsetKnown = false;
+    bool charsetIsUtf8 = false;
+
+    std::mutex poolMutex;
+    std::vector<std::unique_ptr<JolietNameConverter>> converters; // guarded by poolMutex
+
+    mutable std::mutex mutex; // guards everything below
+    KeptFindings<LargeFile> largeFiles;
+    KeptFindings<QByteArray> invalidNames;
+    KeptFindings<QByteArray> beyondBmpNames;
+    KeptFindings<NameClash> nameClashes;
+    KeptFindings<CheckedEntry> unreadable;
+    qint64 unreadableFolders = 0;
+    KeptFindings<NameChange> nameChanges;
+    KeptFindings<CheckedEntry> specialEntries;
+    QByteArray rrMovedEntry;
+    QByteArray deepFolder;
+    ImageSizeShare size;
+    QSet<QPair<quint64, quint64>> linkedFiles; // counted once each
+
+    // A converter for one folder's names: each thread borrows its own, they are slow to make.
+    class Converter
+    {
+    public:
+        explicit Converter(State& state) : m_state(state)
+        {
+            {
+                std::lock_guard lock(m_state.poolMutex);
+                if (!m_state.converters.empty()) {
+                    m_converter = std::move(m_state.converters.back());
+                    m_state.converters.pop_back();
+                }
+            }
+            if (!m_converter)
+                m_converter = std::make_unique<JolietNameConverter>(m_state.charset);
+        }
+        ~Converter()
+        {
+            std::lock_guard lock(m_state.poolMutex);
+            m_state.converters.push_back(std::move(m_converter));
+        }
+        Converter(const Converter&) = delete;
+        Converter& operator=(const Converter&) = delete;
+
+        JolietNameConverter* operator->() const { return m_converter.get(); }
+
+    private:
+        State& m_state;
+        std::unique_ptr<JolietNameConverter> m_converter;
+    };
+
+    void checkNames(const WalkedFolder& folder, FolderFindings& found,
+                    QList<qsizetype>& jolietUnits);
+    void merge(FolderFindings& found);
+};
+
+void FolderCheck::State::checkNames(const WalkedFolder& folder, FolderFindings& found,
+                                    QList<qsizetype>& jolietUnits)
+{
+    Converter converter(*this);
+    const qsizetype count = folder.entries.size();
+    QStringList jolietNames(count);
+    // Names the builder cannot tell apart: the same Joliet name, or (its sort compares local
+    // names by their first bytes only) the same first MaxJolietNameUnits bytes.
+    std::vector<qsizetype> group(size_t(count), -1);
+    const auto root = [&](qsizetype i) {
+        while (group[size_t(i)] != i)
+            i = group[size_t(i)] = group[size_t(group[size_t(i)])];
+        return i;
+    };
+    QHash<QString, qsizetype> byJolietName;
+    QHash<QByteArray, qsizetype> byFirstBytes;
+    bool clashes = false;
+    for (qsizetype i = 0; i < count; ++i) {
+        const WalkedEntry& entry = folder.entries.at(i);
+        if (entry.kind == EntryKind::RegularFile && !entry.readable)
+            continue; // left out of the image: its name does not matter
+        const JolietName joliet = converter->convert(entry.name);
+        jolietUnits[i] = joliet.name.size();
+        jolietNames[i] = joliet.name;
+        if (!joliet.valid) {
+            found.invalidNames.push_back(joinedPath(folder.path, entry.name));
+            continue; // refused on its own; a Joliet name that ends early would add noise
+        }
+        if (joliet.beyondBmp) {
+            found.beyondBmpNames.push_back(joinedPath(folder.path, entry.name));
+            continue;
+        }
+        const bool misread = !charsetIsUtf8 && hasNonAscii(entry.name) && isValidUtf8(entry.name) &&
+                             joliet.name != QString::fromUtf8(entry.name);
+        if (misread || joliet.changed())
+            found.nameChanges.push_back(
+                {joinedPath(folder.path, entry.name), joliet.name, misread});
+
+        group[size_t(i)] = i;
+        const qsizetype sameName = byJolietName.value(joliet.name, -1);
+        if (sameName >= 0) {
+            group[size_t(root(i))] = root(sameName);
+            clashes = true;
+        } else {
+            byJolietName.insert(joliet.name, i);
+        }
+        if (entry.name.size() >= MaxJolietNameUnits) {
+            const QByteArray firstBytes = entry.name.first(MaxJolietNameUnits);
+            const qsizetype sameStart = byFirstBytes.value(firstBytes, -1);
+            if (sameStart >= 0) {
+                group[size_t(root(i))] = root(sameStart);
+                clashes = true;
+            } else {
+                byFirstBytes.insert(firstBytes, i);
+            }
+        }
+    }
+    if (!clashes)
+        return;
+    QHash<qsizetype, QList<qsizetype>> members;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (group[size_t(i)] >= 0)
+            members[root(i)].append(i);
+    }
+    for (const QList<qsizetype>& indexes : std::as_const(members)) {
+        if (indexes.size() < 2)
+            continue;
+        NameClash clash{folder.path, {}, jolietNames.at(indexes.first())};
+        for (const qsizetype i : indexes) {
+            clash.names.append(folder.entries.at(i).name);
+            if (jolietNames.at(i) != clash.jolietName)
+                clash.jolietName.clear(); // told apart in the tree, not by the builder's sort
+        }
+        std::sort(clash.names.begin(), clash.names.end(), pathLess);
+        found.nameClashes.push_back(std::move(clash));
+    }
+}
+
+void FolderCheck::State::merge(FolderFindings& found)
+{
+    std::lock_guard lock(mutex);
+    largeFiles.addAll(found.largeFiles);
+    invalidNames.addAll(found.invalidNames);
+    beyondBmpNames.addAll(found.beyondBmpNames);
+    nameClashes.addAll(found.nameClashes);
+    for (const CheckedEntry& entry : found.unreadable)
+        unreadableFolders += entry.kind == EntryKind::Folder ? 1 : 0;
+    unreadable.addAll(found.unreadable);
+    nameChanges.addAll(found.nameChanges);
+    specialEntries.addAll(found.specialEntries);
+    if (!found.rrMovedEntry.isEmpty())
+        rrMovedEntry = found.rrMovedEntry;
+    if (!found.deepFolder.isEmpty())
+        keepFirstPath(deepFolder, found.deepFolder);
+    size += found.size;
+    for (const LinkedFile& file : found.linkedFiles) {
+        const qsizetype before = linkedFiles.size();
+        linkedFiles.insert({file.device, file.inode});
+        if (linkedFiles.size() != before)
+            size.dataBlocks += file.blocks;
+    }
+}
+
+bool FolderCheckReport::tooManyBlocks() const
+{
+    return estimatedBlocks >= MaxImageBlocks;
+}
+
+qint64 FolderCheckReport::estimatedBytes() const
+{
+    return estimatedBlocks * ImageBlockBytes;
+}
+
+bool FolderCheckReport::notEnoughSpace() const
+{
+    return freeBytes >= 0 && estimatedBytes() > freeBytes;
+}
+
+bool FolderCheckReport::refused() const
+{
+    return unknownCharset || !largeFiles.isEmpty() || !invalidNames.isEmpty() ||
+           !beyondBmpNames.isEmpty() || !nameClashes.isEmpty() || rrMovedClash() ||
+           labelBeyondBmp || tooManyBlocks() || notEnoughSpace();
+}
+
+bool FolderCheckReport::hasNotes() const
+{
+    return !nameChanges.isEmpty() || !specialEntries.isEmpty() || labelChanged();
+}
+
+FolderCheck::FolderCheck(const QString& charset) : m_state(std::make_unique<State>())
+{
+    m_state->charset = charsetName(charset);
+    auto converter = std::make_unique<JolietNameConverter>(m_state->charset);
+    m_state->charsetKnown = converter->isKnown();
+    m_state->charsetIsUtf8 =
+        m_state->charset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
+        m_state->charset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+    m_state->converters.push_back(std::move(converter));
+}
+
+FolderCheck::~FolderCheck() = default;
+
+void FolderCheck::addFolder(const WalkedFolder& folder)
+{
+    FolderFindings found;
+    for (const WalkedEntry& entry : folder.entries) {
+        if (entry.kind == EntryKind::RegularFile) {
+            // The builder skips a file it cannot read before it looks at the size.
+            if (!entry.readable)
+                found.unreadable.push_back({joinedPath(folder.path, entry.name), entry.kind});
+            else if (entry.size > MaxImageFileBytes)
+                found.largeFiles.push_back({joinedPath(folder.path, entry.name), entry.size});
+            if (entry.readable && entry.links > 1)
+                found.linkedFiles.push_back({entry.device, entry.inode, fileBlocks(entry.size)});
+        } else if (entry.kind == EntryKind::Folder) {
+            if (!entry.readable)
+                found.unreadable.push_back({joinedPath(folder.path, entry.name), entry.kind});
+            if (folder.depth + 1 >= RelocatedDepth)
+                keepFirstPath(found.deepFolder, joinedPath(folder.path, entry.name));
+        } else if (isSpecial(entry.kind)) {
+            found.specialEntries.push_back({joinedPath(folder.path, entry.name), entry.kind});
+        }
+        if (folder.depth == 0 && entry.name == RelocationFolderName &&
+            !(entry.kind == EntryKind::RegularFile && !entry.readable))
+            found.rrMovedEntry = entry.name;
+    }
+    QList<qsizetype> jolietUnits(folder.entries.size(), 0);
+    if (m_state->charsetKnown)
+        m_state->checkNames(folder, found, jolietUnits);
+    found.size = imageSizeShare(folder, jolietUnits);
+    m_state->merge(found);
+}
+
+FolderCheckReport FolderCheck::report(const QString& label, qint64 freeBytes) const
+{
+    const State& state = *m_state;
+    FolderCheckReport report;
+    {
+        std::lock_guard lock(state.mutex);
+        report.largeFiles = state.largeFiles.findings();
+        report.invalidNames = state.invalidNames.findings();
+        report.beyondBmpNames = state.beyondBmpNames.findings();
+        report.nameClashes = state.nameClashes.findings();
+        report.unreadable = state.unreadable.findings();
+        report.unreadableFolders = state.unreadableFolders;
+        report.nameChanges = state.nameChanges.findings();
+        report.specialEntries = state.specialEntries.findings();
+        report.rrMovedEntry = state.rrMovedEntry;
+        report.deepFolder = state.deepFolder;
+        report.estimatedBlocks = imageBlocks(state.size);
+    }
+    report.charset = state.charset;
+    report.unknownCharset = !state.charsetKnown;
+    report.freeBytes = freeBytes;
+
+    QList<QByteArray> invalidNames;
+    for (const QByteArray& path : std::as_const(report.invalidNames.items))
+        invalidNames.append(path.mid(path.lastIndexOf('/') + 1));
+    report.likelyCharsets = likelyNameCharsets(invalidNames, state.charset);
+
+    report.label = label;
+    const EncodedVolumeLabel encoded = encodeVolumeLabel(label, state.charset);
+    if (state.charsetKnown && encoded) {
+        const JolietName joliet = jolietVolumeLabel(*encoded.bytes, state.charset);
+        if (!joliet.valid || joliet.beyondBmp)
+            report.labelBeyondBmp = true;
+        else
+            report.jolietLabel = joliet.name;
+    }
+    return report;
+}

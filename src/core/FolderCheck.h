@@ -1,0 +1,117 @@
+#pragma once
+
+#include "WalkedFolder.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Paths below are raw bytes relative to the checked folder ('/'-separated); the texts decode
+// them for display (displayLocalName).
+struct CheckedEntry
+{
+    QByteArray path;
+    EntryKind kind = EntryKind::Unknown;
+};
+
+struct LargeFile
+{
+    QByteArray path;
+    qint64 size = 0;
+};
+
+// Names of one folder that the builder cannot tell apart: it aborts, or writes the same Joliet
+// name twice.
+struct NameClash
+{
+    QByteArray folder;
+    QList<QByteArray> names; // sorted
+    // The Joliet name they share; empty when only their first 103 bytes are the same (the
+    // builder compares no further).
+    QString jolietName;
+};
+
+struct NameChange
+{
+    QByteArray path;
+    QString jolietName;      // what the Joliet tree shows instead
+    bool readAsUtf8 = false; // a UTF-8 name read in another charset ("cafÃ©")
+};
+
+// What a check met of one kind: every occurrence counted, the first MaxListed of them kept,
+// in byte order of their paths (with '/' first, so that a folder's entries stay together).
+template <typename T> struct CheckFindings
+{
+    QList<T> items;
+    qint64 count = 0;
+
+    bool isEmpty() const { return count == 0; }
+};
+
+struct FolderCheckReport
+{
+    QString charset;
+
+    // Refusals: the build would fail, or write a broken image.
+    bool unknownCharset = false;              // the builder would not start
+    CheckFindings<LargeFile> largeFiles;      // above MaxImageFileBytes
+    CheckFindings<QByteArray> invalidNames;   // not valid in the charset
+    QStringList likelyCharsets;               // what the invalid names look like
+    CheckFindings<QByteArray> beyondBmpNames; // emoji and other characters past U+FFFF
+    CheckFindings<NameClash> nameClashes;     // not told apart in one folder
+    QByteArray rrMovedEntry;                  // "rr_moved" at the top, when deepFolder
+    QByteArray deepFolder;                    // a folder 8 levels deep or more, if any
+    bool labelBeyondBmp = false;              // the label has a character past U+FFFF
+    qint64 estimatedBlocks = 0;               // never above what the builder writes
+    qint64 freeBytes = -1;                    // at the output folder; -1: unknown
+
+    // The question: entries the builder would leave out (a folder stays, empty).
+    CheckFindings<CheckedEntry> unreadable;
+    qint64 unreadableFolders = 0; // of unreadable.count
+
+    // Notes for the success box: what the Joliet tree (what Windows shows) changes.
+    CheckFindings<NameChange> nameChanges;
+    CheckFindings<CheckedEntry> specialEntries; // links, FIFOs, sockets, devices: empty files
+    QString label;
+    QString jolietLabel; // differs from label when cut or changed; empty when not known
+
+    bool rrMovedClash() const { return !rrMovedEntry.isEmpty() && !deepFolder.isEmpty(); }
+    bool tooManyBlocks() const;
+    qint64 estimatedBytes() const;
+    bool notEnoughSpace() const;
+    bool labelChanged() const { return !jolietLabel.isEmpty() && jolietLabel != label; }
+
+    bool refused() const;
+    bool asksAboutUnreadable() const { return !unreadable.isEmpty(); }
+    bool hasNotes() const;
+};
+
+// The checks made before a build, fed by a walk of the chosen folder one listed folder at a
+// time. Each folder is checked on its own (names, sizes, kinds, its share of the image size)
+// and only what is wrong or changed is kept, so memory follows the problems, not the tree.
+class FolderCheck
+{
+public:
+    // Items kept per kind of finding; the rest are only counted.
+    static constexpr qsizetype MaxListed = 10'000;
+
+    // charset: the -jcharset name (a list item's trailing blanks are ignored).
+    explicit FolderCheck(const QString& charset);
+    ~FolderCheck();
+    FolderCheck(const FolderCheck&) = delete;
+    FolderCheck& operator=(const FolderCheck&) = delete;
+
+    // Thread-safe: call once per listed folder, from any thread.
+    void addFolder(const WalkedFolder& folder);
+
+    // After the walk. label: the volume label as typed; freeBytes: free space at the output
+    // folder (-1 when unknown).
+    FolderCheckReport report(const QString& label, qint64 freeBytes) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QtGlobal>
+
+struct WalkedFolder;
+
+inline constexpr qint64 ImageBlockBytes = 2048;
+// The builder counts blocks in 32 bits: an image needs fewer than this.
+inline constexpr qint64 MaxImageBlocks = qint64(1) << 32;
+// The largest regular file the builder accepts without -allow-limited-size.
+inline constexpr qint64 MaxImageFileBytes = 4'294'967'294;
+
+// What the entries of one listed folder add to the image, counted low: the estimate built
+// from these never exceeds what the builder writes (-J -joliet-long -l -r), and stays close.
+struct ImageSizeShare
+{
+    qint64 dataBlocks = 0;      // readable regular files with a single link
+    qint64 directoryBlocks = 0; // both trees' directories
+    qint64 isoPathTableBytes = 0;
+    qint64 jolietPathTableBytes = 0;
+
+    ImageSizeShare& operator+=(const ImageSizeShare& other);
+};
+
+// The share of one folder. jolietUnits holds, for each entry, the length of its Joliet name in
+// UTF-16 units. Regular files with more than one link are left to the caller, which counts
+// each of them once (fileBlocks).
+ImageSizeShare imageSizeShare(const WalkedFolder& folder, const QList<qsizetype>& jolietUnits);
+
+// The blocks a regular file's contents take.
+qint64 fileBlocks(qint64 size);
+
+// The whole image in blocks: the shares of all folders plus the fixed parts.
+qint64 imageBlocks(const ImageSizeShare& total);

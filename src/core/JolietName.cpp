@@ -1,0 +1,240 @@
+#include "JolietName.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+const iconv_t NoIconv = reinterpret_cast<iconv_t>(-1);
+
+// The charsets the builder decodes with 8-bit tables of its own, under the exact names it
+// matches (case included). Its tables are the C library's, except that they leave C1 control
+// codes and the bytes the C library does not assign without a character (written as '_'),
+// and except for the differences below, measured byte by byte with genisoimage 1.1.11.
+const char* const BuilderTableNames[] = {
+    "iso8859-1", "iso8859-2", "iso8859-3",  "iso8859-4",  "iso8859-5", "iso8859-6", "iso8859-7",
+    "iso8859-8", "iso8859-9", "iso8859-14", "iso8859-15", "cp437",     "cp737",     "cp775",
+    "cp850",     "cp852",     "cp855",      "cp857",      "cp860",     "cp861",     "cp862",
+    "cp863",     "cp864",     "cp865",      "cp866",      "cp869",     "cp874",     "cp1250",
+    "cp1251",    "koi8-r",    "koi8-u",
+};
+
+struct TableDifference
+{
+    const char* table;
+    unsigned char byte;
+    char16_t character; // 0: none
+};
+
+const TableDifference TableDifferences[] = {
+    {"iso8859-6", 0x30, 0x0660}, {"iso8859-6", 0x31, 0x0661}, {"iso8859-6", 0x32, 0x0662},
+    {"iso8859-6", 0x33, 0x0663}, {"iso8859-6", 0x34, 0x0664}, {"iso8859-6", 0x35, 0x0665},
+    {"iso8859-6", 0x36, 0x0666}, {"iso8859-6", 0x37, 0x0667}, {"iso8859-6", 0x38, 0x0668},
+    {"iso8859-6", 0x39, 0x0669}, {"iso8859-7", 0xa1, 0x02bd}, {"iso8859-7", 0xa2, 0x02bc},
+    {"iso8859-7", 0xa4, 0},      {"iso8859-7", 0xa5, 0},      {"iso8859-7", 0xaa, 0},
+    {"iso8859-8", 0xaf, 0x203e}, {"iso8859-8", 0xfd, 0},      {"iso8859-8", 0xfe, 0},
+    {"iso8859-14", 0xa4, 0},     {"iso8859-14", 0xa5, 0},     {"cp874", 0x80, 0},
+    {"cp1251", 0x88, 0},         {"cp1251", 0xa5, 0},         {"cp1251", 0xb4, 0},
+};
+
+bool isReplacedByBuilder(char16_t c)
+{
+    switch (c) {
+    case u'*':
+    case u'/':
+    case u':':
+    case u';':
+    case u'?':
+    case u'\\':
+        return true;
+    default:
+        return c < 0x20 || c == 0x7f;
+    }
+}
+
+class IconvHandle
+{
+public:
+    IconvHandle(const char* to, const char* from) : m_handle(iconv_open(to, from)) {}
+    ~IconvHandle()
+    {
+        if (m_handle != NoIconv)
+            iconv_close(m_handle);
+    }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+
+    iconv_t get() const { return m_handle; }
+    iconv_t release() { return std::exchange(m_handle, NoIconv); }
+
+private:
+    iconv_t m_handle;
+};
+
+// One byte decoded on its own by the C library, flushed; 0 when it has no single character.
+char16_t decodeByte(iconv_t handle, unsigned char byte)
+{
+    iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    char input = char(byte);
+    char output[16];
+    char* in = &input;
+    size_t inLeft = 1;
+    char* out = output;
+    size_t outLeft = sizeof output;
+    if (iconv(handle, &in, &inLeft, &out, &outLeft) == size_t(-1))
+        return 0;
+    if (iconv(handle, nullptr, nullptr, &out, &outLeft) == size_t(-1))
+        return 0;
+    if (out - output != 2)
+        return 0;
+    return char16_t((uchar(output[0]) << 8) | uchar(output[1]));
+}
+
+// Cuts at the limit and writes '_' for what the builder replaces, counting both.
+void finish(JolietName& result, qsizetype maxUnits)
+{
+    if (result.name.size() > maxUnits) {
+        result.name.truncate(maxUnits);
+        result.cut = true;
+    }
+    for (QChar& c : result.name) {
+        if (isReplacedByBuilder(c.unicode())) {
+            c = QLatin1Char('_');
+            ++result.replaced;
+        }
+    }
+}
+
+} // namespace
+
+JolietNameConverter::JolietNameConverter(const QString& charset) : m_charset(charset)
+{
+    const QByteArray name = charset.toLatin1();
+    for (const char* table : BuilderTableNames) {
+        if (name != table)
+            continue;
+        const IconvHandle decoder("UTF-16BE", table);
+        if (decoder.get() == NoIconv)
+            return;
+        for (int byte = 1; byte < 256; ++byte) {
+            const char16_t c = decodeByte(decoder.get(), uchar(byte));
+            m_table[byte] = c >= 0x80 && c < 0xa0 ? 0 : c;
+        }
+        for (const TableDifference& difference : TableDifferences) {
+            if (name == difference.table)
+                m_table[difference.byte] = difference.character;
+        }
+        m_mode = Mode::Table;
+        return;
+    }
+    IconvHandle decoder("UTF-16BE", name.constData());
+    if (decoder.get() == NoIconv)
+        return;
+    m_iconv = decoder.release();
+    m_mode = Mode::Iconv;
+    m_plainAscii = asciiConvertsUnchanged();
+}
+
+JolietNameConverter::~JolietNameConverter()
+{
+    if (m_iconv != NoIconv)
+        iconv_close(m_iconv);
+}
+
+bool JolietNameConverter::asciiConvertsUnchanged()
+{
+    // Each printable character alone and after another: stateful decoders that hold back a
+    // character (CP1258) or shift (ISO-2022-JP) show it here.
+    for (char c = 0x20; c < 0x7f; ++c) {
+        const char pair[] = {'a', c};
+        for (const QByteArrayView probe : {QByteArrayView(&c, 1), QByteArrayView(pair, 2)}) {
+            JolietName result;
+            convertWithIconv(probe, result);
+            if (!result.valid || result.lostLast || result.name != QLatin1String(probe))
+                return false;
+        }
+    }
+    return true;
+}
+
+JolietName JolietNameConverter::convert(QByteArrayView localName, qsizetype maxUnits)
+{
+    JolietName result;
+    switch (m_mode) {
+    case Mode::Unknown:
+        result.valid = false;
+        return result;
+    case Mode::Table:
+        convertWithTable(localName, result);
+        break;
+    case Mode::Iconv: {
+        bool printableAscii = m_plainAscii;
+        for (qsizetype i = 0; printableAscii && i < localName.size(); ++i)
+            printableAscii = localName[i] >= 0x20 && localName[i] < 0x7f;
+        if (printableAscii)
+            result.name = QString::fromLatin1(localName);
+        else
+            convertWithIconv(localName, result);
+        break;
+    }
+    }
+    finish(result, maxUnits);
+    return result;
+}
+
+void JolietNameConverter::convertWithTable(QByteArrayView localName, JolietName& result) const
+{
+    // A byte without a character stays U+0000, which finish() replaces like a control code.
+    result.name.resize(localName.size());
+    QChar* out = result.name.data();
+    for (const char byte : localName)
+        *out++ = QChar(m_table[uchar(byte)]);
+}
+
+void JolietNameConverter::convertWithIconv(QByteArrayView localName, JolietName& result)
+{
+    iconv(m_iconv, nullptr, nullptr, nullptr, nullptr);
+    // UTF-16 never takes more than four bytes per input byte; a stateful decoder's held-back
+    // character (read below) needs a little more.
+    const qsizetype capacity = localName.size() * 4 + 16;
+    if (m_output.size() < capacity)
+        m_output.resize(capacity);
+    char* in = const_cast<char*>(localName.data());
+    size_t inLeft = size_t(localName.size());
+    char* out = m_output.data();
+    size_t outLeft = size_t(m_output.size());
+    if (iconv(m_iconv, &in, &inLeft, &out, &outLeft) == size_t(-1))
+        result.valid = false; // invalid, or cut short at the end: what precedes stays
+    const qsizetype decodedBytes = out - m_output.data();
+    // The builder never flushes the decoder: whatever it still holds is lost.
+    if (result.valid && iconv(m_iconv, nullptr, nullptr, &out, &outLeft) != size_t(-1))
+        result.lostLast = out - m_output.data() > decodedBytes;
+
+    const auto* bytes = reinterpret_cast<const uchar*>(m_output.constData());
+    result.name.resize(decodedBytes / 2);
+    QChar* name = result.name.data();
+    for (qsizetype i = 0; i < decodedBytes / 2; ++i) {
+        const char16_t c = char16_t((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+        if (QChar::isSurrogate(c)) {
+            result.beyondBmp = true;
+            result.name.truncate(i);
+            break;
+        }
+        name[i] = QChar(c);
+    }
+}
+
+QString jolietName(QByteArrayView localName, const QString& charset)
+{
+    // Opening a decoder costs more than most conversions: keep the last one of each thread.
+    thread_local std::unique_ptr<JolietNameConverter> converter;
+    if (!converter || converter->charset() != charset)
+        converter = std::make_unique<JolietNameConverter>(charset);
+    return converter->convert(localName).name;
+}
+
+JolietName jolietVolumeLabel(QByteArrayView encodedLabel, const QString& charset)
+{
+    JolietNameConverter converter(charset);
+    return converter.convert(encodedLabel, MaxJolietLabelUnits);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <array>
+#include <iconv.h>
+
+// Longest Joliet name the builder writes with -joliet-long, and the Joliet volume name, in
+// UTF-16 units; longer ones are cut.
+inline constexpr qsizetype MaxJolietNameUnits = 103;
+inline constexpr qsizetype MaxJolietLabelUnits = 16;
+
+// The Joliet form of one local name, as the builder writes it, and what happened on the way.
+struct JolietName
+{
+    QString name;
+    // The bytes are a complete, valid sequence in the charset. When they are not, the builder
+    // aborts (or, for a sequence cut short at the end, drops it); name holds what precedes.
+    bool valid = true;
+    // A character beyond U+FFFF (an emoji): the builder ends the name before it, or aborts.
+    bool beyondBmp = false;
+    // Characters written as '_': control characters, * / : ; ? \ and, for the builder's own
+    // 8-bit tables, bytes those tables leave unassigned.
+    qsizetype replaced = 0;
+    // Longer than the limit: cut.
+    bool cut = false;
+    // The charset's decoder holds back the last character to combine it with a next one that
+    // never comes (CP1255, CP1258): the builder loses it.
+    bool lostLast = false;
+
+    bool changed() const { return replaced > 0 || cut || lostLast; }
+};
+
+// Converts local names (raw bytes) to their Joliet form for one charset given to the builder
+// with -jcharset. The builder decodes the charsets it has its own tables for (lower-case
+// iso8859-1..9, 14, 15, cp437..cp1251, koi8-r, koi8-u: names are case-sensitive) with those
+// tables, and any other name through the C library's iconv, without flushing the decoder.
+// Not thread-safe: keep one per thread.
+class JolietNameConverter
+{
+public:
+    explicit JolietNameConverter(const QString& charset);
+    ~JolietNameConverter();
+    JolietNameConverter(const JolietNameConverter&) = delete;
+    JolietNameConverter& operator=(const JolietNameConverter&) = delete;
+
+    const QString& charset() const { return m_charset; }
+    // Whether the builder accepts the charset at all; it refuses to start otherwise.
+    bool isKnown() const { return m_mode != Mode::Unknown; }
+    // Whether the builder decodes it with its own table rather than iconv.
+    bool usesBuilderTable() const { return m_mode == Mode::Table; }
+
+    JolietName convert(QByteArrayView localName, qsizetype maxUnits = MaxJolietNameUnits);
+
+private:
+    enum class Mode
+    {
+        Unknown,
+        Table,
+        Iconv
+    };
+
+    void convertWithTable(QByteArrayView localName, JolietName& result) const;
+    void convertWithIconv(QByteArrayView localName, JolietName& result);
+    bool asciiConvertsUnchanged();
+
+    QString m_charset;
+    Mode m_mode = Mode::Unknown;
+    std::array<char16_t, 256> m_table{}; // Table mode: each byte's character, 0 for none
+    iconv_t m_iconv = reinterpret_cast<iconv_t>(-1);
+    bool m_plainAscii = false; // Iconv mode: printable ASCII comes out unchanged
+    QByteArray m_output;
+};
+
+// The Joliet name the builder writes for a local name read in the charset.
+QString jolietName(QByteArrayView localName, const QString& charset);
+
+// The Joliet volume name for the label bytes the builder receives (already in the charset).
+JolietName jolietVolumeLabel(QByteArrayView encodedLabel, const QString& charset);

@@ -1,0 +1,97 @@
+// The program's window, driven as a user would, for tests that signal or kill it from outside.
+//
+//   termination_probe --idle
+//   termination_probe FOLDER IMAGE [CHARSET] [--pause] [--close]
+//
+// Prints "idle" once the window waits, with nothing to do; with a folder and an image, chooses
+// them, starts the build and prints "building PID" when the builder (PID) has begun to write
+// the image. --pause then pauses the builder, so the build is surely under way whenever a
+// signal comes. --close closes the window as soon as the build runs. Each box is printed as
+// "box: TEXT". Ends with the status the program ends with.
+
+#include "FolderChooser.h"
+#include "MainWindow.h"
+#include "MessageBox.h"
+#include "SaveFileChooser.h"
+#include "TavrenixApplication.h"
+#include "TestSupport.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+void print(const QString& line)
+{
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+template <typename Chooser> void answer(const QString& path)
+{
+    Chooser::setNextAnswer([path](QFileDialog& dialog) {
+        dialog.selectFile(path);
+        static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
+    });
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    TavrenixApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool closeDuringTheBuild = arguments.removeAll(QStringLiteral("--close")) > 0;
+    const bool pauseTheBuilder = arguments.removeAll(QStringLiteral("--pause")) > 0;
+
+    MainWindow window;
+    ImageBuildSettings quick;
+    quick.payloadSettlePause = std::chrono::milliseconds(0);
+    window.setBuildSettings(quick);
+    MessageBox::setTestHandler([&window](QMessageBox& box) {
+        print(QStringLiteral("box: ") + box.text());
+        QTimer::singleShot(0, &window, &QWidget::close);
+    });
+    window.show();
+
+    if (arguments.value(0) == QStringLiteral("--idle")) {
+        QTimer::singleShot(0, &window, [] { print(QStringLiteral("idle")); });
+        return TavrenixApplication::run();
+    }
+    if (arguments.size() < 2)
+        return 2;
+
+    auto* progressBar = window.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    bool building = false;
+    QObject::connect(progressBar, &QProgressBar::valueChanged, &window, [&](int position) {
+        if (position <= 0 || position >= 100 || std::exchange(building, true))
+            return;
+        const QList<qint64> children =
+            TestSupport::childProcesses(QCoreApplication::applicationPid());
+        for (const qint64 child : children) {
+            if (pauseTheBuilder)
+                ::kill(pid_t(child), SIGSTOP);
+        }
+        print(QStringLiteral("building %1").arg(children.value(0)));
+    });
+    QTimer::singleShot(0, &window, [&] {
+        answer<FolderChooser>(arguments.at(0));
+        window.findChild<QPushButton*>(QStringLiteral("folderButton"))->click();
+        answer<SaveFileChooser>(arguments.at(1));
+        window.findChild<QPushButton*>(QStringLiteral("imageButton"))->click();
+        if (arguments.size() > 2)
+            window.findChild<QComboBox*>(QStringLiteral("charsetCombo"))
+                ->setCurrentText(arguments.at(2));
+        if (closeDuringTheBuild)
+            QTimer::singleShot(0, &window, &QWidget::close); // runs in the build's event loop
+        window.findChild<QPushButton*>(QStringLiteral("startButton"))->click();
+    });
+    return TavrenixApplication::run();
+}

@@ -1,0 +1,298 @@
+#include "CommandLine.h"
+#include "FolderChooser.h"
+#include "MainWindow.h"
+#include "MessageBox.h"
+#include "StartFolder.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using TestSupport::writeFile;
+
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+namespace {
+
+template <typename Control> Control* control(const QWidget& window, const char* name)
+{
+    auto* found = window.findChild<Control*>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// What a window shows of its folder, and what its folder chooser does next: opens with a
+// folder selected, and counts that folder again when cancelled.
+struct FolderState
+{
+    QString folderShown;
+    QString sizeShown;
+    QString selectedOnOpening;
+    QString folderAfterCancel;
+
+    bool operator==(const FolderState&) const = default;
+};
+
+char* toString(const FolderState& state)
+{
+    const QStringList parts = {state.folderShown, state.sizeShown, state.selectedOnOpening,
+                               state.folderAfterCancel};
+    return qstrdup(qPrintable(parts.join(QStringLiteral(" | "))));
+}
+
+FolderState folderStateOf(MainWindow& window)
+{
+    FolderState state;
+    state.folderShown = control<QLineEdit>(window, "folderEdit")->text();
+    state.sizeShown = control<QLabel>(window, "folderSizeLabel")->text();
+    FolderChooser::setNextAnswer([&state](QFileDialog& dialog) {
+        state.selectedOnOpening = dialog.selectedFiles().value(0);
+        dialog.reject();
+    });
+    QTest::mouseClick(control<QPushButton>(window, "folderButton"), Qt::LeftButton);
+    state.folderAfterCancel = control<QLineEdit>(window, "folderEdit")->text();
+    return state;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void parsing_data();
+    void parsing();
+    void executableAnswersWithoutDisplay_data();
+    void executableAnswersWithoutDisplay();
+    void folderArgumentActsAsTheFolderChooser_data();
+    void folderArgumentActsAsTheFolderChooser();
+    void pathThatIsNoFolder_data();
+    void pathThatIsNoFolder();
+
+private:
+    QString path(const QString& relative) const { return m_work->filePath(relative); }
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    QList<QMessageBox::Icon> m_boxIcons;
+    QStringList m_boxTexts;
+};
+
+void TestCommandLine::init()
+{
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_work->isValid());
+    m_boxIcons.clear();
+    m_boxTexts.clear();
+    MessageBox::setTestHandler([this](QMessageBox& box) {
+        m_boxIcons.append(box.icon());
+        m_boxTexts.append(box.text());
+    });
+}
+
+void TestCommandLine::cleanup()
+{
+    MessageBox::setTestHandler({});
+    FolderChooser::setNextAnswer({});
+    m_work.reset();
+}
+
+void TestCommandLine::parsing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<QString>("folder"); // null: none given
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("text"); // for Print: how the text starts
+
+    using Action = CommandLine::Action;
+    const QString usage = "Usage: tavrenix [options] [folder]\n";
+    const QString tryHelp = "Try 'tavrenix --help' for more information.\n";
+
+    QTest::newRow("nothing") << QStringList{"tavrenix"} << Action::OpenWindow << QString() << 0
+                             << "";
+    QTest::newRow("folder") << QStringList{"/usr/bin/tavrenix", "/home/me/Mes photos"}
+                            << Action::OpenWindow << "/home/me/Mes photos" << 0 << "";
+    QTest::newRow("relative folder, kept as given")
+        << QStringList{"tavrenix", "../photos/"} << Action::OpenWindow << "../photos/" << 0 << "";
+    QTest::newRow("empty folder name")
+        << QStringList{"tavrenix", ""} << Action::OpenWindow << "" << 0 << "";
+    QTest::newRow("folder after --")
+        << QStringList{"tavrenix", "--", "-photos"} << Action::OpenWindow << "-photos" << 0 << "";
+    QTest::newRow("Qt's options let through")
+        << QStringList{"tavrenix", "-platform",      "offscreen", "-style=fusion",
+                       "-reverse", "--qwindowtitle", "Title",     "photos"}
+        << Action::OpenWindow << "photos" << 0 << "";
+
+    QTest::newRow("--help") << QStringList{"/usr/bin/tavrenix", "--help"} << Action::Print
+                            << QString() << 0 << usage;
+    QTest::newRow("-h with a folder")
+        << QStringList{"tavrenix", "photos", "-h"} << Action::Print << QString() << 0 << usage;
+    QTest::newRow("--version") << QStringList{"tavrenix", "--version"} << Action::Print << QString()
+                               << 0 << "tavrenix 1.4\n";
+    QTest::newRow("-v, another program name")
+        << QStringList{"./tavrenix-test", "-v"} << Action::Print << QString() << 0
+        << "tavrenix-test 1.4\n";
+
+    QTest::newRow("unknown option")
+        << QStringList{"tavrenix", "--bogus", "photos"} << Action::Print << QString() << 2
+        << "tavrenix: Unknown option 'bogus'.\n" + tryHelp;
+    QTest::newRow("unknown short option with --help")
+        << QStringList{"tavrenix", "--help", "-x"} << Action::Print << QString() << 2
+        << "tavrenix: Unknown option 'x'.\n" + tryHelp;
+    QTest::newRow("Qt option without its value")
+        << QStringList{"tavrenix", "-platform"} << Action::Print << QString() << 2
+        << "tavrenix: Missing value after '-platform'.\n" + tryHelp;
+    QTest::newRow("two folders") << QStringList{"tavrenix", "one", "two"} << Action::Print
+                                 << QString() << 2
+                                 << "tavrenix: Only one folder can be given.\n" + tryHelp;
+}
+
+void TestCommandLine::parsing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QString, folder);
+    QFETCH(int, exitCode);
+    QFETCH(QString, text);
+
+    const CommandLine commandLine = parseCommandLine(arguments);
+    QCOMPARE(commandLine.action, action);
+    QCOMPARE(commandLine.folder.has_value(), !folder.isNull());
+    QCOMPARE(commandLine.folder.value_or(QString()), folder);
+    QCOMPARE(commandLine.exitCode, exitCode);
+    if (action == CommandLine::Action::Print) {
+        QVERIFY2(commandLine.text.startsWith(text), qPrintable(commandLine.text));
+        QVERIFY(commandLine.text.endsWith(QLatin1Char('\n')));
+    } else {
+        QVERIFY(commandLine.text.isEmpty());
+    }
+}
+
+void TestCommandLine::executableAnswersWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("standardOutput"); // how it starts
+    QTest::addColumn<QString>("standardError");  // how it starts
+
+    QTest::newRow("--help") << QStringList{"--help"} << 0
+                            << "Usage: tavrenix [options] [folder]\n"
+                               "Turns a folder into an ISO 9660 CD image"
+                            << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
+                               << "";
+    QTest::newRow("unknown option")
+        << QStringList{"--bogus"} << 2 << ""
+        << "tavrenix: Unknown option 'bogus'.\nTry 'tavrenix --help' for more information.\n";
+    QTest::newRow("two folders") << QStringList{"/tmp", "/usr"} << 2 << ""
+                                 << "tavrenix: Only one folder can be given.\n";
+}
+
+void TestCommandLine::executableAnswersWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, standardOutput);
+    QFETCH(QString, standardError);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(display));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TAVRENIX_EXECUTABLE), arguments);
+    QVERIFY(program.waitForFinished(60'000));
+    const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == exitCode, qPrintable(errors));
+    // Null and empty texts differ for startsWith().
+    QVERIFY2(standardOutput.isEmpty() ? output.isEmpty() : output.startsWith(standardOutput),
+             qPrintable(output));
+    QVERIFY2(standardError.isEmpty() ? errors.isEmpty() : errors.startsWith(standardError),
+             qPrintable(errors));
+}
+
+void TestCommandLine::folderArgumentActsAsTheFolderChooser_data()
+{
+    QTest::addColumn<QString>("argument"); // relative to the work folder, the current one
+
+    QTest::newRow("absolute") << "<work>/source";
+    QTest::newRow("relative") << "source";
+    QTest::newRow("closing slash") << "./source/";
+    QTest::newRow("dot-dot") << "source/sub/..";
+}
+
+void TestCommandLine::folderArgumentActsAsTheFolderChooser()
+{
+    QFETCH(QString, argument);
+
+    writeFile(path("source/a.bin"), QByteArray(1000, 'a'));
+    writeFile(path("source/sub/b.bin"), QByteArray(234, 'b'));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_work->path()));
+    const auto restoreCurrent = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+
+    MainWindow chosen;
+    FolderChooser::setNextAnswer([this](QFileDialog& dialog) {
+        dialog.selectFile(path("source"));
+        static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
+    });
+    QTest::mouseClick(control<QPushButton>(chosen, "folderButton"), Qt::LeftButton);
+
+    MainWindow given;
+    openStartFolder(given, argument.replace("<work>", m_work->path()));
+
+    const FolderState expected{path("source"), "1234", path("source"), path("source")};
+    QCOMPARE(folderStateOf(chosen), expected);
+    QCOMPARE(folderStateOf(given), expected);
+    QVERIFY(m_boxTexts.isEmpty());
+}
+
+void TestCommandLine::pathThatIsNoFolder_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("file") << "<work>/notes.txt"
+                          << "\"<work>/notes.txt\" is not a folder: Tavrenix converts whole "
+                             "folders.";
+    QTest::newRow("missing") << "<work>/gone/"
+                             << "The folder \"<work>/gone\" does not exist.";
+    QTest::newRow("empty") << ""
+                           << "The folder name given is empty.";
+}
+
+void TestCommandLine::pathThatIsNoFolder()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, message);
+
+    writeFile(path("notes.txt"), "not a folder");
+    MainWindow window;
+    openStartFolder(window, argument.replace("<work>", m_work->path()));
+
+    QCOMPARE(m_boxTexts, QStringList{message.replace("<work>", m_work->path())});
+    QCOMPARE(m_boxIcons, QList<QMessageBox::Icon>{QMessageBox::Critical});
+    MainWindow untouched;
+    QCOMPARE(folderStateOf(window), folderStateOf(untouched));
+    QCOMPARE(control<QLineEdit>(window, "folderEdit")->text(), QString());
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

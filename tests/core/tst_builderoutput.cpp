@@ -1,0 +1,403 @@
+#include "BuilderOutput.h"
+#include "LineSplitter.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+// Where tests/data/builder-output/record.sh ran the builder and made its fixtures.
+const QString RecordedPayload = QStringLiteral("/tmp/tavrenix-Ab12Cd");
+const QString RecordedFixtures = QStringLiteral("/tmp/tavrenix-recording");
+
+QByteArray transcript(const QString& name)
+{
+    QFile file(QStringLiteral(":/builder-output/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("transcript %s is missing", qPrintable(name));
+    return file.readAll();
+}
+
+QDateTime localTime(int year, int month, int day, int hour, int minute, int second)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
+}
+
+QStringList described(const QList<SkippedEntry>& entries)
+{
+    QStringList lines;
+    for (const SkippedEntry& entry : entries)
+        lines.append(entry.path + (entry.isFolder ? "/ " : " ") + entry.reason);
+    return lines;
+}
+
+// The three colliding names of joliet-collision.txt: 103 shared characters, then a, b or c.
+QString collidingPath(char tail)
+{
+    return RecordedFixtures + "/collision/" + QString(103, u'n') + QLatin1Char(tail) + "-tail.txt";
+}
+
+} // namespace
+
+class TestBuilderOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parsePercent_data();
+    void parsePercent();
+    void estimatedFinish_data();
+    void estimatedFinish();
+    void transcriptProgress_data();
+    void transcriptProgress();
+    void messages_data();
+    void messages();
+    void quotedCut_data();
+    void quotedCut();
+    void payloadDirectoryRemoval_data();
+    void payloadDirectoryRemoval();
+    void skipped_data();
+    void skipped();
+};
+
+void TestBuilderOutput::parsePercent_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("expected"); // -1: no percentage
+
+    // Lines as genisoimage writes them.
+    const QByteArray finish = " done, estimate finish Mon Dec 14 07:28:13 2026";
+    QTest::newRow("below one") << "  0.52%" + finish << 0;
+    QTest::newRow("one digit") << "  9.52%" + finish << 9;
+    QTest::newRow("one exactly") << "  1.00%" + finish << 1;
+    QTest::newRow("two digits") << " 19.52%" + finish << 19;
+    QTest::newRow("repeated digit") << " 11.11%" + finish << 11;
+    QTest::newRow("digit order") << " 21.12%" + finish << 21;
+    QTest::newRow("cut, not rounded") << " 99.99%" + finish << 99;
+    QTest::newRow("hundred") << "100.00%" + finish << 100;
+    QTest::newRow("captured") << " 40.42%" + finish << 40;
+    QTest::newRow("without an estimate") << QByteArray(" 40.42% done") << 40;
+
+    QTest::newRow("total") << QByteArray("Total translation table size: 0") << -1;
+    QTest::newRow("extents") << QByteArray("12392 extents written (24 MB)") << -1;
+    QTest::newRow("brk") << QByteArray("Max brk space used 0") << -1;
+    QTest::newRow("warning")
+        << QByteArray("genisoimage: Permission denied. File a is not readable - ignoring") << -1;
+    QTest::newRow("empty") << QByteArray() << -1;
+    QTest::newRow("tail of a line") << ".52%" + finish << -1;
+    QTest::newRow("head of a line") << QByteArray(" 19.5") << -1;
+    QTest::newRow("letters for digits") << QByteArray(" 1a.bc% done") << -1;
+    QTest::newRow("one decimal") << QByteArray(" 19.5% done") << -1;
+    QTest::newRow("no done") << QByteArray(" 19.52% finished") << -1;
+    QTest::newRow("over a hundred") << QByteArray("101.00% done") << -1;
+    QTest::newRow("four digits") << QByteArray("1000.00% done") << -1;
+    QTest::newRow("sign") << QByteArray(" -1.00% done") << -1;
+    QTest::newRow("zero byte") << QByteArray(" 19\0.52% done", 13) << -1;
+}
+
+void TestBuilderOutput::parsePercent()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, expected);
+
+    QCOMPARE(::parsePercent(line).value_or(-1), expected);
+}
+
+void TestBuilderOutput::estimatedFinish_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QDateTime>("expected"); // invalid: no estimate
+
+    const QByteArray head = " 16.21% done, estimate finish ";
+    QTest::newRow("two-digit day")
+        << head + "Mon Dec 14 10:58:25 2026" << localTime(2026, 12, 14, 10, 58, 25);
+    QTest::newRow("one-digit day, space-padded")
+        << head + "Fri Jan  2 00:00:00 2026" << localTime(2026, 1, 2, 0, 0, 0);
+    QTest::newRow("leap day") << head + "Thu Feb 29 23:59:59 2024"
+                              << localTime(2024, 2, 29, 23, 59, 59);
+    QTest::newRow("hundred percent") << QByteArray("100.00% done, estimate finish Sun Mar 31 "
+                                                   "12:30:00 2030")
+                                     << localTime(2030, 3, 31, 12, 30, 0);
+
+    const QDateTime none;
+    QTest::newRow("no estimate") << QByteArray(" 16.21% done") << none;
+    QTest::newRow("not a progress line")
+        << QByteArray("Total directory bytes: estimate finish Mon Dec 14 10:58:25 2026") << none;
+    QTest::newRow("other words") << QByteArray(" 16.21% done, finish Mon Dec 14 10:58:25 2026")
+                                 << none;
+    QTest::newRow("empty date") << head << none;
+    QTest::newRow("cut short") << head + "Mon Dec 14 10:58" << none;
+    QTest::newRow("lower-case names") << head + "mon dec 14 10:58:25 2026" << none;
+    QTest::newRow("upper-case names") << head + "MON DEC 14 10:58:25 2026" << none;
+    QTest::newRow("French names") << head + "Lun D\xC3\xA9"
+                                            "c 14 10:58:25 2026"
+                                  << none;
+    QTest::newRow("full names") << head + "Monday December 14 10:58:25 2026" << none;
+    QTest::newRow("names swapped") << head + "Dec Mon 14 10:58:25 2026" << none;
+    QTest::newRow("wrong weekday") << head + "Tue Dec 14 10:58:25 2026" << none;
+    QTest::newRow("day 30 of February") << head + "Mon Feb 30 10:58:25 2026" << none;
+    QTest::newRow("February 29 of a common year") << head + "Sun Feb 29 12:00:00 2026" << none;
+    QTest::newRow("day zero") << head + "Sun Nov  0 12:00:00 2026" << none;
+    QTest::newRow("zero-padded day") << head + "Fri Jan 02 00:00:00 2026" << none;
+    QTest::newRow("unpadded day") << head + "Fri Jan 2 00:00:00 2026" << none;
+    QTest::newRow("day padded twice") << head + "Mon Dec  14 10:58:25 2026" << none;
+    QTest::newRow("negative day") << head + "Mon Dec -1 10:58:25 2026" << none;
+    QTest::newRow("hour 24") << head + "Mon Dec 14 24:00:00 2026" << none;
+    QTest::newRow("minute 60") << head + "Mon Dec 14 10:60:25 2026" << none;
+    QTest::newRow("second 60") << head + "Mon Dec 14 10:58:60 2026" << none;
+    QTest::newRow("one-digit hour") << head + "Mon Dec 14 9:58:25 2026" << none;
+    QTest::newRow("space-padded hour") << head + "Mon Dec 14  9:58:25 2026" << none;
+    QTest::newRow("letter in the time") << head + "Mon Dec 14 1O:58:25 2026" << none;
+    QTest::newRow("two-digit year") << head + "Mon Dec 14 10:58:25 26" << none;
+    QTest::newRow("zero-padded year") << head + "Mon Dec 14 10:58:25 0026" << none;
+    QTest::newRow("five-digit year") << head + "Mon Dec 14 10:58:25 20260" << none;
+    QTest::newRow("trailing blank") << head + "Mon Dec 14 10:58:25 2026 " << none;
+    QTest::newRow("line break kept") << head + "Mon Dec 14 10:58:25 2026\n" << none;
+    QTest::newRow("tab for a blank") << head + "Mon\tDec 14 10:58:25 2026" << none;
+    QTest::newRow("zero byte") << head + QByteArray("Mon Dec 14 10:58:25 2026\0", 25) << none;
+}
+
+void TestBuilderOutput::estimatedFinish()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QDateTime, expected);
+
+    const std::optional<QDateTime> finish = parseEstimatedFinish(line);
+    QCOMPARE(finish.has_value(), expected.isValid());
+    if (finish) {
+        QCOMPARE(*finish, expected);
+        QCOMPARE(finish->timeSpec(), Qt::LocalTime);
+    }
+}
+
+void TestBuilderOutput::transcriptProgress_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<int>>("positions");
+    QTest::addColumn<QDateTime>("finish"); // the same on every line of these short runs
+
+    QTest::newRow("success") << "success.txt" << QList<int>{16, 32, 48, 64, 80, 97}
+                             << localTime(2026, 12, 14, 10, 58, 25);
+    QTest::newRow("disk full") << "disk-full.txt" << QList<int>{16, 32}
+                               << localTime(2026, 12, 14, 10, 58, 26);
+    for (const char* file : {"skipped.txt", "file-too-large.txt", "charset.txt",
+                             "joliet-collision.txt", "unknown-charset.txt", "loader-error.txt"})
+        QTest::newRow(file) << QString::fromLatin1(file) << QList<int>{} << QDateTime();
+}
+
+void TestBuilderOutput::transcriptProgress()
+{
+    QFETCH(QString, file);
+    QFETCH(QList<int>, positions);
+    QFETCH(QDateTime, finish);
+
+    QList<int> seen;
+    for (const QByteArray& line : LineSplitter::split(transcript(file))) {
+        const std::optional<int> percent = ::parsePercent(line);
+        const std::optional<QDateTime> estimate = parseEstimatedFinish(line);
+        // Every progress line of the builder carries its estimate, and only those do.
+        QCOMPARE(estimate.has_value(), percent.has_value());
+        if (percent) {
+            seen.append(*percent);
+            QCOMPARE(*estimate, finish);
+        }
+    }
+    QCOMPARE(seen, positions);
+}
+
+void TestBuilderOutput::messages_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("success: progress and totals only")
+        << transcript("success.txt") << RecordedPayload << RecordedFixtures + "/success"
+        << QStringList{};
+    QTest::newRow("disk full after progress")
+        << transcript("disk-full.txt") << RecordedPayload << QString()
+        << QStringList{"genisoimage: No space left on device. cannot fwrite 32768*1"};
+    QTest::newRow("file too large")
+        << transcript("file-too-large.txt") << RecordedPayload << QString()
+        << QStringList{"File " + RecordedFixtures + "/huge/sparse.bin is larger than 4GiB-1.",
+                       "-allow-limited-size was not specified. There is no way do represent "
+                       "this file size. Aborting."};
+    QTest::newRow("name not in the charset: bytes shown, not dropped")
+        << transcript("charset.txt") << RecordedPayload << QString()
+        << QStringList{"Incorrectly encoded string (caf\uFFFD.txt) encountered.",
+                       "Possibly creating an invalid Joliet extension. Aborting."};
+    const QString nameStart = QString(103, u'n');
+    QTest::newRow("Joliet collision")
+        << transcript("joliet-collision.txt") << RecordedPayload << QString()
+        << QStringList{"Using " + QString(24, u'N') + "000.TXT;1 for  /" + nameStart +
+                           "c-tail.txt (" + nameStart + "b-tail.txt)",
+                       "Using " + QString(24, u'N') + "001.TXT;1 for  /" + nameStart +
+                           "b-tail.txt (" + nameStart + "a-tail.txt)",
+                       "genisoimage: Error: " + collidingPath('b') + " and " + collidingPath('a') +
+                           " have the same Joliet name",
+                       "genisoimage: Error: " + collidingPath('c') + " and " + collidingPath('a') +
+                           " have the same Joliet name",
+                       "genisoimage: Error: " + collidingPath('c') + " and " + collidingPath('b') +
+                           " have the same Joliet name",
+                       "Joliet tree sort failed. The -joliet-long switch may help you."};
+    QTest::newRow("loader error: payload directory removed")
+        << transcript("loader-error.txt") << RecordedPayload << QString()
+        << QStringList{"mkisofs: error while loading shared libraries: libmagic.so.1: cannot "
+                       "read file data"};
+    QTest::newRow("loader error: nothing removed without a payload directory")
+        << transcript("loader-error.txt") << QString() << QString()
+        << QStringList{RecordedPayload + "/mkisofs: error while loading shared libraries: " +
+                       RecordedPayload + "/libmagic.so.1: cannot read file data"};
+
+    const QString skippedFolder = RecordedFixtures + "/skipped";
+    const QString denied = "genisoimage: Permission denied. ";
+    QTest::newRow("skipped entries kept without the folder")
+        << transcript("skipped.txt") << RecordedPayload << QString()
+        << QStringList{
+               denied + "File " + skippedFolder + "/été privé.txt is not readable - ignoring",
+               denied + "Non-existent or inaccessible: " + skippedFolder + "/listed only/f.txt",
+               denied + "Non-existent or inaccessible: " + skippedFolder + "/listed only/.",
+               denied + "Non-existent or inaccessible: " + skippedFolder + "/listed only/..",
+               denied + "Unable to open directory " + skippedFolder + "/locked",
+               denied + "File " + skippedFolder + "/sub/hidden.txt is not readable - ignoring",
+               denied + "File " + skippedFolder + "/secret.txt is not readable - ignoring"};
+    QTest::newRow("skipped entries left out with the folder")
+        << transcript("skipped.txt") << RecordedPayload << skippedFolder << QStringList{};
+    QTest::newRow("only the folder's entries are left out")
+        << transcript("skipped.txt") + transcript("disk-full.txt") << RecordedPayload
+        << skippedFolder + "/sub"
+        << QStringList{
+               denied + "File " + skippedFolder + "/été privé.txt is not readable - ignoring",
+               denied + "Non-existent or inaccessible: " + skippedFolder + "/listed only/f.txt",
+               denied + "Non-existent or inaccessible: " + skippedFolder + "/listed only/.",
+               denied + "Non-existent or inaccessible: " + skippedFolder + "/listed only/..",
+               denied + "Unable to open directory " + skippedFolder + "/locked",
+               denied + "File " + skippedFolder + "/secret.txt is not readable - ignoring",
+               "genisoimage: No space left on device. cannot fwrite 32768*1"};
+    QTest::newRow("blank lines and CR line ends")
+        << QByteArray("\r\n  \nfirst\r 50.00% done\rsecond") << QString() << QString()
+        << QStringList{"first", "second"};
+}
+
+void TestBuilderOutput::messages()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QString, payload);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, expected);
+
+    QCOMPARE(builderMessages(output, payload, folder), expected);
+}
+
+void TestBuilderOutput::quotedCut_data()
+{
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("quoted");
+
+    const QStringList eight = {"1", "2", "3", "4", "5", "6", "7", "8"};
+    QTest::newRow("none") << QStringList{} << QString();
+    QTest::newRow("eight: all") << eight << "1\n2\n3\n4\n5\n6\n7\n8";
+    QTest::newRow("nine: first and last four")
+        << eight + QStringList{"9"} << QString("1\n2\n3\n4\n…\n6\n7\n8\n9");
+
+    const QStringList collision = builderMessages(transcript("joliet-collision.txt"));
+    QTest::newRow("Joliet collision: all six") << collision << collision.join('\n');
+    QTest::newRow("unknown charset: its list cut")
+        << builderMessages(transcript("unknown-charset.txt"))
+        << QString("Unknown charset\nKnown charsets are:\ncp10081\ncp10079\n…\niso8859-1\n"
+                   "Additional input charsets are available for Joliet through the iconv "
+                   "support.\n"
+                   "Run \"iconv -l\" to display them. Iconv charsets cannot be used with HFS, "
+                   "Apple\n"
+                   "extension, ISO9660 version 2 or Rock Ridge.");
+}
+
+void TestBuilderOutput::quotedCut()
+{
+    QFETCH(QStringList, messages);
+    QFETCH(QString, quoted);
+
+    QCOMPARE(quotedMessages(messages), quoted);
+}
+
+void TestBuilderOutput::payloadDirectoryRemoval_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("every path through it")
+        << QString::fromLocal8Bit(transcript("loader-error.txt")) << RecordedPayload
+        << "mkisofs: error while loading shared libraries: libmagic.so.1: cannot read file "
+           "data\n";
+    QTest::newRow("execve error") << "execve: " + RecordedPayload + "/mkisofs: Permission denied"
+                                  << RecordedPayload << "execve: mkisofs: Permission denied";
+    QTest::newRow("a directory whose name starts alike")
+        << RecordedPayload + "2/mkisofs " + RecordedPayload << RecordedPayload
+        << RecordedPayload + "2/mkisofs " + RecordedPayload;
+    QTest::newRow("no payload directory: slashes stay") << "/a/b" << QString() << "/a/b";
+}
+
+void TestBuilderOutput::payloadDirectoryRemoval()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, payload);
+    QFETCH(QString, expected);
+
+    QCOMPARE(withoutPayloadDirectory(text, payload), expected);
+}
+
+void TestBuilderOutput::skipped_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("entries"); // path, "/" for a folder, then the reason
+
+    const QString skippedFolder = RecordedFixtures + "/skipped";
+    const QStringList recorded = {
+        "été privé.txt Permission denied", "listed only/f.txt Permission denied",
+        "locked/ Permission denied",       "sub/hidden.txt Permission denied",
+        "secret.txt Permission denied",
+    };
+    QTest::newRow("recorded") << transcript("skipped.txt") << skippedFolder << recorded;
+    QTest::newRow("folder given with a slash")
+        << transcript("skipped.txt") << skippedFolder + "/" << recorded;
+    QTest::newRow("a folder whose name starts alike")
+        << transcript("skipped.txt") << RecordedFixtures + "/skip" << QStringList{};
+    QTest::newRow("a subfolder") << transcript("skipped.txt") << skippedFolder + "/sub"
+                                 << QStringList{"hidden.txt Permission denied"};
+    for (const char* file : {"success.txt", "joliet-collision.txt", "file-too-large.txt"}) {
+        QTest::newRow(file) << transcript(QString::fromLatin1(file))
+                            << RecordedFixtures + "/" + QString::fromLatin1(file).section('.', 0, 0)
+                            << QStringList{};
+    }
+
+    QTest::newRow("the folder itself")
+        << QByteArray("genisoimage: Permission denied. Unable to open directory /data/top/\n")
+        << "/data/top" << QStringList{"./ Permission denied"};
+    QTest::newRow("the root folder")
+        << QByteArray("genisoimage: Input/output error. File //etc/shadow is not readable - "
+                      "ignoring\n")
+        << "/" << QStringList{"etc/shadow Input/output error"};
+    QTest::newRow("a name with the words of the message")
+        << QByteArray("genisoimage: Permission denied. File /data/a. File /data/b is not readable"
+                      " - ignoring is not readable - ignoring")
+        << "/data" << QStringList{"a. File /data/b is not readable - ignoring Permission denied"};
+    QTest::newRow("not the builder's message")
+        << QByteArray("warning: Permission denied. File /data/a is not readable - ignoring\n"
+                      "genisoimage: Permission denied. File /data/a is not readable\n")
+        << "/data" << QStringList{};
+}
+
+void TestBuilderOutput::skipped()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, entries);
+
+    QCOMPARE(described(skippedEntries(output, folder)), entries);
+}
+
+QTEST_APPLESS_MAIN(TestBuilderOutput)
+#include "tst_builderoutput.moc"

@@ -1,6 +1,7 @@
 #include "ImageVerifier.h"
 #include "IsoFixture.h"
 #include "IsoImageReader.h"
+#include "JolietName.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -127,11 +128,17 @@ void TestImageVerifier::matchingImages_data()
     QTest::addColumn<bool>("awkward");
     QTest::addColumn<NameSet>("names");
     QTest::addColumn<QString>("charset");
-    QTest::newRow("awkward, UTF-8") << true << NameSet::Utf8 << QStringLiteral("UTF-8");
+    // Whether the Joliet names come from the program's converter rather than the fixture's.
+    QTest::addColumn<bool>("converter");
+    QTest::newRow("awkward, UTF-8") << true << NameSet::Utf8 << QStringLiteral("UTF-8") << false;
     QTest::newRow("awkward, Latin-1 names")
-        << true << NameSet::Latin1 << QStringLiteral("iso8859-1");
+        << true << NameSet::Latin1 << QStringLiteral("iso8859-1") << false;
+    QTest::newRow("awkward, UTF-8, converted Joliet names")
+        << true << NameSet::Utf8 << QStringLiteral("UTF-8") << true;
+    QTest::newRow("awkward, Latin-1 names, converted Joliet names")
+        << true << NameSet::Latin1 << QStringLiteral("iso8859-1") << true;
     QTest::newRow("plain names, default Joliet names")
-        << false << NameSet::Utf8 << QStringLiteral("UTF-8");
+        << false << NameSet::Utf8 << QStringLiteral("UTF-8") << false;
 }
 
 // An image just built from a folder matches it: every kind, name and byte, the deep folder
@@ -141,10 +148,17 @@ void TestImageVerifier::matchingImages()
     QFETCH(bool, awkward);
     QFETCH(NameSet, names);
     QFETCH(QString, charset);
+    QFETCH(bool, converter);
     ImageVerifier::Options options;
     if (awkward) {
         QVERIFY(makeFixture(names, charset));
         options = optionsFor(names);
+        if (converter) {
+            auto joliet = std::make_shared<JolietNameConverter>(charset);
+            options.jolietNameOf = [joliet](QByteArrayView name) {
+                return joliet->convert(name).name;
+            };
+        }
     } else {
         // Names that Joliet keeps as they are, so that the default mapping holds.
         m_entries = {{"caf\xc3\xa9.txt", EntryKind::RegularFile, 3, {}},

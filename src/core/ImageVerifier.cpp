@@ -168,9 +168,11 @@ struct DiskListing
     }
 };
 
+// The folder's entries sorted by name bytes, as the image's listing will be, for one merge.
 DiskListing listFolder(int folder)
 {
     DiskListing listing;
+    // fdopendir takes the descriptor over: the frame keeps its own for opening entries.
     const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     std::unique_ptr<DIR, DirCloser> dir(own >= 0 ? ::fdopendir(own) : nullptr);
     if (!dir) {
@@ -298,6 +300,8 @@ private:
     Clock::time_point m_lastProgress;
 };
 
+// Every difference is counted; only the first lines are kept, so a wholly different image
+// costs no more memory than a right one.
 void Verification::difference(const QString& line)
 {
     if (m_report.differenceCount++ < m_options.maxListedDifferences)
@@ -333,6 +337,8 @@ void Verification::run(const QString& imagePath, const QString& folderPath)
         return;
     }
 
+    // Entries are opened relative to their folder's descriptor: no path grows with the depth,
+    // and a folder swapped for a link below the root is not followed.
     Frame root;
     root.fd = Descriptor(::open(QFile::encodeName(folderPath).constData(), FolderFlags));
     if (!root.fd) {
@@ -359,6 +365,7 @@ void Verification::run(const QString& imagePath, const QString& folderPath)
     compareFolder(root, volume.primaryRoot,
                   volume.hasJoliet ? std::optional(volume.jolietRoot) : std::nullopt);
     stack.push_back(std::move(root));
+    // Depth first with an explicit stack: only the folders on the current path are held.
     while (!stack.empty() && !stopRequested()) {
         Frame& top = stack.back();
         if (top.next == top.subfolders.size()) {
@@ -433,6 +440,8 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
             ++d;
         if (order < 0)
             otherLocalNames.append(name.toByteArray());
+        // Left out on purpose: whatever the image holds there is fine, and a left-out folder is
+        // not entered.
         if (anyLeftOut && leftOut(childPath(frame.path, name)))
             continue;
         if (order < 0) {
@@ -478,6 +487,8 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
     std::sort(files.begin(), files.end(), [&image](quint32 a, quint32 b) {
         return image.entries[a].block < image.entries[b].block;
     });
+    // Reading ahead pays while it stays within this folder's files, which the builder stores
+    // together.
     qint64 readAheadLimit = 0;
     for (const quint32 index : files)
         readAheadLimit = std::max(readAheadLimit, m_reader.offsetOf(image.entries[index].block) +
@@ -506,6 +517,7 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const Reader::L
         return;
     }
     tree.sortByName();
+    // Joliet entries that some name of the folder or of the image explains; the rest are extra.
     std::vector<bool> accounted(tree.entries.size());
     const auto folderText = displayPath(frame.path);
     for (size_t j = 1; j < tree.entries.size(); ++j) {
@@ -592,6 +604,7 @@ void Verification::compareFile(int folder, const QByteArray& path, const Reader:
 {
     const QString where = joliet ? QStringLiteral(" in the Joliet tree") : QString();
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    // Not blocking: a FIFO put where the file was must not stall the verification.
     const Descriptor file(::openat(folder, name.constData(),
                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat status
@@ -613,6 +626,7 @@ void Verification::compareFile(int folder, const QByteArray& path, const Reader:
                        .arg(size));
         return;
     }
+    // A cold cache reads a large file faster when the kernel knows it is read in order.
     if (size > ChunkSize)
         ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
@@ -646,6 +660,7 @@ void Verification::compareFile(int folder, const QByteArray& path, const Reader:
                                .arg(displayPath(path), error));
                 return;
             }
+            // memcmp finds a difference fastest; only then is its first byte looked for.
             if (std::memcmp(recorded, m_fileBuffer.get(), size_t(length)) != 0) {
                 const char* local = m_fileBuffer.get();
                 const qint64 at = std::mismatch(local, local + length, recorded).first - local;
@@ -679,6 +694,7 @@ void Verification::compareLink(int folder, const QByteArray& path, QByteArrayVie
                 QStringLiteral("Unreadable: %1 (%2)").arg(displayPath(path), errnoText(errno)));
             return;
         }
+        // A target that fills the buffer may have been cut: try again with a larger one.
         if (length < target.size() || target.size() >= MaxLinkLength) {
             target.truncate(length);
             break;

@@ -23,6 +23,7 @@ constexpr qint64 MaxContinuationLength = 64 * 1024;
 constexpr int MaxContinuations = 64;
 constexpr int MaxNameLength = 4096;
 constexpr int MaxLinkLength = 16384;
+constexpr qsizetype MaxListingNameBytes = 256 << 20;
 
 enum RecordFlag : quint8
 {
@@ -302,7 +303,7 @@ bool IsoImageReader::readVolumeDescriptors()
         if (type == 255)
             break;
         if (type != 1 && type != 2)
-            continue;
+            continue; // boot records and partitions hold no folder tree
 
         quint32 spaceSize = 0;
         quint16 blockSize = 0;
@@ -364,6 +365,7 @@ IsoImageReader::Directory IsoImageReader::root(Tree tree) const
 
 IsoImageReader::Visits IsoImageReader::newVisits() const
 {
+    // One bit per block of the file, whatever size the image claims.
     return Visits(m_volume.blockSize > 0 ? m_volume.fileSize / m_volume.blockSize + 1 : 0);
 }
 
@@ -377,6 +379,7 @@ bool IsoImageReader::read(qint64 offset, char* data, qint64 length, QString* err
                      .arg(m_volume.fileSize);
         return false;
     }
+    // The file may shrink while it is read: a short read is an error, never a loop.
     while (length > 0) {
         const ssize_t got = ::pread(m_fd, data, size_t(length), offset);
         if (got < 0 && errno == EINTR)
@@ -481,7 +484,7 @@ QString IsoImageReader::readSystemUse(QByteArrayView area, RockRidgeFields& fiel
                 return entry[0] == uchar(signature[0]) && entry[1] == uchar(signature[1]);
             };
             if (is("ST"))
-                break;
+                break; // the rest of the area is not entries
             if (is("NM") && length >= 5) {
                 if (fields.hasName && !fields.nameContinues)
                     return QStringLiteral("a record has two names");
@@ -499,6 +502,8 @@ QString IsoImageReader::readSystemUse(QByteArrayView area, RockRidgeFields& fiel
                 fields.mode = le32(entry + 4);
                 fields.hasMode = true;
             } else if (is("SL") && length >= 5) {
+                // A target is a list of parts; a part flagged to continue goes on in the next
+                // one without a '/', even across entries.
                 fields.hasTarget = true;
                 for (int c = 5; c < length;) {
                     if (c + 2 > length || c + 2 + entry[c + 1] > length)
@@ -535,6 +540,7 @@ QString IsoImageReader::readSystemUse(QByteArrayView area, RockRidgeFields& fiel
                 if (!bothEndian32(entry + 4, &block) || !bothEndian32(entry + 12, &offset) ||
                     !bothEndian32(entry + 20, &areaLength))
                     return QStringLiteral("a continuation entry disagrees with itself");
+                // Followed once this area is done: one continuation per area.
                 nextOffset = offsetOf(block) + offset;
                 nextLength = areaLength;
             }
@@ -542,6 +548,7 @@ QString IsoImageReader::readSystemUse(QByteArrayView area, RockRidgeFields& fiel
         }
         if (nextOffset < 0)
             return {};
+        // Continuations that lead back to themselves would never end.
         if (continuations >= MaxContinuations)
             return QStringLiteral("a record's system use continues more than %1 times")
                 .arg(MaxContinuations);
@@ -604,6 +611,7 @@ IsoImageReader::Listing IsoImageReader::list(Directory directory, Tree tree, Lay
     if (start > m_volume.fileSize || directory.size > m_volume.fileSize - start)
         return failed(
             QStringLiteral("the folder at block %1 lies outside the image").arg(directory.block));
+    // Every folder has one place in a tree: a second visit means the links go round.
     if (visits && !visits->mark(directory.block))
         return failed(QStringLiteral("the folder at block %1 is reached twice: the folders form "
                                      "a loop")
@@ -647,6 +655,7 @@ IsoImageReader::Listing IsoImageReader::list(Directory directory, Tree tree, Lay
             const bool isDirectory = record.flags & DirectoryFlag;
             const bool multiExtent = record.flags & MultiExtentFlag;
 
+            // The parts of a file in several extents follow each other under the same name.
             if (openMultiExtent >= 0) {
                 if (record.identifier != multiExtentIdentifier || isDirectory)
                     return failed(QStringLiteral("in the folder at block %1: a file in several "
@@ -670,6 +679,8 @@ IsoImageReader::Listing IsoImageReader::list(Directory directory, Tree tree, Lay
             entry.kind = isDirectory ? EntryKind::Folder : EntryKind::RegularFile;
             if (isDirectory)
                 entry.flags |= Entry::DirectoryRecord;
+            // Rock Ridge gives the real name, mode and link target; without it the plain
+            // identifier is all there is.
             QByteArrayView name = record.identifier;
             if (rockRidge) {
                 fields.reset();
@@ -688,6 +699,7 @@ IsoImageReader::Listing IsoImageReader::list(Directory directory, Tree tree, Lay
                 }
                 if (fields.hasMode)
                     entry.kind = kindOfMode(fields.mode);
+                // A folder moved away for depth is recorded here as a file linking to it.
                 if (fields.hasChildLink && resolved) {
                     Directory moved;
                     error = relocatedDirectory(fields.childBlock, &moved);
@@ -726,6 +738,12 @@ IsoImageReader::Listing IsoImageReader::list(Directory directory, Tree tree, Lay
                             .arg(QString::fromUtf8(name)));
             }
 
+            // Names and targets share one buffer, which the offsets of 32 bits must reach.
+            if (listing.m_names.size() + name.size() + fields.target.size() > MaxListingNameBytes)
+                return failed(QStringLiteral("in the folder at block %1: the names take more "
+                                             "than %2 bytes")
+                                  .arg(directory.block)
+                                  .arg(MaxListingNameBytes));
             entry.nameOffset = quint32(listing.m_names.size());
             entry.nameLength = quint16(name.size());
             listing.m_names.append(name);
@@ -747,6 +765,7 @@ IsoImageReader::Listing IsoImageReader::list(Directory directory, Tree tree, Lay
         return failed(QStringLiteral("in the folder at block %1: a file in several extents is "
                                      "cut short")
                           .arg(directory.block));
+    // Later parts of a file were not checked as they came.
     for (size_t i = 0; i < listing.m_extents.size(); ++i) {
         const Extent& extent = listing.m_extents[i];
         const qint64 dataStart = offsetOf(extent.block);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <atomic>
+#include <functional>
+
+// Compares a finished image with the folder it was made from, as the folder is now on disk:
+// the volume's size, every entry of the Rock Ridge tree (names as raw bytes, kinds, link
+// targets, file sizes and every byte of every file) and the Joliet tree's names and files.
+// It works folder by folder and holds no more than one folder's entries at a time, so it can
+// run on a worker thread over any tree; it needs no event loop.
+class ImageVerifier
+{
+public:
+    struct Options
+    {
+        // The Joliet name the builder is expected to give a local name; when empty, the local
+        // name read as UTF-8.
+        std::function<QString(QByteArrayView localName)> jolietNameOf;
+        // Paths relative to the folder ('/'-separated raw bytes) that the user agreed to leave
+        // out of the image: whatever the image holds there, they are no difference. A folder's
+        // path covers everything below it.
+        QSet<QByteArray> leftOut;
+        // Checked between files and between chunks of a file; once set, the verification ends.
+        const std::atomic<bool>* stop = nullptr;
+        // Bytes compared so far and the total to compare; called on the verifying thread, at
+        // most about 20 times a second and once at the end.
+        std::function<void(qint64 comparedBytes, qint64 totalBytes)> progress;
+        // Difference lines kept in the report; the others are only counted.
+        int maxListedDifferences = 200;
+    };
+
+    struct Report
+    {
+        bool ok = false;      // finished, and nothing differs
+        bool stopped = false; // ended early through the stop flag
+        // Short readable lines, paths relative to the folder, in the order met.
+        QStringList differences;
+        qint64 differenceCount = 0; // listed or not
+        qint64 filesCompared = 0;   // regular files whose bytes were compared
+        qint64 bytesCompared = 0;
+    };
+
+    ImageVerifier();
+    explicit ImageVerifier(Options options);
+
+    Report verify(const QString& imagePath, const QString& folderPath) const;
+
+private:
+    Options m_options;
+};
+
+ImageVerifier::Report verifyImage(const QString& imagePath, const QString& folderPath,
+                                  const ImageVerifier::Options& options = {});

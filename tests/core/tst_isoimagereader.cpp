@@ -1,0 +1,564 @@
+#include "ImageVerifier.h"
+#include "IsoFixture.h"
+#include "IsoImageReader.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <tuple>
+
+using IsoFixture::ExpectedEntry;
+using IsoFixture::NameSet;
+using Reader = IsoImageReader;
+
+namespace {
+
+constexpr qint64 SectorSize = 2048;
+
+char kindLetter(EntryKind kind)
+{
+    switch (kind) {
+    case EntryKind::Folder:
+        return 'd';
+    case EntryKind::Symlink:
+        return 'l';
+    case EntryKind::Fifo:
+        return 'f'; // as isoinfo writes it
+    case EntryKind::Socket:
+        return 's';
+    case EntryKind::CharDevice:
+        return 'c';
+    case EntryKind::BlockDevice:
+        return 'b';
+    default:
+        return '-';
+    }
+}
+
+// isoinfo -J writes each Joliet character that Latin-1 lacks as '_'.
+QString asIsoinfoJoliet(const QString& name)
+{
+    QString mapped = name;
+    for (QChar& c : mapped)
+        if (c.unicode() > 0xFF)
+            c = QLatin1Char('_');
+    return mapped;
+}
+
+// The reader's listing in the shape of IsoFixture::isoinfoListing().
+QStringList readerListing(Reader& reader, Reader::Tree tree, QString* error)
+{
+    QStringList lines;
+    const bool joliet = tree == Reader::Tree::Joliet;
+    *error = reader.walk(
+        tree, Reader::Layout::AsRecorded, [&](const QByteArray& path, const Reader::Listing& l) {
+            const QString folder =
+                joliet ? asIsoinfoJoliet(QString::fromUtf8(path)) : QString::fromLatin1(path);
+            for (const Reader::Entry& entry : l.entries) {
+                const QString name = joliet ? asIsoinfoJoliet(Reader::jolietName(l.name(entry)))
+                                            : QString::fromLatin1(l.name(entry));
+                const char kind = joliet
+                                      ? (entry.flags & Reader::Entry::DirectoryRecord ? 'd' : '-')
+                                      : kindLetter(entry.kind);
+                QString line = QStringLiteral("%1|%2|%3|%4|%5")
+                                   .arg(folder, name, QString(QLatin1Char(kind)))
+                                   .arg(l.dataSize(entry))
+                                   .arg(entry.block);
+                if (entry.kind == EntryKind::Symlink)
+                    line += QLatin1Char('|') + QString::fromLatin1(l.linkTarget(entry));
+                lines.append(line);
+            }
+            return true;
+        });
+    lines.sort();
+    return lines;
+}
+
+// "path|kind|size|target" for each entry of the resolved primary tree, or of the fixture.
+QStringList resolvedTree(Reader& reader, QString* error)
+{
+    QStringList lines;
+    *error = reader.walk(
+        Reader::Tree::Primary, Reader::Layout::Resolved,
+        [&](const QByteArray& path, const Reader::Listing& l) {
+            for (const Reader::Entry& entry : l.entries) {
+                const QByteArray name = l.name(entry).toByteArray();
+                const qint64 size = entry.kind == EntryKind::RegularFile ? l.dataSize(entry) : 0;
+                lines.append(
+                    QStringLiteral("%1|%2|%3|%4")
+                        .arg(QString::fromLatin1(path.isEmpty() ? name : path + '/' + name),
+                             QString(QLatin1Char(kindLetter(entry.kind))), QString::number(size),
+                             QString::fromLatin1(l.linkTarget(entry))));
+            }
+            return true;
+        });
+    lines.sort();
+    return lines;
+}
+
+QStringList expectedTree(const QList<ExpectedEntry>& entries)
+{
+    QStringList lines;
+    for (const ExpectedEntry& entry : entries) {
+        QByteArray target = entry.target;
+        if (target.size() > 1 && target.endsWith('/'))
+            target.chop(1); // the builder drops a target's final '/'
+        lines.append(QStringLiteral("%1|%2|%3|%4")
+                         .arg(QString::fromLatin1(entry.path),
+                              QString(QLatin1Char(kindLetter(entry.kind))),
+                              QString::number(entry.size), QString::fromLatin1(target)));
+    }
+    lines.sort();
+    return lines;
+}
+
+// Walks every tree in every layout and verifies against the folder: whatever the image holds,
+// this must end with errors or differences, never with a crash. Returns whether all was clean.
+bool readEverything(const QString& imagePath, const QString& folder)
+{
+    Reader reader;
+    bool clean = reader.open(imagePath);
+    if (clean) {
+        for (const auto tree : {Reader::Tree::Primary, Reader::Tree::Joliet})
+            for (const auto layout : {Reader::Layout::Resolved, Reader::Layout::AsRecorded})
+                clean &= reader
+                             .walk(tree, layout,
+                                   [](const QByteArray&, const Reader::Listing& l) {
+                                       for (const Reader::Entry& entry : l.entries) {
+                                           l.linkTarget(entry);
+                                           l.dataSize(entry);
+                                       }
+                                       return true;
+                                   })
+                             .isEmpty();
+    }
+    ImageVerifier::Options options;
+    options.jolietNameOf = [](QByteArrayView name) {
+        return IsoFixture::jolietNameOf(name);
+    };
+    return verifyImage(imagePath, folder, options).ok && clean;
+}
+
+struct Fixture
+{
+    QString folder;
+    QString image;
+    QList<ExpectedEntry> entries;
+};
+
+} // namespace
+
+class TestIsoImageReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void listingMatchesIsoinfo_data();
+    void listingMatchesIsoinfo();
+    void resolvedTrees_data();
+    void resolvedTrees();
+    void fileInSeveralExtents();
+    void damagedImages_data();
+    void damagedImages();
+    void mutatedImagesNeverCrash();
+
+private:
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+    void addFixtureRows();
+
+    QTemporaryDir m_dir;
+    QMap<QString, Fixture> m_fixtures;
+};
+
+void TestIsoImageReader::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    for (const auto& [name, names, charset] :
+         {std::tuple{QStringLiteral("utf-8"), NameSet::Utf8, QStringLiteral("UTF-8")},
+          std::tuple{QStringLiteral("latin-1"), NameSet::Latin1, QStringLiteral("iso8859-1")}}) {
+        Fixture fixture;
+        fixture.folder = path(name);
+        fixture.image = path(name + QStringLiteral(".iso"));
+        QVERIFY(QDir().mkpath(fixture.folder));
+        fixture.entries = IsoFixture::makeAwkwardFolder(QFile::encodeName(fixture.folder), names);
+        QVERIFY(IsoFixture::buildImage(fixture.folder, fixture.image, charset));
+        m_fixtures.insert(name, fixture);
+    }
+}
+
+void TestIsoImageReader::cleanupTestCase()
+{
+    IsoFixture::removeTree(QFile::encodeName(m_dir.path()));
+}
+
+void TestIsoImageReader::addFixtureRows()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<Reader::Tree>("tree");
+    for (const QString& fixture : {QStringLiteral("utf-8"), QStringLiteral("latin-1")}) {
+        QTest::addRow("%s rock ridge", qPrintable(fixture)) << fixture << Reader::Tree::Primary;
+        QTest::addRow("%s joliet", qPrintable(fixture)) << fixture << Reader::Tree::Joliet;
+    }
+}
+
+void TestIsoImageReader::listingMatchesIsoinfo_data()
+{
+    addFixtureRows();
+}
+
+// The records as written, folder by folder, with isoinfo's view of the same image: names,
+// kinds, sizes, extents and link targets, the builder's "rr_moved" included.
+void TestIsoImageReader::listingMatchesIsoinfo()
+{
+    QFETCH(QString, fixture);
+    QFETCH(Reader::Tree, tree);
+    const QString image = m_fixtures[fixture].image;
+    Reader reader;
+    QVERIFY2(reader.open(image), qPrintable(reader.error()));
+    QString error;
+    const QStringList expected = IsoFixture::isoinfoListing(image, tree == Reader::Tree::Joliet);
+    const QStringList listed = readerListing(reader, tree, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(expected.size() > 20);
+    QCOMPARE(listed, expected);
+}
+
+void TestIsoImageReader::resolvedTrees_data()
+{
+    addFixtureRows();
+}
+
+// Resolved, the primary tree is the folder as it was made: deep folders at their place, no
+// "rr_moved", every kind and link target. The Joliet tree holds the same entries under their
+// Joliet names, folders as folders and everything else as files, empty unless regular.
+void TestIsoImageReader::resolvedTrees()
+{
+    QFETCH(QString, fixture);
+    QFETCH(Reader::Tree, tree);
+    const Fixture& made = m_fixtures[fixture];
+    Reader reader;
+    QVERIFY2(reader.open(made.image), qPrintable(reader.error()));
+    QVERIFY(reader.volume().hasRockRidge);
+    QVERIFY(reader.volume().hasJoliet);
+    QCOMPARE(reader.volume().recordedSize, QFileInfo(made.image).size());
+
+    QString error;
+    if (tree == Reader::Tree::Primary) {
+        const QStringList listed = resolvedTree(reader, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(listed, expectedTree(made.entries));
+        return;
+    }
+
+    const NameSet names = fixture == QStringLiteral("latin-1") ? NameSet::Latin1 : NameSet::Utf8;
+    QStringList expected;
+    for (const ExpectedEntry& entry : made.entries) {
+        QStringList parts;
+        for (const QByteArray& part : entry.path.split('/'))
+            parts.append(IsoFixture::jolietNameOf(part, names));
+        const bool folder = entry.kind == EntryKind::Folder;
+        expected.append(QStringLiteral("%1|%2|%3")
+                            .arg(parts.join(QLatin1Char('/')),
+                                 folder ? QStringLiteral("d") : QStringLiteral("-"),
+                                 QString::number(entry.size)));
+    }
+    expected.sort();
+    QStringList listed;
+    error = reader.walk(
+        Reader::Tree::Joliet, Reader::Layout::Resolved,
+        [&](const QByteArray& path, const Reader::Listing& l) {
+            for (const Reader::Entry& entry : l.entries) {
+                const QString name = Reader::jolietName(l.name(entry));
+                const bool folder = entry.flags & Reader::Entry::DirectoryRecord;
+                listed.append(QStringLiteral("%1|%2|%3")
+                                  .arg(path.isEmpty()
+                                           ? name
+                                           : QString::fromUtf8(path) + QLatin1Char('/') + name,
+                                       folder ? QStringLiteral("d") : QStringLiteral("-"),
+                                       QString::number(folder ? 0 : l.dataSize(entry))));
+            }
+            return true;
+        });
+    listed.sort();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(listed, expected);
+}
+
+// genisoimage never splits a file, so a real image is edited into one whose two adjacent
+// records are the parts of one file: the reader joins them, and refuses a chain cut short.
+void TestIsoImageReader::fileInSeveralExtents()
+{
+    const QString folder = path(QStringLiteral("parts"));
+    const QString imagePath = path(QStringLiteral("parts.iso"));
+    const QByteArray first = QByteArray(2 * SectorSize, 'a') + "end of the first part";
+    const QByteArray firstAligned = first.left(2 * SectorSize);
+    const QByteArray second = QByteArray(1000, 'b');
+    TestSupport::writeFile(folder + QStringLiteral("/aaaa"), firstAligned);
+    TestSupport::writeFile(folder + QStringLiteral("/aaab"), second);
+    QVERIFY(IsoFixture::buildImage(folder, imagePath));
+    QByteArray image = TestSupport::readFile(imagePath);
+    const quint32 root = IsoFixture::rootBlock(image);
+    const qint64 a = IsoFixture::findRecord(image, root, "AAAA.;1");
+    const qint64 b = IsoFixture::findRecord(image, root, "AAAB.;1");
+    QVERIFY(a > 0 && b > a);
+    image[a + 25] = char(image[a + 25] | 0x80);
+    image.replace(b + 33, 7, "AAAA.;1");
+    TestSupport::writeFile(imagePath, image);
+
+    Reader reader;
+    QVERIFY2(reader.open(imagePath), qPrintable(reader.error()));
+    Reader::Listing listing =
+        reader.list(reader.root(Reader::Tree::Primary), Reader::Tree::Primary);
+    QVERIFY2(listing.ok(), qPrintable(listing.error));
+    QCOMPARE(listing.entries.size(), size_t(1));
+    const Reader::Entry& entry = listing.entries.front();
+    QCOMPARE(listing.name(entry), QByteArrayView("aaaa"));
+    QCOMPARE(listing.extentCount(entry), 2);
+    QCOMPARE(listing.dataSize(entry), firstAligned.size() + second.size());
+    QByteArray joined;
+    for (qsizetype i = 0; i < listing.extentCount(entry); ++i) {
+        const Reader::Extent extent = listing.extent(entry, i);
+        QByteArray part(extent.size, Qt::Uninitialized);
+        QString error;
+        QVERIFY2(reader.read(reader.offsetOf(extent.block), part.data(), part.size(), &error),
+                 qPrintable(error));
+        joined += part;
+    }
+    QCOMPARE(joined, firstAligned + second);
+
+    image[b + 25] = char(image[b + 25] | 0x80); // the last part says more follow
+    TestSupport::writeFile(imagePath, image);
+    QVERIFY(reader.open(imagePath));
+    listing = reader.list(reader.root(Reader::Tree::Primary), Reader::Tree::Primary);
+    QVERIFY(listing.error.contains(QStringLiteral("cut short")));
+    QVERIFY(listing.entries.empty());
+}
+
+void TestIsoImageReader::damagedImages_data()
+{
+    // Each edit changes a copy of the UTF-8 fixture's image.
+    using Edit = std::function<void(QByteArray&)>;
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("error");
+
+    const auto record = [](const QByteArray& image, const QByteArray& identifier) {
+        return IsoFixture::findRecord(image, IsoFixture::rootBlock(image), identifier);
+    };
+    // The system use entry with the given signature inside the record at offset.
+    const auto entryOf = [](const QByteArray& image, qint64 at, const char* signature) {
+        const qint64 found = image.indexOf(signature, at + 33);
+        return found >= 0 && found < at + uchar(image.at(at)) ? found : -1;
+    };
+    const auto subfolder = [](const QByteArray& image, quint32 block, const QByteArray& name) {
+        return IsoFixture::le32(image, IsoFixture::findRecord(image, block, name) + 2);
+    };
+
+    QTest::newRow("not an image") << Edit([](QByteArray& image) {
+        image.replace(16 * SectorSize + 1, 5, "XXXXX");
+    }) << QStringLiteral("not an ISO 9660 image");
+    QTest::newRow("empty file") << Edit([](QByteArray& image) { image.clear(); })
+                                << QStringLiteral("not an ISO 9660 image");
+    QTest::newRow("truncated") << Edit([](QByteArray& image) { image.truncate(image.size() / 2); })
+                               << QStringLiteral("outside the image");
+    QTest::newRow("folder loop") << Edit([=](QByteArray& image) {
+        IsoFixture::putBothEndian32(image, record(image, "SUB") + 2, IsoFixture::rootBlock(image));
+    }) << QStringLiteral("reached twice");
+    QTest::newRow("folder outside the file") << Edit([=](QByteArray& image) {
+        IsoFixture::putBothEndian32(image, record(image, "SUB") + 2, 0x7FFFFFF0);
+    }) << QStringLiteral("lies outside the image");
+    QTest::newRow("file data outside the file") << Edit([=](QByteArray& image) {
+        IsoFixture::putBothEndian32(image, record(image, "FILE.TXT;1") + 2, 0x00FFFFF0);
+    }) << QStringLiteral("lies outside the image");
+    QTest::newRow("halves of a size disagree")
+        << Edit([=](QByteArray& image) { image[record(image, "FILE.TXT;1") + 17] ^= 0x01; })
+        << QStringLiteral("disagrees with itself");
+    QTest::newRow("name past its record")
+        << Edit([=](QByteArray& image) { image[record(image, "FILE.TXT;1") + 32] = char(200); })
+        << QStringLiteral("name runs past the record");
+    QTest::newRow("record shorter than its fixed part")
+        << Edit([=](QByteArray& image) { image[record(image, "FILE.TXT;1")] = char(20); })
+        << QStringLiteral("shorter than its fixed part");
+    QTest::newRow("entry past its area") << Edit([=](QByteArray& image) {
+        const qint64 at = record(image, "FILE.TXT;1");
+        image[entryOf(image, at, "NM") + 2] = char(250);
+    }) << QStringLiteral("runs past its area");
+    QTest::newRow("link part past its entry") << Edit([=](QByteArray& image) {
+        const qint64 at = record(image, "LINK.;1");
+        image[entryOf(image, at, "SL") + 6] = char(120);
+    }) << QStringLiteral("past its entry");
+    QTest::newRow("mode and flags disagree") << Edit([=](QByteArray& image) {
+        const qint64 at = record(image, "FILE.TXT;1");
+        image[at + 25] = char(image[at + 25] | 0x02);
+    }) << QStringLiteral("disagree on whether it is a folder");
+    QTest::newRow("moved folder's link leads to a file") << Edit([=](QByteArray& image) {
+        quint32 block = IsoFixture::rootBlock(image);
+        for (const char* name : {"A", "B", "C", "D", "E", "F", "G"})
+            block = subfolder(image, block, name);
+        const qint64 at = IsoFixture::findRecord(image, block, "H");
+        const quint32 fileBlock = IsoFixture::le32(image, record(image, "FILE.TXT;1") + 2);
+        IsoFixture::putBothEndian32(image, entryOf(image, at, "CL") + 4, fileBlock);
+    }) << QStringLiteral("holds no folder");
+    QTest::newRow("continuation loop") << Edit([=](QByteArray& image) {
+        // The longest name continues elsewhere; that area is made to continue into itself.
+        const qint64 at = record(image, QByteArray(30, 'N') + ".;1");
+        const qint64 ce = entryOf(image, at, "CE");
+        const qint64 area =
+            IsoFixture::le32(image, ce + 4) * SectorSize + IsoFixture::le32(image, ce + 12);
+        image.replace(area, 32, image.mid(ce, 28) + QByteArray("ST\x04\x01", 4));
+    }) << QStringLiteral("continues more than");
+    QTest::newRow("Joliet name of odd length") << Edit([](QByteArray& image) {
+        const quint32 root = IsoFixture::rootBlock(image, true);
+        const qint64 at =
+            IsoFixture::findRecord(image, root, Reader::jolietBytes(QStringLiteral("file.txt")));
+        image[at + 32] = char(15);
+    }) << QStringLiteral("odd length");
+}
+
+// Damaged images give an error naming the fault, and reading on never crashes.
+void TestIsoImageReader::damagedImages()
+{
+    using Edit = std::function<void(QByteArray&)>;
+    QFETCH(Edit, edit);
+    QFETCH(QString, error);
+    QByteArray image = TestSupport::readFile(m_fixtures[QStringLiteral("utf-8")].image);
+    edit(image);
+    const QString imagePath = path(QStringLiteral("damaged.iso"));
+    TestSupport::writeFile(imagePath, image);
+
+    Reader reader;
+    QString found;
+    if (!reader.open(imagePath)) {
+        found = reader.error();
+    } else {
+        for (const auto tree : {Reader::Tree::Primary, Reader::Tree::Joliet}) {
+            found += reader.walk(tree, Reader::Layout::Resolved,
+                                 [](const QByteArray&, const Reader::Listing&) { return true; });
+        }
+    }
+    QVERIFY2(found.contains(error), qPrintable(found));
+    QVERIFY(!readEverything(imagePath, m_fixtures[QStringLiteral("utf-8")].folder));
+    QFile::remove(imagePath);
+}
+
+// A seeded mutation loop over a real image: random bytes, bits and both-endian numbers in the
+// records, their system use entries and the descriptors. Run under the sanitizers, any read
+// out of bounds, overflow or leak fails the test. TAVRENIX_FUZZ_ITERATIONS and
+// TAVRENIX_FUZZ_SEED change the run; a crash leaves its input at TAVRENIX_FUZZ_KEEP if set.
+void TestIsoImageReader::mutatedImagesNeverCrash()
+{
+    // The awkward folder without its large file keeps each round's image small.
+    const QString folder = path(QStringLiteral("fuzz"));
+    const QString basePath = path(QStringLiteral("fuzz-base.iso"));
+    QVERIFY(QDir().mkpath(folder));
+    IsoFixture::makeAwkwardFolder(QFile::encodeName(folder));
+    QVERIFY(QFile::remove(folder + QStringLiteral("/chunks.bin")));
+    QVERIFY(IsoFixture::buildImage(folder, basePath));
+    const QByteArray original = TestSupport::readFile(basePath);
+
+    // Where the records lie: the descriptors and every folder and continuation block.
+    Reader reader;
+    QVERIFY(reader.open(basePath));
+    qint64 metadataEnd = original.size();
+    std::vector<qint64> recordStarts;
+    for (const auto tree : {Reader::Tree::Primary, Reader::Tree::Joliet}) {
+        const QString error = reader.walk(
+            tree, Reader::Layout::AsRecorded, [&](const QByteArray&, const Reader::Listing& l) {
+                for (const Reader::Entry& entry : l.entries)
+                    if (!(entry.flags & Reader::Entry::DirectoryRecord) && entry.size > 0)
+                        metadataEnd = std::min(metadataEnd, reader.offsetOf(entry.block));
+                return true;
+            });
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    for (qint64 sector = 16; sector * SectorSize < metadataEnd; ++sector) {
+        for (qint64 pos = sector * SectorSize; pos < (sector + 1) * SectorSize;) {
+            const int length = uchar(original.at(pos));
+            if (length < 34 || uchar(original.at(pos + 32)) + 33 > length)
+                break;
+            recordStarts.push_back(pos);
+            pos += length;
+        }
+    }
+    QVERIFY(recordStarts.size() > 40);
+
+    const int iterations = qEnvironmentVariableIsSet("TAVRENIX_FUZZ_ITERATIONS")
+                               ? qEnvironmentVariableIntValue("TAVRENIX_FUZZ_ITERATIONS")
+                               : 3000;
+    const unsigned seed = qEnvironmentVariableIsSet("TAVRENIX_FUZZ_SEED")
+                              ? unsigned(qEnvironmentVariableIntValue("TAVRENIX_FUZZ_SEED"))
+                              : 20261214u;
+    const QString keep = qEnvironmentVariable("TAVRENIX_FUZZ_KEEP");
+    std::mt19937 random(seed);
+    const auto below = [&random](qint64 bound) {
+        return qint64(random() % quint64(bound));
+    };
+    const quint32 blocks = quint32(original.size() / SectorSize);
+    const QString imagePath = path(QStringLiteral("mutated.iso"));
+    int failures = 0;
+    for (int iteration = 0; iteration < iterations; ++iteration) {
+        QByteArray image = original;
+        for (int edits = 1 + int(below(4)); edits > 0; --edits) {
+            const qint64 at = recordStarts[size_t(below(qint64(recordStarts.size())))];
+            const int length = uchar(image.at(at));
+            switch (below(8)) {
+            case 0: // anywhere in the descriptors and records
+                image[16 * SectorSize + below(metadataEnd - 16 * SectorSize)] = char(random());
+                break;
+            case 1: // one bit of a record
+                image[at + below(length)] ^= char(1 << below(8));
+                break;
+            case 2: { // a location, consistent in both halves: a folder, a block or far away
+                const quint32 values[] = {blocks - 1, blocks, quint32(random()),
+                                          quint32(below(blocks)),
+                                          IsoFixture::le32(image, recordStarts[0] + 2)};
+                IsoFixture::putBothEndian32(image, at + 2, values[below(5)]);
+                break;
+            }
+            case 3: // a size, consistent in both halves
+                IsoFixture::putBothEndian32(image, at + 10,
+                                            below(2) ? quint32(random()) : quint32(below(8192)));
+                break;
+            case 4: // the flags: folder, several extents, or anything
+                image[at + 25] = char(below(3) == 0 ? random() : (1 << (below(2) ? 1 : 7)));
+                break;
+            case 5: // lengths of the record and of its name
+                image[at + (below(2) ? 0 : 32)] = char(random());
+                break;
+            default: { // a byte of the system use entries, often one of their lengths
+                const qint64 systemUse = at + 34 + uchar(image.at(at + 32));
+                if (systemUse < at + length)
+                    image[systemUse + below(at + length - systemUse)] =
+                        char(below(2) ? random() : below(40));
+                break;
+            }
+            }
+        }
+        if (below(50) == 0)
+            image.truncate(below(image.size()));
+        TestSupport::writeFile(imagePath, image);
+        if (!keep.isEmpty())
+            TestSupport::writeFile(keep, image);
+        if (!readEverything(imagePath, folder))
+            ++failures;
+    }
+    QFile::remove(imagePath);
+    QFile::remove(basePath);
+    if (!keep.isEmpty())
+        QFile::remove(keep);
+    qInfo("%d mutated images, %d found faulty", iterations, failures);
+    QVERIFY(iterations == 0 || failures > iterations / 2);
+}
+
+QTEST_GUILESS_MAIN(TestIsoImageReader)
+#include "tst_isoimagereader.moc"

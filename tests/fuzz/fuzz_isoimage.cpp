@@ -1,0 +1,66 @@
+// libFuzzer entry: each input is an image, read through both trees in both layouts and then
+// verified against a small folder, so that the verifier's own paths over odd listings run too.
+
+#include "ImageVerifier.h"
+#include "IsoImageReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+struct Workspace
+{
+    Workspace()
+        : fd(::memfd_create("image", MFD_CLOEXEC)),
+          imagePath(QStringLiteral("/proc/self/fd/%1").arg(fd))
+    {
+        if (fd < 0 || !folder.isValid())
+            qFatal("cannot prepare the fuzzing workspace");
+        // The names of the usual seed images, so that contents are compared as well.
+        QDir(folder.path()).mkpath(QStringLiteral("sub"));
+        for (const auto& [name, contents] :
+             {std::pair{"file.txt", "hello\n"}, {"sub/inner.txt", "inner"}, {"empty.txt", ""}}) {
+            QFile file(folder.filePath(QString::fromLatin1(name)));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(contents);
+        }
+    }
+
+    int fd;
+    QString imagePath;
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Workspace workspace;
+    if (::ftruncate(workspace.fd, 0) != 0 ||
+        ::pwrite(workspace.fd, data, size, 0) != static_cast<ssize_t>(size))
+        return 0;
+
+    IsoImageReader reader;
+    if (reader.open(workspace.imagePath)) {
+        for (const auto tree : {IsoImageReader::Tree::Primary, IsoImageReader::Tree::Joliet})
+            for (const auto layout :
+                 {IsoImageReader::Layout::Resolved, IsoImageReader::Layout::AsRecorded})
+                reader.walk(tree, layout,
+                            [](const QByteArray&, const IsoImageReader::Listing& listing) {
+                                for (const IsoImageReader::Entry& entry : listing.entries) {
+                                    listing.linkTarget(entry);
+                                    listing.dataSize(entry);
+                                }
+                                return true;
+                            });
+    }
+    verifyImage(workspace.imagePath, workspace.folder.path());
+    return 0;
+}

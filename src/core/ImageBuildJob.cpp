@@ -7,15 +7,21 @@
 #include "ConsoleRunner.h"
 #include "EventLoopWait.h"
 #include "FolderCheckText.h"
+#include "ImageVerifier.h"
+#include "JolietName.h"
 #include "PrebuildCheck.h"
 #include "StagedImageFile.h"
 #include "StopRequest.h"
 #include "VolumeLabel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -123,10 +129,21 @@ QString skippedEntryLine(const SkippedEntry& entry)
         .arg(entry.path, entry.reason);
 }
 
+QString countOf(qint64 count, const char* singular, const char* plural)
+{
+    return QStringLiteral("%1 %2").arg(QLocale(QLocale::English).toString(count),
+                                       QLatin1String(count == 1 ? singular : plural));
+}
+
 SuccessReport successReport(const QByteArray& output, const QString& folder,
-                            const QString& payloadDirectory, const CheckMessage& jolietChanges)
+                            const QString& payloadDirectory, const CheckMessage& jolietChanges,
+                            const ImageVerifier::Report& verified)
 {
     SuccessReport report{QStringLiteral("All Done !"), {}};
+    report.text += QStringLiteral("\nThe image was read back and verified: %1 and %2 compared "
+                                  "with the folder.")
+                       .arg(countOf(verified.filesCompared, "file", "files"),
+                            countOf(verified.bytesCompared, "byte", "bytes"));
     QList<SkippedEntry> skipped = skippedEntries(output, folder);
     std::sort(skipped.begin(), skipped.end(), [](const SkippedEntry& a, const SkippedEntry& b) {
         return a.path.localeAwareCompare(b.path) < 0;
@@ -161,6 +178,77 @@ FolderCheckReport checkedFolder(const BuildRequest& request, const StopRequest* 
     if (check.stopped)
         throw stoppedBuild(request);
     return check.report;
+}
+
+// The entries the user agreed to build without: those the check found unreadable, and those
+// the builder reported skipping.
+QSet<QByteArray> leftOutEntries(const FolderCheckReport& check, const QByteArray& output,
+                                const QString& folder)
+{
+    QSet<QByteArray> leftOut;
+    for (const CheckedEntry& entry : check.unreadable.items)
+        leftOut.insert(entry.path);
+    for (const SkippedEntry& entry : skippedEntries(output, folder))
+        leftOut.insert(QFile::encodeName(entry.path));
+    return leftOut;
+}
+
+BuildError mismatchedImage(const ImageVerifier::Report& verified)
+{
+    constexpr qsizetype QuotedDifferences = 5;
+    QStringList lines = {
+        QStringLiteral("The image was not written: read back, it does not match the folder (%1):")
+            .arg(countOf(verified.differenceCount, "difference", "differences"))};
+    lines += verified.differences.first(std::min(QuotedDifferences, verified.differences.size()));
+    if (verified.differenceCount > QuotedDifferences) {
+        lines.append(QStringLiteral("… and %1 more, listed in the details")
+                         .arg(verified.differenceCount - QuotedDifferences));
+    }
+    QStringList details = verified.differences;
+    if (verified.differenceCount > verified.differences.size()) {
+        details.append(QStringLiteral("… and %1 more")
+                           .arg(verified.differenceCount - verified.differences.size()));
+    }
+    return BuildError(lines.join(QLatin1Char('\n')), details.join(QLatin1Char('\n')));
+}
+
+// Reads the staged image back and compares it with the folder byte for byte, off this thread,
+// while the bar shows how far it is. Throws BuildError when the image differs or the build was
+// stopped.
+ImageVerifier::Report verifiedImage(const QString& imagePath, const QString& folder,
+                                    const BuildRequest& request, QSet<QByteArray> leftOut,
+                                    BuildJobView& view, const StopRequest* stop)
+{
+    ImageVerifier::Options options;
+    // The names the builder gives in the Joliet tree; one converter, used by the worker only.
+    const auto names = std::make_shared<JolietNameConverter>(charsetName(request.charsetItem));
+    options.jolietNameOf = [names](QByteArrayView name) {
+        return names->convert(name).name;
+    };
+    options.leftOut = std::move(leftOut);
+    options.stop = stop ? stop->flag() : nullptr;
+    std::atomic<int> percent{0};
+    options.progress = [&percent](qint64 compared, qint64 total) {
+        percent.store(total > 0 ? int(compared * ProgressMaximum / total) : ProgressMaximum);
+    };
+
+    view.setStartCaption(QStringLiteral("Vérification…"));
+    view.setProgressRange(0, ProgressMaximum);
+    view.setProgressPosition(0);
+    view.setProgressText(QStringLiteral("0 %"));
+    const auto showProgress = [&view, &percent] {
+        view.setProgressPosition(percent.load());
+        view.setProgressText(QStringLiteral("%1 %").arg(percent.load()));
+    };
+    const ImageVerifier::Report verified =
+        EventLoopWait::offThread([&] { return verifyImage(imagePath, folder, options); },
+                                 showProgress, std::chrono::milliseconds(50));
+    view.setStartCaption({});
+    if (verified.stopped || (stop && stop->isRequested()))
+        throw stoppedBuild(request);
+    if (!verified.ok)
+        throw mismatchedImage(verified);
+    return verified;
 }
 
 // Runs the builder for a checked request. Returns what to tell about a successful build;
@@ -203,8 +291,10 @@ SuccessReport buildImage(const BuildRequest& request, BuildJobView& view,
         throw stoppedBuild(request);
     if (!result.succeeded())
         throw builderFailure(result, payload.directory());
+    const ImageVerifier::Report verified = verifiedImage(
+        image.path(), folder, request, leftOutEntries(check, result.output, folder), view, stop);
     image.commit();
-    return successReport(result.output, folder, payload.directory(), jolietNotes(check));
+    return successReport(result.output, folder, payload.directory(), jolietNotes(check), verified);
 }
 
 } // namespace

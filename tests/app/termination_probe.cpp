@@ -15,6 +15,7 @@
 #include "SaveFileChooser.h"
 #include "TavrenixApplication.h"
 #include "TestSupport.h"
+#include "WindowTestSupport.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -84,6 +85,7 @@ int main(int argc, char* argv[])
     QTimer::singleShot(0, &window, [&] {
         answer<FolderChooser>(arguments.at(0));
         window.findChild<QPushButton*>(QStringLiteral("folderButton"))->click();
+        WindowTestSupport::waitForFolderScan(window); // the start button waits for it
         answer<SaveFileChooser>(arguments.at(1));
         window.findChild<QPushButton*>(QStringLiteral("imageButton"))->click();
         if (arguments.size() > 2)

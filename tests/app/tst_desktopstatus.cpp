@@ -206,7 +206,9 @@ void TestDesktopStatus::init()
     quick.payloadSettlePause = std::chrono::milliseconds(0);
     m_window->setBuildSettings(quick);
     m_boxes.clear();
-    MessageBox::setTestHandler([this](QMessageBox& box) { m_boxes.append(box.text()); });
+    // The first line: the outcome, without what a success box tells besides.
+    MessageBox::setTestHandler(
+        [this](QMessageBox& box) { m_boxes.append(box.text().section(QLatin1Char('\n'), 0, 0)); });
     m_listener.updateUris.clear();
     m_listener.updates.clear();
     m_listener.notifications.clear();
@@ -294,7 +296,8 @@ void TestDesktopStatus::buildEndsOnTheDesktop()
     QCOMPARE(shown.first(), 0.0);
     const bool succeeded = box == "All Done !";
     if (succeeded) {
-        QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+        // Once while the builder writes, once while the image is read back.
+        QCOMPARE(TestSupport::ascendingRuns(shown).size(), 2);
         QCOMPARE(shown.last(), 1.0);
         QVERIFY2(std::any_of(shown.begin(), shown.end(), [](double p) { return p > 0 && p < 1; }),
                  "no progress while the builder ran");

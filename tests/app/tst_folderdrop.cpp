@@ -93,7 +93,9 @@ void TestFolderDrop::init()
     quick.payloadSettlePause = std::chrono::milliseconds(0);
     m_window->setBuildSettings(quick);
     m_boxes.clear();
-    MessageBox::setTestHandler([this](QMessageBox& box) { m_boxes.append(box.text()); });
+    // The first line: the outcome, without what a success box tells besides.
+    MessageBox::setTestHandler(
+        [this](QMessageBox& box) { m_boxes.append(box.text().section(QLatin1Char('\n'), 0, 0)); });
 }
 
 void TestFolderDrop::cleanup()

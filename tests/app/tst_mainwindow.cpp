@@ -683,19 +683,20 @@ void TestMainWindow::buildFromTheStartButton()
 
     QCOMPARE(m_recorder->boxes.size(), 1);
     const ShownBox done = m_recorder->boxes.first();
-    QCOMPARE(done.text, QStringLiteral("All Done !"));
+    QCOMPARE(done.text.section('\n', 0, 0), QStringLiteral("All Done !"));
     QCOMPARE(done.icon, QMessageBox::Information);
     QVERIFY(!done.startEnabled);
     QCOMPARE(done.position, 100);
     QVERIFY(start->isEnabled());
     QCOMPARE(bar->value(), 0);
 
-    // The bar climbs with the builder's lines to 100, then returns to 0 once the box is gone.
+    // The bar climbs with the builder's lines, again while the image is read back, to 100, and
+    // returns to 0 once the box is gone.
     QVERIFY2(positions.size() >= 3, qPrintable(QString::number(positions.size())));
     QCOMPARE(positions.last(), 0);
     const QList<int> during = positions.first(positions.size() - 1);
     QCOMPARE(during.last(), 100);
-    QVERIFY(std::is_sorted(during.begin(), during.end()));
+    QCOMPARE(TestSupport::ascendingRuns(during).size(), 2);
     QVERIFY(during.first() > 0 && during.first() < 100);
     // The button comes back only after the bar has returned to 0.
     QCOMPARE(startEnabledAt, QList<bool>(positions.size(), false));
@@ -823,7 +824,7 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
     QTest::mouseClick(start, Qt::LeftButton);
 
     QCOMPARE(m_recorder->boxes.size(), 1);
-    QCOMPARE(m_recorder->boxes.first().text, QStringLiteral("All Done !"));
+    QCOMPARE(m_recorder->boxes.first().text.section('\n', 0, 0), QStringLiteral("All Done !"));
     QVERIFY(!m_recorder->boxes.first().startEnabled);
     QVERIFY(!startEnabledDuringBuild);
     QCOMPARE(sizeCountedDuringBuild, QStringLiteral("10"));

@@ -205,7 +205,8 @@ void TestTermination::killedOutright()
     // writes into that folder.
     QProcess next;
     start(next, {path("source"), image});
-    QCOMPARE(waitForLine(next, QStringLiteral("box: ")), QStringLiteral("All Done !"));
+    QCOMPARE(waitForLine(next, QStringLiteral("box: ")).section('\n', 0, 0),
+             QStringLiteral("All Done !"));
     QVERIFY(next.waitForFinished(120'000));
     QCOMPARE(next.exitStatus(), QProcess::NormalExit);
     QCOMPARE(next.exitCode(), 0);
@@ -217,18 +218,18 @@ void TestTermination::killedOutright()
 
 void TestTermination::failureAfterTheWindowClosed()
 {
-    // The builder knows no such charset: the build fails after the user closed the window.
+    // The builder knows no such charset: the build is refused after the user closed the window.
     QProcess probe;
     start(probe, {path("source"), path("out/image.iso"), QStringLiteral("MuleLao-1"),
                   QStringLiteral("--close")});
     const QString box = waitForLine(probe, QStringLiteral("box: "));
     QVERIFY(probe.waitForFinished(120'000));
 
-    QVERIFY2(box.startsWith("The image builder failed with exit code 1:"), qPrintable(box));
+    QVERIFY2(box.startsWith("The image cannot be built:"), qPrintable(box));
     QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
     QCOMPARE(probe.exitCode(), 1);
     const QByteArray errors = probe.readAllStandardError();
-    QVERIFY2(errors.contains("The image builder failed with exit code 1:\nUnknown charset"),
+    QVERIFY2(errors.contains("The image builder does not know the charset MuleLao-1"),
              errors.constData());
     QCOMPARE(leftInTemp(), QStringList());
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());

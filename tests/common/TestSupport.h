@@ -86,6 +86,19 @@ public:
 
 namespace TestSupport {
 
+// The values cut where one is below the one before: a build's progress climbs once while the
+// builder writes and once more while the image is read back.
+template <typename T> QList<QList<T>> ascendingRuns(const QList<T>& values)
+{
+    QList<QList<T>> runs;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i == 0 || values.at(i) < values.at(i - 1))
+            runs.append(QList<T>());
+        runs.last().append(values.at(i));
+    }
+    return runs;
+}
+
 // Sets an environment variable, or unsets it for a null value, until the object goes.
 class ScopedEnvironment
 {

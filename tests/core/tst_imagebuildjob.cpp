@@ -1,4 +1,5 @@
 #include "BuilderArguments.h"
+#include "FolderSize.h"
 #include "ImageBuildJob.h"
 #include "PrivateDirectory.h"
 #include "StopRequest.h"
@@ -166,7 +167,10 @@ void TestImageBuildJob::buildsARealImage()
              qPrintable(view.errors.value(0).text + view.errors.value(0).details));
     QCOMPARE(view.messages.size(), 1);
     const RecordingView::Box done = view.messages.first();
-    QCOMPARE(done.text, QStringLiteral("All Done !"));
+    // Every file was read back from the image and compared with the folder.
+    QCOMPARE(done.text, QStringLiteral("All Done !\nThe image was read back and verified: 4 files "
+                                       "and %1 bytes compared with the folder.")
+                            .arg(QLocale(QLocale::English).toString(folderSize(folder))));
     QCOMPARE(done.details, QString());
     QVERIFY(!done.startEnabledWhileShown);
     QCOMPARE(done.positionWhileShown, 100);
@@ -174,8 +178,9 @@ void TestImageBuildJob::buildsARealImage()
     QCOMPARE(view.position, 0);
     QCOMPARE(view.maximum, 100);
 
-    // The bar is busy until the builder's first percentage, moves forward through its lines
-    // to 100 with their text, and is back at rest, 0 without text, afterwards.
+    // The bar is busy until the builder's first percentage and moves forward through its lines
+    // with their text; it climbs again, to 100, while the image is read back, and is back at
+    // rest, 0 without text, afterwards.
     using Range = std::pair<int, int>;
     QCOMPARE(view.ranges.first(), Range(0, 0));
     QCOMPARE(view.ranges.value(1), Range(0, 100));
@@ -183,9 +188,12 @@ void TestImageBuildJob::buildsARealImage()
     QVERIFY2(view.positions.size() >= 3, qPrintable(QString::number(view.positions.size())));
     QCOMPARE(view.positions.last(), 0);
     const QList<int> during = view.positions.first(view.positions.size() - 1);
-    QCOMPARE(during.last(), 100);
-    QVERIFY(std::is_sorted(during.begin(), during.end()));
+    const QList<QList<int>> phases = TestSupport::ascendingRuns(during);
+    QCOMPARE(phases.size(), 2);
+    QCOMPARE(phases.last().last(), 100);
     QVERIFY(during.first() > 0 && during.first() < 100);
+    QVERIFY(view.startCaptions.contains(QStringLiteral("Vérification…")));
+    QCOMPARE(view.startCaptions.last(), QString());
     const QString firstText = view.progressTexts.first();
     QVERIFY2(firstText.startsWith(QStringLiteral("%1 % — fin estimée à ").arg(during.first())),
              qPrintable(firstText));
@@ -239,11 +247,13 @@ void TestImageBuildJob::visibleBuilderOutput()
     view.hide = false;
     runImageBuildJob(view, m_quick);
     QVERIFY(view.errors.isEmpty());
-    QCOMPARE(view.messages.value(0).text, QStringLiteral("All Done !"));
-    // Without the builder's lines the bar stays busy to the end.
-    QCOMPARE(view.positions, (QList<int>{100, 0}));
+    QCOMPARE(view.messages.value(0).text.section('\n', 0, 0), QStringLiteral("All Done !"));
+    // Without the builder's lines the bar stays busy while it runs, then shows how far the
+    // reading back is.
     QCOMPARE(view.ranges.first(), std::make_pair(0, 0));
-    QVERIFY(view.progressTexts.filter(QStringLiteral("%")).isEmpty());
+    QCOMPARE(view.ranges.value(1), std::make_pair(0, 100));
+    QVERIFY(view.progressTexts.filter(QStringLiteral("fin estimée")).isEmpty());
+    QCOMPARE(view.positions.last(), 0);
     QVERIFY(QFileInfo(view.output).size() > 0);
 }
 
@@ -449,7 +459,7 @@ void TestImageBuildJob::twoJobsAtOnce()
     QVERIFY(secondStarted);
     for (const RecordingView* view : {&first, &second}) {
         QVERIFY2(view->errors.isEmpty(), qPrintable(view->errors.value(0).text));
-        QCOMPARE(view->messages.value(0).text, QStringLiteral("All Done !"));
+        QCOMPARE(view->messages.value(0).text.section('\n', 0, 0), QStringLiteral("All Done !"));
     }
     QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", first.output}).contains("/big.bin"));
     QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", second.output}).contains("/small.txt"));
@@ -521,7 +531,7 @@ void TestImageBuildJob::longestImageNames()
     runImageBuildJob(view, m_quick);
 
     QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
-    QCOMPARE(view.messages.value(0).text, QStringLiteral("All Done !"));
+    QCOMPARE(view.messages.value(0).text.section('\n', 0, 0), QStringLiteral("All Done !"));
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{name});
     QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", view.output}).contains("/a.txt"));
 }
@@ -775,7 +785,12 @@ void TestImageBuildJob::unreadableEntriesAreReported()
              qPrintable(view.questions.first().text));
     QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
     QCOMPARE(view.messages.size(), 1);
-    QCOMPARE(view.messages.first().text, text);
+    // Verified without the entries left out, which the box then counts.
+    QStringList shown = view.messages.first().text.split('\n');
+    QVERIFY2(shown.value(1).startsWith("The image was read back and verified: "),
+             qPrintable(shown.value(1)));
+    shown.removeAt(1);
+    QCOMPARE(shown.join('\n'), text);
     // The entries come first, then the builder's other warnings, if any.
     const QStringList details = view.messages.first().details.split('\n');
     QCOMPARE(details.first(skippedLines.size()), skippedLines);

@@ -79,29 +79,6 @@ QString entryText(const QByteArray& path, EntryKind kind = EntryKind::RegularFil
     return kind == EntryKind::Folder ? text + QLatin1Char('/') : text;
 }
 
-QString kindName(EntryKind kind)
-{
-    switch (kind) {
-    case EntryKind::Symlink:
-        return QStringLiteral("symbolic link");
-    case EntryKind::Fifo:
-        return QStringLiteral("FIFO");
-    case EntryKind::Socket:
-        return QStringLiteral("socket");
-    case EntryKind::CharDevice:
-        return QStringLiteral("character device");
-    case EntryKind::BlockDevice:
-        return QStringLiteral("block device");
-    case EntryKind::Folder:
-        return QStringLiteral("folder");
-    case EntryKind::RegularFile:
-        return QStringLiteral("file");
-    case EntryKind::Unknown:
-        break;
-    }
-    return QStringLiteral("entry");
-}
-
 // One kind of finding: its sentence (with the remedy, without its closing ':' or '.') and its
 // occurrences.
 struct Section
@@ -377,7 +354,7 @@ CheckMessage jolietNotes(const FolderCheckReport& report)
             QString(),
             QStringLiteral("Links and special files, empty files in %1").arg(JolietTree));
         addItems(section, report.specialEntries, [](const CheckedEntry& entry, bool) {
-            return entryText(entry.path) + QStringLiteral(" (%1)").arg(kindName(entry.kind));
+            return entryText(entry.path) + QStringLiteral(" (%1)").arg(entryKindName(entry.kind));
         });
         sections.append(section);
     }

@@ -43,28 +43,6 @@ qint64 addSizes(qint64 total, qint64 size)
     return __builtin_add_overflow(total, size, &sum) ? std::numeric_limits<qint64>::max() : sum;
 }
 
-EntryKind kindOfType(unsigned char type)
-{
-    switch (type) {
-    case DT_REG:
-        return EntryKind::RegularFile;
-    case DT_DIR:
-        return EntryKind::Folder;
-    case DT_LNK:
-        return EntryKind::Symlink;
-    case DT_FIFO:
-        return EntryKind::Fifo;
-    case DT_SOCK:
-        return EntryKind::Socket;
-    case DT_CHR:
-        return EntryKind::CharDevice;
-    case DT_BLK:
-        return EntryKind::BlockDevice;
-    default:
-        return EntryKind::Unknown;
-    }
-}
-
 unsigned char typeOfMode(mode_t mode)
 {
     return S_ISREG(mode)    ? DT_REG
@@ -517,7 +495,7 @@ void Walk::measure(Listing& listing, EntryBatch& batch, Worker& worker)
             readable = ::faccessat(fd, current, mode, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
         }
         entry.name = QByteArray(current);
-        entry.kind = kindOfType(type);
+        entry.kind = entryKindOfType(type);
         entry.readable = readable;
         worker.entries.append(std::move(entry));
     }

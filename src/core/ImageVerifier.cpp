@@ -79,73 +79,15 @@ QByteArray childPath(const QByteArray& parent, QByteArrayView name)
     return parent.isEmpty() ? name.toByteArray() : parent + '/' + name.toByteArray();
 }
 
-QString kindText(EntryKind kind)
-{
-    switch (kind) {
-    case EntryKind::RegularFile:
-        return QStringLiteral("file");
-    case EntryKind::Folder:
-        return QStringLiteral("folder");
-    case EntryKind::Symlink:
-        return QStringLiteral("symbolic link");
-    case EntryKind::Fifo:
-        return QStringLiteral("FIFO");
-    case EntryKind::Socket:
-        return QStringLiteral("socket");
-    case EntryKind::CharDevice:
-        return QStringLiteral("character device");
-    case EntryKind::BlockDevice:
-        return QStringLiteral("block device");
-    case EntryKind::Unknown:
-        break;
-    }
-    return QStringLiteral("unknown entry");
-}
-
-EntryKind kindOfMode(mode_t mode)
-{
-    switch (mode & S_IFMT) {
-    case S_IFREG:
-        return EntryKind::RegularFile;
-    case S_IFDIR:
-        return EntryKind::Folder;
-    case S_IFLNK:
-        return EntryKind::Symlink;
-    case S_IFIFO:
-        return EntryKind::Fifo;
-    case S_IFSOCK:
-        return EntryKind::Socket;
-    case S_IFCHR:
-        return EntryKind::CharDevice;
-    case S_IFBLK:
-        return EntryKind::BlockDevice;
-    }
-    return EntryKind::Unknown;
-}
-
 EntryKind kindOfDirent(int folder, const dirent& entry)
 {
-    switch (entry.d_type) {
-    case DT_REG:
-        return EntryKind::RegularFile;
-    case DT_DIR:
-        return EntryKind::Folder;
-    case DT_LNK:
-        return EntryKind::Symlink;
-    case DT_FIFO:
-        return EntryKind::Fifo;
-    case DT_SOCK:
-        return EntryKind::Socket;
-    case DT_CHR:
-        return EntryKind::CharDevice;
-    case DT_BLK:
-        return EntryKind::BlockDevice;
-    }
+    if (const EntryKind kind = entryKindOfType(entry.d_type); kind != EntryKind::Unknown)
+        return kind;
     struct stat status
     {};
     if (::fstatat(folder, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
         return EntryKind::Unknown;
-    return kindOfMode(status.st_mode);
+    return entryKindOfMode(status.st_mode);
 }
 
 // One folder on disk, 8 bytes an entry besides the names.
@@ -456,8 +398,8 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
         }
         if (local->kind != recorded->kind) {
             difference(QStringLiteral("Different kind: %1 (folder: %2, image: %3)")
-                           .arg(displayPath(childPath(frame.path, name)), kindText(local->kind),
-                                kindText(recorded->kind)));
+                           .arg(displayPath(childPath(frame.path, name)),
+                                entryKindName(local->kind), entryKindName(recorded->kind)));
             continue;
         }
         matched[size_t(recorded - image.entries.data())] = true;
@@ -572,7 +514,7 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const Reader::L
             }
         } else if (isFolder) {
             difference(QStringLiteral("A folder in the Joliet tree: %1 (folder: %2)")
-                           .arg(displayPath(path), kindText(kind)));
+                           .arg(displayPath(path), entryKindName(kind)));
         } else if (kind == EntryKind::RegularFile) {
             const qsizetype count = tree.extentCount(*found);
             bool sameData = count == image.extentCount(recorded);
@@ -585,7 +527,7 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const Reader::L
             }
         } else if (tree.dataSize(*found) != 0) {
             difference(QStringLiteral("Not an empty file in the Joliet tree: %1 (folder: %2)")
-                           .arg(displayPath(path), kindText(kind)));
+                           .arg(displayPath(path), entryKindName(kind)));
         }
     }
     for (const QByteArray& name : otherLocalNames)
@@ -615,7 +557,7 @@ void Verification::compareFile(int folder, const QByteArray& path, const Reader:
     }
     if (!S_ISREG(status.st_mode)) {
         difference(QStringLiteral("Different kind: %1 (folder: %2, image: file)")
-                       .arg(displayPath(path), kindText(kindOfMode(status.st_mode))));
+                       .arg(displayPath(path), entryKindName(entryKindOfMode(status.st_mode))));
         return;
     }
     const qint64 size = image.dataSize(entry);

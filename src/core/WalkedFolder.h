@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 // What a walk of a folder tree met in one folder: the input of the checks made before a
@@ -39,3 +40,10 @@ struct WalkedFolder
     // 0, or the errno that kept the folder from being opened (no entries) or listed to its end.
     int error = 0;
 };
+
+// The kind of a listed entry from its d_type; Unknown where the file system gave none.
+EntryKind entryKindOfType(unsigned char direntType);
+// The kind from a stat mode.
+EntryKind entryKindOfMode(unsigned int mode);
+// "file", "folder", "symbolic link"…, for messages.
+QString entryKindName(EntryKind kind);

@@ -139,6 +139,7 @@ private slots:
     void refusals_data();
     void refusals();
     void buildFromTheStartButton();
+    void refusedFolderThenBuilt();
     void folderScanLeavesTheWindowAnswering();
     void anotherFolderDuringAScan();
     void closingDuringAScan();
@@ -706,6 +707,48 @@ void TestMainWindow::buildFromTheStartButton()
              listing.constData());
     QVERIFY(
         TestSupport::isoinfo({"-d", "-i", path("out/image.iso")}).contains("Volume id: Image ISO"));
+}
+
+void TestMainWindow::refusedFolderThenBuilt()
+{
+    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
+    writeFile(path("source/a:b"), "1");
+    writeFile(path("source/a_b"), "2");
+    QDir().mkpath(path("out"));
+    showWindow();
+    chooseFolder(path("source"));
+    chooseOutput(path("out/image.iso"));
+    auto* start = control<QPushButton>(*m_window, "startButton");
+    const QString caption = start->text();
+    QCOMPARE(caption, QStringLiteral("Générer l'ISO"));
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(m_recorder->boxes.size(), 1);
+    const ShownBox refused = m_recorder->boxes.first();
+    QCOMPARE(refused.icon, QMessageBox::Critical);
+    QVERIFY2(refused.text.startsWith("The image cannot be built:\n1 group of names would share "
+                                     "one name in the Joliet tree"),
+             qPrintable(refused.text));
+    QVERIFY(start->isEnabled());
+    QCOMPARE(start->text(), caption);
+    QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
+
+    // Renamed, the same folder builds from the same button, whose caption tells when the image
+    // is read back.
+    QVERIFY(QFile::rename(path("source/a_b"), path("source/a-b")));
+    QStringList captions;
+    connect(control<QProgressBar>(*m_window, "progressBar"), &QProgressBar::valueChanged, this,
+            [&] { captions.append(start->text()); });
+    QTest::mouseClick(start, Qt::LeftButton);
+
+    QCOMPARE(m_recorder->boxes.size(), 2);
+    QCOMPARE(m_recorder->boxes.last().text.section('\n', 0, 0), QStringLiteral("All Done !"));
+    QVERIFY2(captions.contains(QStringLiteral("Vérification…")), qPrintable(captions.join('|')));
+    QCOMPARE(captions.first(), caption); // the builder's part
+    QCOMPARE(start->text(), caption);
+    QVERIFY(start->isEnabled());
+    const QByteArray listing = TestSupport::isoinfo({"-J", "-f", "-i", path("out/image.iso")});
+    QVERIFY2(listing.contains("/a_b") && listing.contains("/a-b"), listing.constData());
 }
 
 void TestMainWindow::folderScanLeavesTheWindowAnswering()

@@ -8,11 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +48,64 @@ QString jolietVolumeId(const QString& imagePath)
         }
     }
     return {};
+}
+
+// The names made directly in a directory from the object's creation on, seen through inotify:
+// a directory made and removed again during a job still shows.
+class CreatedNames
+{
+public:
+    explicit CreatedNames(const QString& directory)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        m_watching =
+            m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(directory).constData(),
+                                             IN_CREATE | IN_MOVED_TO) >= 0;
+    }
+    ~CreatedNames()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CreatedNames(const CreatedNames&) = delete;
+    CreatedNames& operator=(const CreatedNames&) = delete;
+
+    bool isWatching() const { return m_watching; }
+
+    QStringList names() const
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[16 * 1024];
+        for (;;) {
+            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            if (length <= 0)
+                return names;
+            for (ssize_t at = 0; at < length;) {
+                inotify_event event{};
+                std::memcpy(&event, buffer + at, sizeof event);
+                if (event.len > 0)
+                    names.append(QFile::decodeName(buffer + at + sizeof event));
+                at += ssize_t(sizeof event + event.len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    bool m_watching = false;
+};
+
+// Makes the files at the raw relative paths (any bytes, not only UTF-8), with their folders.
+void writeRawFiles(const QString& root, const QList<QByteArray>& files)
+{
+    for (const QByteArray& file : files) {
+        const QByteArray full = QFile::encodeName(root) + '/' + file;
+        QDir().mkpath(QFile::decodeName(full.left(full.lastIndexOf('/'))));
+        const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, "x", 1) != 1)
+            qFatal("cannot create %s", full.constData());
+        ::close(fd);
+    }
 }
 
 mode_t newFileMode()
@@ -88,6 +150,11 @@ private slots:
     void outputDirectoryNotWritable();
     void unreadableEntriesAreReported_data();
     void unreadableEntriesAreReported();
+    void refusedBeforeAnythingIsWritten_data();
+    void refusedBeforeAnythingIsWritten();
+    void unreadableEntriesDeclined();
+    void jolietNameChangesAreListed();
+    void fileRewrittenDuringTheBuild();
 
 private:
     QString path(const QString& relative) const { return m_work->filePath(relative); }
@@ -809,6 +876,162 @@ void TestImageBuildJob::unreadableEntriesAreReported()
         QCOMPARE(listing.contains(inImage), entry.endsWith('/'));
         QVERIFY(!listing.contains(inImage + "/inside.txt"));
     }
+}
+
+void TestImageBuildJob::refusedBeforeAnythingIsWritten_data()
+{
+    QTest::addColumn<QList<QByteArray>>("files"); // raw relative paths
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a Latin-1 name with UTF-8")
+        << QList<QByteArray>{"caf\xe9.txt", "plain.txt"} << "1 name is not valid UTF-8";
+    QTest::newRow("two names, one Joliet name")
+        << QList<QByteArray>{"a:b", "a_b"}
+        << "1 group of names would share one name in the Joliet tree (what Windows shows).";
+    QTest::newRow("rr_moved at the top and a folder 9 levels deep")
+        << QList<QByteArray>{"rr_moved/x.txt", "1/2/3/4/5/6/7/8/9/deep.txt"}
+        << "The image builder needs the name \"rr_moved\", used at the top of the folder";
+}
+
+void TestImageBuildJob::refusedBeforeAnythingIsWritten()
+{
+    QFETCH(QList<QByteArray>, files);
+    QFETCH(QString, reason);
+
+    const QString source = path("source");
+    writeRawFiles(source, files);
+    // Names that are not UTF-8 do not survive a trip through QString: removed here.
+    const auto removeRaw = qScopeGuard([&] {
+        for (const QByteArray& file : files)
+            ::unlink((QFile::encodeName(source) + '/' + file).constData());
+    });
+    QDir().mkpath(path("out"));
+    RecordingView view;
+    view.folder = source;
+    view.output = path("out/image.iso");
+    const CreatedNames created(m_temp->path());
+    QVERIFY(created.isWatching());
+    runImageBuildJob(view, m_quick);
+
+    QVERIFY(view.messages.isEmpty());
+    QCOMPARE(view.errors.size(), 1);
+    const QString text = view.errors.first().text;
+    QVERIFY2(text.startsWith("The image cannot be built:\n") && text.contains(reason),
+             qPrintable(text));
+    QVERIFY(view.startEnabled);
+    QCOMPARE(view.position, 0);
+    QCOMPARE(leftInTemp(), QStringList());
+    // Refused before the builder was unpacked or an image staged.
+    QCOMPARE(created.names(), QStringList());
+    QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
+}
+
+void TestImageBuildJob::unreadableEntriesDeclined()
+{
+    RUN_UNPRIVILEGED_WHEN_ROOT();
+    const QString source = path("source");
+    writeFile(source + "/readable.txt", "a");
+    writeFile(source + "/secret.txt", "hidden");
+    writeFile(source + "/locked/inside.txt", "in");
+    QFile::setPermissions(source + "/secret.txt", {});
+    QFile::setPermissions(source + "/locked", {});
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(source + "/locked",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    QDir().mkpath(path("out"));
+    RecordingView view;
+    view.folder = source;
+    view.output = path("out/image.iso");
+    view.answerYes = false;
+    const CreatedNames created(m_temp->path());
+    QVERIFY(created.isWatching());
+    runImageBuildJob(view, m_quick);
+
+    QCOMPARE(view.questions.size(), 1);
+    const QString question = view.questions.first().text;
+    QVERIFY2(question.contains("secret.txt") && question.contains("locked/"), qPrintable(question));
+    // No is the user's choice, not a failure: nothing more is said and nothing is made.
+    QVERIFY(view.messages.isEmpty());
+    QVERIFY(view.errors.isEmpty());
+    QVERIFY(view.startEnabled);
+    QCOMPARE(created.names(), QStringList());
+    QCOMPARE(leftInTemp(), QStringList());
+    QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
+}
+
+void TestImageBuildJob::jolietNameChangesAreListed()
+{
+    const QString source = path("source");
+    const QString longName = QString(196, u'n') + ".txt";
+    writeFile(source + "/deux:points.txt", "1");
+    writeFile(source + "/" + longName, "22");
+    writeFile(source + "/same.txt", "333");
+    RecordingView view;
+    view.folder = source;
+    view.output = path("out.iso");
+    runImageBuildJob(view, m_quick);
+
+    QVERIFY2(view.errors.isEmpty(),
+             qPrintable(view.errors.value(0).text + view.errors.value(0).details));
+    QCOMPARE(view.messages.size(), 1);
+    QCOMPARE(view.messages.first().text,
+             QStringLiteral("All Done !\nThe image was read back and verified: 3 files and 6 bytes "
+                            "compared with the folder.\n2 names differ in the Joliet tree (what "
+                            "Windows shows)."));
+
+    // Each change named as the image really has it.
+    const QStringList joliet =
+        QString::fromUtf8(TestSupport::isoinfo({"-J", "-f", "-i", view.output})).split('\n');
+    QVERIFY2(joliet.contains("/deux_points.txt") && joliet.contains("/same.txt"),
+             qPrintable(joliet.join('\n')));
+    const QStringList cut = joliet.filter(QRegularExpression("^/nnn"));
+    QCOMPARE(cut.size(), 1);
+    const QString cutName = cut.first().mid(1);
+    QVERIFY2(cutName.size() < longName.size(), qPrintable(cutName));
+
+    const QStringList details = view.messages.first().details.split('\n');
+    QVERIFY2(details.contains("Names that differ in the Joliet tree (what Windows shows) (2):"),
+             qPrintable(details.join('\n')));
+    QVERIFY(details.contains(QStringLiteral("deux:points.txt → deux_points.txt")));
+    QVERIFY2(details.contains(longName + QStringLiteral(" → ") + cutName),
+             qPrintable(details.join('\n')));
+    QVERIFY(details.filter("same.txt").isEmpty());
+}
+
+void TestImageBuildJob::fileRewrittenDuringTheBuild()
+{
+    const QString big = path("source/big.bin");
+    writeFile(big, QByteArray(30'000'000, 'x')); // long enough for the builder's lines
+    writeFile(path("source/small.txt"), "s");
+    const QByteArray earlier("an image made earlier\n");
+    writeFile(path("out/image.iso"), earlier);
+    RecordingView view;
+    view.folder = path("source");
+    view.output = path("out/image.iso");
+    // Once the builder has copied the file's start, the start changes; the size does not.
+    bool rewritten = false;
+    view.onProgress = [&](int position) {
+        if (rewritten || position <= 0 || position >= 100 || !view.startCaptions.isEmpty())
+            return;
+        QFile file(big);
+        rewritten = file.open(QIODevice::ReadWrite) && file.write(QByteArray(4096, 'y')) == 4096 &&
+                    file.flush();
+    };
+    runImageBuildJob(view, m_quick);
+
+    QVERIFY(rewritten);
+    QCOMPARE(QFileInfo(big).size(), 30'000'000);
+    expectCleanFailure(view,
+                       "The image was not written: read back, it does not match the folder (");
+    const QString text = view.errors.first().text;
+    QVERIFY2(text.contains(QRegularExpression("\nDifferent content[^\n]*big\\.bin[^\n]*byte 0\\)")),
+             qPrintable(text));
+    QVERIFY(view.errors.first().details.contains("big.bin"));
+    QVERIFY(!text.contains("small.txt"));
+    QVERIFY(view.messages.isEmpty());
+    QCOMPARE(TestSupport::readFile(view.output), earlier);
+    QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{"image.iso"});
 }
 
 QTEST_GUILESS_MAIN(TestImageBuildJob)

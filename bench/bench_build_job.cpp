@@ -274,17 +274,22 @@ double benchTree(const char* name, const QString& folder, const QString& output,
     const double pauseMs = double(ImageBuildSettings::DefaultPayloadSettlePause.count());
     const double bestDirect = *std::min_element(direct.begin(), direct.end());
     const double bestJob = best(jobs, [](const JobRun& r) { return r.totalMs; });
+    // Each step's best, and what the job adds around its own run of the builder.
     const double bestCheck = best(jobs, [](const JobRun& r) { return r.checkMs; });
     const double bestVerification = best(jobs, [](const JobRun& r) { return r.verificationMs; });
+    const double bestAround = best(jobs, [](const JobRun& r) { return r.totalMs - r.builderMs; });
+    const double bestRest = best(jobs, [pauseMs](const JobRun& r) {
+        return r.totalMs - r.builderMs - r.checkMs - pauseMs - r.verificationMs;
+    });
     double largestStall = 0;
     for (const JobRun& run : std::as_const(jobs))
         largestStall = std::max(largestStall, run.largestStallMs);
     // Best of the runs: on a shared machine the least disturbed run is the most telling.
-    std::printf("best: genisoimage %.0f ms, job %.0f ms\n", bestDirect, bestJob);
-    std::printf("job overhead beyond the builder: %.0f ms (pause %.0f, check %.0f, "
+    std::printf("best: genisoimage alone %.0f ms, job %.0f ms (difference %.0f ms)\n", bestDirect,
+                bestJob, bestJob - bestDirect);
+    std::printf("job overhead beyond its builder run: %.0f ms (pause %.0f, check %.0f, "
                 "verification %.0f, rest %.0f)\n",
-                bestJob - bestDirect, pauseMs, bestCheck, bestVerification,
-                bestJob - bestDirect - pauseMs - bestCheck - bestVerification);
+                bestAround, pauseMs, bestCheck, bestVerification, bestRest);
     std::printf("largest event-loop stall from the call to the box: %.1f ms (goal: <= %.0f ms)\n",
                 largestStall, StallGoalMs);
     return largestStall;

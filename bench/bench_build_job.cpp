@@ -1,43 +1,56 @@
-// Runs the whole build job headless on a folder of about 1 GiB and the same genisoimage command
-// directly, alternating, and prints the job's overhead beyond the builder and the largest gap
-// in the event loop while the builder runs.
+// Runs the whole build job headless (walk and check, pause, builder, read-back verification)
+// and the same genisoimage command directly, alternating, on two trees: 1 GiB in 64 large
+// files, and 200,000 small files in 2,000 folders. Prints the time of each step, the job's
+// overhead beyond the builder, and the longest the calling thread's event loop went without
+// turning between the call and the closing box (goal: never over 50 ms).
 //
-//   bench_build_job [folder] [runs] [output-directory]
+//   bench_build_job [runs] [output-directory] [large|small|both]
 
 #include "BuildJobView.h"
 #include "ImageBuildJob.h"
+#include "SmallFileTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <random>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
-constexpr int FileCount = 64;
-constexpr qint64 FileSize = qint64(16) << 20; // 64 × 16 MiB = 1 GiB
-constexpr double OverheadGoalMs = 50.0;
-constexpr double GapGoalMs = 50.0;
+using Clock = std::chrono::steady_clock;
 
-void generateFolder(const QString& folder)
+constexpr int LargeFileCount = 64;
+constexpr qint64 LargeFileSize = qint64(16) << 20; // 64 × 16 MiB = 1 GiB
+constexpr double StallGoalMs = 50.0;
+
+double msSince(Clock::time_point start, Clock::time_point at = Clock::now())
+{
+    return std::chrono::duration<double, std::milli>(at - start).count();
+}
+
+void generateLargeFolder(const QString& folder)
 {
     QDir().mkpath(folder);
     std::mt19937_64 random(20261214);
     QByteArray block(1 << 20, Qt::Uninitialized);
-    for (int i = 0; i < FileCount; ++i) {
+    for (int i = 0; i < LargeFileCount; ++i) {
         QFile file(QStringLiteral("%1/file-%2.bin").arg(folder).arg(i, 3, 10, QLatin1Char('0')));
-        if (file.exists() && file.size() == FileSize)
+        if (file.exists() && file.size() == LargeFileSize)
             continue;
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             qFatal("cannot write %s", qPrintable(file.fileName()));
-        for (qint64 written = 0; written < FileSize; written += block.size()) {
+        for (qint64 written = 0; written < LargeFileSize; written += block.size()) {
             auto* words = reinterpret_cast<quint64*>(block.data());
             std::generate(words, words + block.size() / 8, std::ref(random));
             file.write(block);
@@ -45,13 +58,84 @@ void generateFolder(const QString& folder)
     }
 }
 
-// A view that answers at once and records when the builder's run starts and ends.
+// Tells when the builder runs: a thread that looks for child processes of any of ours. The
+// job gives no other sign of the builder's start; a thread of its own keeps the event loop
+// being measured undisturbed.
+class ChildWatcher
+{
+public:
+    explicit ChildWatcher(Clock::time_point start) : m_start(start)
+    {
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~ChildWatcher()
+    {
+        m_done.store(true);
+        m_thread.join();
+    }
+    ChildWatcher(const ChildWatcher&) = delete;
+    ChildWatcher& operator=(const ChildWatcher&) = delete;
+
+    double firstSeenMs() const { return m_firstMs; }
+    double lastSeenMs() const { return m_lastMs; }
+
+private:
+    static bool hasChild()
+    {
+        DIR* tasks = ::opendir("/proc/self/task");
+        if (!tasks)
+            return false;
+        bool found = false;
+        while (const dirent* task = ::readdir(tasks)) {
+            if (task->d_name[0] == '.')
+                continue;
+            const QByteArray path = "/proc/self/task/" + QByteArray(task->d_name) + "/children";
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            char byte = 0;
+            found = ::read(fd, &byte, 1) > 0;
+            ::close(fd);
+            if (found)
+                break;
+        }
+        ::closedir(tasks);
+        return found;
+    }
+
+    void watch()
+    {
+        while (!m_done.load()) {
+            if (hasChild()) {
+                const double now = msSince(m_start);
+                if (m_firstMs < 0)
+                    m_firstMs = now;
+                m_lastMs = now;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    Clock::time_point m_start;
+    std::atomic<bool> m_done{false};
+    double m_firstMs = -1; // read after the join only
+    double m_lastMs = -1;
+    std::thread m_thread;
+};
+
+// A view that answers at once (No to the question) and records when the verification runs and
+// when the closing box comes.
 class BenchView : public BuildJobView
 {
 public:
+    explicit BenchView(Clock::time_point start) : m_start(start) {}
+
     QString folder;
     QString output;
     bool failed = false;
+    double verificationStartMs = -1;
+    double verificationEndMs = -1;
+    double boxMs = -1;
 
     QString folderText() const override { return folder; }
     QString outputText() const override { return output; }
@@ -59,76 +143,156 @@ public:
     QString labelText() const override { return QStringLiteral("Bench"); }
     bool hideBuilderOutput() const override { return true; }
     void setStartEnabled(bool) override {}
-    void setStartCaption(const QString&) override {}
+    void setStartCaption(const QString& caption) override
+    {
+        if (!caption.isEmpty() && verificationStartMs < 0)
+            verificationStartMs = msSince(m_start);
+        else if (caption.isEmpty() && verificationStartMs >= 0 && verificationEndMs < 0)
+            verificationEndMs = msSince(m_start);
+    }
     void setProgressRange(int, int) override {}
+    void setProgressPosition(int) override {}
     void setProgressText(const QString&) override {}
     bool askQuestion(const QString&, const QString&) override { return false; }
-    void setProgressPosition(int) override {}
-    void showMessage(const QString&, const QString&) override {}
+    void showMessage(const QString&, const QString&) override
+    {
+        if (boxMs < 0)
+            boxMs = msSince(m_start);
+    }
     void showError(const QString& text, const QString& details) override
     {
         failed = true;
         std::fprintf(stderr, "build failed: %s\n%s\n", qPrintable(text), qPrintable(details));
     }
+
+private:
+    Clock::time_point m_start;
 };
+
+QStringList builderArguments(const QString& folder, const QString& output)
+{
+    return {QStringLiteral("-J"),        QStringLiteral("-joliet-long"),
+            QStringLiteral("-jcharset"), QStringLiteral("UTF-8"),
+            QStringLiteral("-l"),        QStringLiteral("-r"),
+            QStringLiteral("-V"),        QStringLiteral("Bench"),
+            QStringLiteral("-o"),        output,
+            folder + QLatin1Char('/')};
+}
 
 // Each run writes a new image: replacing one in place would reuse pages the previous run
 // freed, and the comparison would measure the page cache instead of the job.
 double runDirect(const QString& folder, const QString& output)
 {
     QFile::remove(output);
-    QElapsedTimer timer;
-    timer.start();
+    const Clock::time_point start = Clock::now();
     QProcess builder;
     builder.setProcessChannelMode(QProcess::MergedChannels);
-    builder.start(QStringLiteral("genisoimage"),
-                  {QStringLiteral("-J"), QStringLiteral("-joliet-long"),
-                   QStringLiteral("-jcharset"), QStringLiteral("UTF-8"), QStringLiteral("-l"),
-                   QStringLiteral("-r"), QStringLiteral("-V"), QStringLiteral("Bench"),
-                   QStringLiteral("-o"), output, folder + QLatin1Char('/')});
+    builder.start(QStringLiteral("genisoimage"), builderArguments(folder, output));
     if (!builder.waitForFinished(-1) || builder.exitCode() != 0)
         qFatal("genisoimage failed: %s", builder.readAll().constData());
-    return timer.nsecsElapsed() / 1e6;
+    const double elapsed = msSince(start);
+    QFile::remove(output);
+    return elapsed;
 }
 
 struct JobRun
 {
-    double totalMs = 0;
-    double largestGapMs = 0;
+    double totalMs = 0; // from the call to the closing box
+    double checkMs = 0; // walk and check, and writing the builder out
+    double builderMs = 0;
+    double verificationMs = 0;
+    double largestStallMs = 0;
+    double stallAtMs = 0;
 };
 
 JobRun runJob(const QString& folder, const QString& output)
 {
     QFile::remove(output);
-    BenchView view;
+    const Clock::time_point start = Clock::now();
+    BenchView view(start);
     view.folder = folder;
     view.output = output;
 
-    // Ticks as often as the loop allows; gaps between ticks are time the loop was busy.
-    QElapsedTimer clock;
-    QList<qint64> ticks;
+    // Ticks as often as the loop allows; a gap between ticks is time the loop was busy.
+    JobRun run;
+    double lastTickMs = 0;
+    const auto tick = [&](double nowMs) {
+        if (nowMs - lastTickMs > run.largestStallMs) {
+            run.largestStallMs = nowMs - lastTickMs;
+            run.stallAtMs = lastTickMs;
+        }
+        lastTickMs = nowMs;
+    };
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks.append(clock.nsecsElapsed()); });
-    clock.start();
-    ticker.start(1);
-    runImageBuildJob(view);
-    const qint64 endNs = clock.nsecsElapsed();
-    ticker.stop();
-    if (view.failed)
-        qFatal("the build job failed");
-
-    // The loop only runs while the builder runs, so the first tick marks its start.
-    JobRun run;
-    run.totalMs = endNs / 1e6;
-    for (qsizetype i = 1; i < ticks.size(); ++i)
-        run.largestGapMs = std::max(run.largestGapMs, (ticks[i] - ticks[i - 1]) / 1e6);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (view.boxMs < 0)
+            tick(msSince(start));
+    });
+    {
+        const ChildWatcher watcher(start);
+        ticker.start(1);
+        runImageBuildJob(view);
+        ticker.stop();
+        if (view.failed || view.boxMs < 0)
+            qFatal("the build job failed");
+        tick(view.boxMs);
+        const double pauseMs = double(ImageBuildSettings::DefaultPayloadSettlePause.count());
+        run.checkMs = watcher.firstSeenMs() - pauseMs;
+        run.builderMs = watcher.lastSeenMs() - watcher.firstSeenMs();
+    }
+    run.totalMs = view.boxMs;
+    run.verificationMs = view.verificationEndMs - view.verificationStartMs;
+    QFile::remove(output);
     return run;
 }
 
-double best(const QList<double>& values)
+template <typename T, typename Field> double best(const QList<T>& runs, Field field)
 {
-    return *std::min_element(values.begin(), values.end());
+    double result = field(runs.first());
+    for (const T& run : runs)
+        result = std::min(result, field(run));
+    return result;
+}
+
+// Returns the largest stall met.
+double benchTree(const char* name, const QString& folder, const QString& output, int runs)
+{
+    std::printf("\n== %s: %s\n", name, qPrintable(folder));
+    runDirect(folder, output); // warms the page cache
+    QList<double> direct;
+    QList<JobRun> jobs;
+    for (int i = 0; i < runs; ++i) {
+        direct.append(runDirect(folder, output));
+        jobs.append(runJob(folder, output));
+        const JobRun& run = jobs.last();
+        std::printf("run %d: genisoimage %.0f ms | job %.0f ms = check %.0f + pause + builder %.0f "
+                    "+ verification %.0f + rest | largest stall %.1f ms at %.0f ms\n",
+                    i + 1, direct.last(), run.totalMs, run.checkMs, run.builderMs,
+                    run.verificationMs, run.largestStallMs, run.stallAtMs);
+    }
+    const double pauseMs = double(ImageBuildSettings::DefaultPayloadSettlePause.count());
+    const double bestDirect = *std::min_element(direct.begin(), direct.end());
+    const double bestJob = best(jobs, [](const JobRun& r) { return r.totalMs; });
+    // Each step's best, and what the job adds around its own run of the builder.
+    const double bestCheck = best(jobs, [](const JobRun& r) { return r.checkMs; });
+    const double bestVerification = best(jobs, [](const JobRun& r) { return r.verificationMs; });
+    const double bestAround = best(jobs, [](const JobRun& r) { return r.totalMs - r.builderMs; });
+    const double bestRest = best(jobs, [pauseMs](const JobRun& r) {
+        return r.totalMs - r.builderMs - r.checkMs - pauseMs - r.verificationMs;
+    });
+    double largestStall = 0;
+    for (const JobRun& run : std::as_const(jobs))
+        largestStall = std::max(largestStall, run.largestStallMs);
+    // Best of the runs: on a shared machine the least disturbed run is the most telling.
+    std::printf("best: genisoimage alone %.0f ms, job %.0f ms (difference %.0f ms)\n", bestDirect,
+                bestJob, bestJob - bestDirect);
+    std::printf("job overhead beyond its builder run: %.0f ms (pause %.0f, check %.0f, "
+                "verification %.0f, rest %.0f)\n",
+                bestAround, pauseMs, bestCheck, bestVerification, bestRest);
+    std::printf("largest event-loop stall from the call to the box: %.1f ms (goal: <= %.0f ms)\n",
+                largestStall, StallGoalMs);
+    return largestStall;
 }
 
 } // namespace
@@ -137,37 +301,24 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    const QString folder =
-        arguments.value(1, QDir::tempPath() + QStringLiteral("/tavrenix-bench-1gib"));
-    const int runs = std::max(1, arguments.value(2, QStringLiteral("5")).toInt());
+    const int runs = std::max(1, arguments.value(1, QStringLiteral("2")).toInt());
     const QString output =
-        arguments.value(3, QDir::tempPath()) + QStringLiteral("/tavrenix-bench.iso");
+        arguments.value(2, QDir::tempPath()) + QStringLiteral("/tavrenix-bench.iso");
+    const QString trees = arguments.value(3, QStringLiteral("both"));
 
-    std::printf("folder: %s (%d files of %lld MiB)\n", qPrintable(folder), FileCount,
-                FileSize >> 20);
-    generateFolder(folder);
-    runDirect(folder, output); // warms the page cache
-
-    QList<double> direct, job, gaps;
-    for (int i = 0; i < runs; ++i) {
-        direct.append(runDirect(folder, output));
-        const JobRun run = runJob(folder, output);
-        job.append(run.totalMs);
-        gaps.append(run.largestGapMs);
-        std::printf("run %d: genisoimage %.0f ms, job %.0f ms, largest loop gap %.1f ms\n", i + 1,
-                    direct.last(), run.totalMs, run.largestGapMs);
+    double largestStall = 0;
+    if (trees != QLatin1String("small")) {
+        const QString folder = QDir::tempPath() + QStringLiteral("/tavrenix-bench-1gib");
+        generateLargeFolder(folder);
+        largestStall = std::max(largestStall, benchTree("1 GiB in 64 files", folder, output, runs));
     }
-    QFile::remove(output);
-
-    const double pauseMs = double(ImageBuildSettings::DefaultPayloadSettlePause.count());
-    // Best of the runs: on a shared machine the least disturbed run is the most telling.
-    const double overhead = best(job) - best(direct);
-    const double largestGap = *std::max_element(gaps.begin(), gaps.end());
-    std::printf("best: genisoimage %.0f ms, job %.0f ms\n", best(direct), best(job));
-    std::printf(
-        "job overhead beyond the builder: %.0f ms = %.0f ms pause + %.1f ms (goal: < %.0f ms)\n",
-        overhead, pauseMs, overhead - pauseMs, OverheadGoalMs);
-    std::printf("largest event-loop gap while the builder runs: %.1f ms (goal: < %.0f ms)\n",
-                largestGap, GapGoalMs);
+    if (trees != QLatin1String("large")) {
+        const QByteArray folder = SmallFileTree::defaultRoot();
+        SmallFileTree::ensure(folder);
+        largestStall = std::max(largestStall, benchTree("200,000 small files in 2,000 folders",
+                                                        QFile::decodeName(folder), output, runs));
+    }
+    std::printf("\nlargest stall overall: %.1f ms (goal: <= %.0f ms): %s\n", largestStall,
+                StallGoalMs, largestStall <= StallGoalMs ? "met" : "NOT met");
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "NameCharsetGuess.h"
 
 #include "DisplayName.h"
+#include "IconvConverter.h"
 
 #include <QChar>
 
 #include <algorithm>
-#include <iconv.h>
 #include <optional>
 
 namespace {
@@ -21,23 +21,13 @@ constexpr double WordLikeScore = 0.5;
 
 std::optional<QString> decode(const char* charset, const QByteArray& name)
 {
-    const iconv_t handle = iconv_open("UTF-16LE", charset);
-    if (handle == reinterpret_cast<iconv_t>(-1))
+    const std::optional<QByteArray> output = IconvConverter("UTF-16LE", charset).convert(name);
+    if (!output)
         return std::nullopt;
-    QByteArray output(name.size() * 4 + 16, Qt::Uninitialized);
-    char* in = const_cast<char*>(name.constData());
-    size_t inLeft = size_t(name.size());
-    char* out = output.data();
-    size_t outLeft = size_t(output.size());
-    const bool converted = iconv(handle, &in, &inLeft, &out, &outLeft) != size_t(-1) &&
-                           iconv(handle, nullptr, nullptr, &out, &outLeft) != size_t(-1);
-    iconv_close(handle);
-    if (!converted)
-        return std::nullopt;
-    const qsizetype units = (out - output.constData()) / 2;
+    const qsizetype units = output->size() / 2;
     QString text(units, Qt::Uninitialized);
     for (qsizetype i = 0; i < units; ++i)
-        text[i] = QChar(char16_t(uchar(output[2 * i]) | (uchar(output[2 * i + 1]) << 8)));
+        text[i] = QChar(char16_t(uchar(output->at(2 * i)) | (uchar(output->at(2 * i + 1)) << 8)));
     return text;
 }
 

@@ -1,6 +1,8 @@
 #include "ImageVerifier.h"
 
+#include "FileDescriptor.h"
 #include "IsoImageReader.h"
+#include "SystemError.h"
 
 #include <QFile>
 
@@ -29,31 +31,6 @@ constexpr auto ProgressInterval = std::chrono::milliseconds(50);
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 constexpr qsizetype MaxLinkLength = 65536;
 
-class Descriptor
-{
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
-
 struct DirCloser
 {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -62,11 +39,6 @@ struct DirCloser
 std::string_view stringView(QByteArrayView view)
 {
     return {view.data(), size_t(view.size())};
-}
-
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString displayPath(QByteArrayView path)
@@ -156,7 +128,7 @@ struct Frame
         Directory joliet;
     };
 
-    Descriptor fd;
+    FileDescriptor fd;
     QByteArray path;
     QByteArray names;
     std::vector<Subfolder> subfolders;
@@ -282,9 +254,9 @@ void Verification::run(const QString& imagePath, const QString& folderPath)
     // Entries are opened relative to their folder's descriptor: no path grows with the depth,
     // and a folder swapped for a link below the root is not followed.
     Frame root;
-    root.fd = Descriptor(::open(QFile::encodeName(folderPath).constData(), FolderFlags));
+    root.fd = FileDescriptor(::open(QFile::encodeName(folderPath).constData(), FolderFlags));
     if (!root.fd) {
-        difference(QStringLiteral("Cannot open the folder: %1").arg(errnoText(errno)));
+        difference(QStringLiteral("Cannot open the folder: %1").arg(systemErrorText(errno)));
         return;
     }
 
@@ -317,11 +289,11 @@ void Verification::run(const QString& imagePath, const QString& folderPath)
         const Frame::Subfolder subfolder = top.subfolders[top.next++];
         Frame child;
         child.path = childPath(top.path, top.name(subfolder));
-        child.fd = Descriptor(::openat(top.fd.get(), top.name(subfolder).toByteArray().constData(),
-                                       FolderFlags | O_NOFOLLOW));
+        child.fd = FileDescriptor(::openat(
+            top.fd.get(), top.name(subfolder).toByteArray().constData(), FolderFlags | O_NOFOLLOW));
         if (!child.fd) {
             difference(QStringLiteral("Unreadable folder: %1 (%2)")
-                           .arg(displayPath(child.path), errnoText(errno)));
+                           .arg(displayPath(child.path), systemErrorText(errno)));
             continue;
         }
         compareFolder(child, subfolder.primary,
@@ -338,7 +310,7 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
     auto disk = std::make_unique<DiskListing>(listFolder(frame.fd.get()));
     if (disk->error != 0) {
         difference(QStringLiteral("Unreadable folder: %1 (%2)")
-                       .arg(displayPath(frame.path), errnoText(disk->error)));
+                       .arg(displayPath(frame.path), systemErrorText(disk->error)));
         return;
     }
     Reader::Listing image =
@@ -547,12 +519,13 @@ void Verification::compareFile(int folder, const QByteArray& path, const Reader:
     const QString where = joliet ? QStringLiteral(" in the Joliet tree") : QString();
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     // Not blocking: a FIFO put where the file was must not stall the verification.
-    const Descriptor file(::openat(folder, name.constData(),
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const FileDescriptor file(::openat(folder, name.constData(),
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat status
     {};
     if (!file || ::fstat(file.get(), &status) != 0) {
-        difference(QStringLiteral("Unreadable: %1 (%2)").arg(displayPath(path), errnoText(errno)));
+        difference(
+            QStringLiteral("Unreadable: %1 (%2)").arg(displayPath(path), systemErrorText(errno)));
         return;
     }
     if (!S_ISREG(status.st_mode)) {
@@ -587,7 +560,7 @@ void Verification::compareFile(int folder, const QByteArray& path, const Reader:
                     continue;
                 if (n <= 0) {
                     difference(n < 0 ? QStringLiteral("Unreadable: %1 (%2)")
-                                           .arg(displayPath(path), errnoText(errno))
+                                           .arg(displayPath(path), systemErrorText(errno))
                                      : QStringLiteral("Changed while being compared: %1")
                                            .arg(displayPath(path)));
                     return;
@@ -632,8 +605,8 @@ void Verification::compareLink(int folder, const QByteArray& path, QByteArrayVie
         const ssize_t length =
             ::readlinkat(folder, nameBytes.constData(), target.data(), size_t(target.size()));
         if (length < 0) {
-            difference(
-                QStringLiteral("Unreadable: %1 (%2)").arg(displayPath(path), errnoText(errno)));
+            difference(QStringLiteral("Unreadable: %1 (%2)")
+                           .arg(displayPath(path), systemErrorText(errno)));
             return;
         }
         // A target that fills the buffer may have been cut: try again with a larger one.

@@ -1,5 +1,7 @@
 #include "FolderWalker.h"
 
+#include "FileDescriptor.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -54,38 +56,6 @@ unsigned char typeOfMode(mode_t mode)
            : S_ISBLK(mode)  ? DT_BLK
                             : DT_UNKNOWN;
 }
-
-class FileDescriptor
-{
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { reset(); }
-
-    int get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-    int m_fd = -1;
-};
 
 // A folder on the stack, or one already listed whose subfolders still wait to be opened.
 struct Folder

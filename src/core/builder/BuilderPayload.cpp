@@ -2,6 +2,7 @@
 
 #include "BuildError.h"
 #include "PrivateDirectory.h"
+#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,11 +34,6 @@ QString resourcePath(const QString& type, const QString& name)
     return {};
 }
 
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // The reasons a directory is passed over, in the words the user reads.
 QString reasonFor(int error)
 {
@@ -55,7 +51,7 @@ QString reasonFor(int error)
     case EDQUOT:
         return QStringLiteral("no space left on device");
     default:
-        return systemText(error);
+        return systemErrorText(error);
     }
 }
 
@@ -164,7 +160,7 @@ void extractResourceToFile(const QString& type, const QString& name, const QStri
     const int file =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (file < 0)
-        throw BuildError(QStringLiteral("Cannot create file %1").arg(path), systemText(errno));
+        throw BuildError(QStringLiteral("Cannot create file %1").arg(path), systemErrorText(errno));
     const QByteArray bytes = resource.readAll();
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -175,13 +171,14 @@ void extractResourceToFile(const QString& type, const QString& name, const QStri
             const int error = written < 0 ? errno : ENOSPC;
             ::close(file);
             throw BuildError(
-                QStringLiteral("Cannot write file %1: %2").arg(path, systemText(error)));
+                QStringLiteral("Cannot write file %1: %2").arg(path, systemErrorText(error)));
         }
         done += written;
     }
     // A file system may report a failed write only when the file is closed.
     if (::close(file) != 0 && errno != EINTR)
-        throw BuildError(QStringLiteral("Cannot write file %1: %2").arg(path, systemText(errno)));
+        throw BuildError(
+            QStringLiteral("Cannot write file %1: %2").arg(path, systemErrorText(errno)));
 }
 
 BuilderPayload::BuilderPayload(const QString& builderResource)

@@ -1,5 +1,7 @@
 #include "IsoImageReader.h"
 
+#include "SystemError.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -81,11 +83,6 @@ const uchar* bytes(QByteArrayView view)
 std::string_view stringView(QByteArrayView view)
 {
     return {view.data(), size_t(view.size())};
-}
-
-QString errnoText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // Kinds in a Rock Ridge mode, which uses the POSIX values whatever the host.
@@ -264,7 +261,7 @@ bool IsoImageReader::open(const QString& path)
     m_continuationCacheOffset = -1;
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (m_fd < 0) {
-        m_error = QStringLiteral("cannot open the image: %1").arg(errnoText());
+        m_error = QStringLiteral("cannot open the image: %1").arg(systemErrorText(errno));
         return false;
     }
     struct stat status
@@ -385,8 +382,9 @@ bool IsoImageReader::read(qint64 offset, char* data, qint64 length, QString* err
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
-            *error = got < 0 ? QStringLiteral("cannot read the image: %1").arg(errnoText())
-                             : QStringLiteral("the image ends early");
+            *error = got < 0
+                         ? QStringLiteral("cannot read the image: %1").arg(systemErrorText(errno))
+                         : QStringLiteral("the image ends early");
             return false;
         }
         data += got;

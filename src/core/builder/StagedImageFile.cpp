@@ -2,6 +2,7 @@
 
 #include "BuildError.h"
 #include "PrivateDirectory.h"
+#include "SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,11 +28,6 @@ mode_t currentUmask()
     return mask;
 }
 
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 } // namespace
 
 StagedImageFile::StagedImageFile(const QString& targetPath)
@@ -42,7 +38,7 @@ StagedImageFile::StagedImageFile(const QString& targetPath)
     m_directory = std::make_unique<PrivateDirectory>(folder, StagingPrefix);
     if (!m_directory->isValid()) {
         throw BuildError(QStringLiteral("Cannot create the image file in %1: %2")
-                             .arg(folder, systemText(m_directory->error())));
+                             .arg(folder, systemErrorText(m_directory->error())));
     }
 }
 
@@ -70,6 +66,6 @@ void StagedImageFile::commit()
     if (::chmod(staged.constData(), mode) != 0 ||
         std::rename(staged.constData(), target.constData()) != 0) {
         throw BuildError(QStringLiteral("Cannot write the image file %1: %2")
-                             .arg(m_targetPath, systemText(errno)));
+                             .arg(m_targetPath, systemErrorText(errno)));
     }
 }

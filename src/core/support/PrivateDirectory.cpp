@@ -1,5 +1,7 @@
 #include "PrivateDirectory.h"
 
+#include "FileDescriptor.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -19,26 +21,6 @@ namespace {
 constexpr char LockFileName[] = ".tavrenix.lock";
 constexpr char PendingLockFileName[] = ".tavrenix.lock.new";
 constexpr int UniqueLength = 6; // the XXXXXX of mkdtemp
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int descriptor = -1) : m_descriptor(descriptor) {}
-    ~Descriptor()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_descriptor; }
-    bool isValid() const { return m_descriptor >= 0; }
-    int release() { return std::exchange(m_descriptor, -1); }
-
-private:
-    int m_descriptor;
-};
 
 int openDirectoryAt(int parent, const char* name)
 {
@@ -69,7 +51,7 @@ void removeContents(int directory)
         // Linux says EISDIR for a folder, POSIX allows EPERM.
         if (::unlinkat(directory, name.constData(), 0) == 0 || (errno != EISDIR && errno != EPERM))
             continue;
-        const Descriptor inner(openDirectoryAt(directory, name.constData()));
+        const FileDescriptor inner(openDirectoryAt(directory, name.constData()));
         if (inner.isValid())
             removeContents(inner.get());
         ::unlinkat(directory, name.constData(), AT_REMOVEDIR);
@@ -91,14 +73,14 @@ bool hasOurName(const QByteArray& name, const QByteArray& prefix)
 
 bool removeIfStale(int parent, const QByteArray& name)
 {
-    const Descriptor directory(openDirectoryAt(parent, name.constData()));
+    const FileDescriptor directory(openDirectoryAt(parent, name.constData()));
     struct stat status
     {};
     if (!directory.isValid() || ::fstat(directory.get(), &status) != 0 ||
         status.st_uid != ::geteuid())
         return false;
     // O_NONBLOCK: a FIFO put in the lock file's place must not hold the sweep up.
-    const Descriptor lock(
+    const FileDescriptor lock(
         ::openat(directory.get(), LockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!lock.isValid() || ::fstat(lock.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_uid != ::geteuid())
@@ -120,11 +102,11 @@ PrivateDirectory::PrivateDirectory(const QString& parent, const QString& prefix)
         return;
     }
     // The lock file gets its name only once locked, so a sweeping copy never finds it free.
-    const Descriptor directory(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    Descriptor lock(directory.isValid()
-                        ? ::openat(directory.get(), PendingLockFileName,
-                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
-                        : -1);
+    const FileDescriptor directory(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor lock(directory.isValid()
+                            ? ::openat(directory.get(), PendingLockFileName,
+                                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                            : -1);
     if (!lock.isValid() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 ||
         ::renameat(directory.get(), PendingLockFileName, directory.get(), LockFileName) != 0) {
         m_error = errno;
@@ -142,7 +124,7 @@ PrivateDirectory::~PrivateDirectory()
     if (!isValid())
         return;
     const QByteArray path = QFile::encodeName(m_path);
-    const Descriptor directory(
+    const FileDescriptor directory(
         ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (directory.isValid())
         removeContents(directory.get());
@@ -158,7 +140,7 @@ QString PrivateDirectory::filePath(const QString& name) const
 
 int PrivateDirectory::removeStale(const QString& parent, const QString& prefix)
 {
-    const Descriptor directory(
+    const FileDescriptor directory(
         ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory.isValid())
         return 0;

@@ -1,4 +1,4 @@
-// Runs the whole build job headless (walk and check, pause, builder, read-back verification)
+// Runs the whole build job headless (walk and check, builder, verification)
 // and the same genisoimage command directly, alternating, on two trees: 1 GiB in 64 large
 // files, and 200,000 small files in 2,000 folders. Prints the time of each step, the job's
 // overhead beyond the builder, and the longest the calling thread's event loop went without
@@ -6,12 +6,14 @@
 //
 //   bench_build_job [runs] [output-directory] [large|small|both]
 
-#include "BuildJobView.h"
+#include "BuildOutcomeText.h"
+#include "BuildRequest.h"
 #include "ImageBuildJob.h"
 #include "SmallFileTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
@@ -123,52 +125,6 @@ private:
     std::thread m_thread;
 };
 
-// A view that answers at once (No to the question) and records when the verification runs and
-// when the closing box comes.
-class BenchView : public BuildJobView
-{
-public:
-    explicit BenchView(Clock::time_point start) : m_start(start) {}
-
-    QString folder;
-    QString output;
-    bool failed = false;
-    double verificationStartMs = -1;
-    double verificationEndMs = -1;
-    double boxMs = -1;
-
-    QString folderText() const override { return folder; }
-    QString outputText() const override { return output; }
-    QString charsetText() const override { return QStringLiteral("UTF-8"); }
-    QString labelText() const override { return QStringLiteral("Bench"); }
-    bool hideBuilderOutput() const override { return true; }
-    void setStartEnabled(bool) override {}
-    void setStartCaption(const QString& caption) override
-    {
-        if (!caption.isEmpty() && verificationStartMs < 0)
-            verificationStartMs = msSince(m_start);
-        else if (caption.isEmpty() && verificationStartMs >= 0 && verificationEndMs < 0)
-            verificationEndMs = msSince(m_start);
-    }
-    void setProgressRange(int, int) override {}
-    void setProgressPosition(int) override {}
-    void setProgressText(const QString&) override {}
-    bool askQuestion(const QString&, const QString&) override { return false; }
-    void showMessage(const QString&, const QString&) override
-    {
-        if (boxMs < 0)
-            boxMs = msSince(m_start);
-    }
-    void showError(const QString& text, const QString& details) override
-    {
-        failed = true;
-        std::fprintf(stderr, "build failed: %s\n%s\n", qPrintable(text), qPrintable(details));
-    }
-
-private:
-    Clock::time_point m_start;
-};
-
 QStringList builderArguments(const QString& folder, const QString& output)
 {
     return {QStringLiteral("-J"),        QStringLiteral("-joliet-long"),
@@ -209,13 +165,18 @@ JobRun runJob(const QString& folder, const QString& output)
 {
     QFile::remove(output);
     const Clock::time_point start = Clock::now();
-    BenchView view(start);
-    view.folder = folder;
-    view.output = output;
+    const RequestOrRefusal made =
+        makeBuildRequest({folder, output, QStringLiteral("UTF-8"), QStringLiteral("Bench"), true});
+    if (!made.request)
+        qFatal("refused: %s", qPrintable(made.refusal));
+    ImageBuildJob job(*made.request);
 
     // Ticks as often as the loop allows; a gap between ticks is time the loop was busy.
     JobRun run;
     double lastTickMs = 0;
+    double buildingMs = -1;
+    double verifyingMs = -1;
+    double endMs = -1;
     const auto tick = [&](double nowMs) {
         if (nowMs - lastTickMs > run.largestStallMs) {
             run.largestStallMs = nowMs - lastTickMs;
@@ -225,24 +186,36 @@ JobRun runJob(const QString& folder, const QString& output)
     };
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (view.boxMs < 0)
-            tick(msSince(start));
+    QObject::connect(&ticker, &QTimer::timeout, [&] { tick(msSince(start)); });
+    QObject::connect(&job, &ImageBuildJob::stepChanged, [&](BuildStep step) {
+        if (step == BuildStep::Building && buildingMs < 0)
+            buildingMs = msSince(start);
+        if (step == BuildStep::Verifying && verifyingMs < 0)
+            verifyingMs = msSince(start);
+    });
+    QEventLoop loop;
+    QObject::connect(&job, &ImageBuildJob::questionAsked, [&job] { job.answerQuestion(false); });
+    QObject::connect(&job, &ImageBuildJob::finished, [&](const BuildOutcome& outcome) {
+        endMs = msSince(start);
+        if (!outcome.succeeded()) {
+            const OutcomeMessage message = outcomeMessage(outcome);
+            qFatal("the build job failed: %s\n%s", qPrintable(message.text),
+                   qPrintable(message.details));
+        }
+        loop.quit();
     });
     {
         const ChildWatcher watcher(start);
         ticker.start(1);
-        runImageBuildJob(view);
+        job.start();
+        loop.exec();
         ticker.stop();
-        if (view.failed || view.boxMs < 0)
-            qFatal("the build job failed");
-        tick(view.boxMs);
-        const double pauseMs = double(ImageBuildSettings::DefaultPayloadSettlePause.count());
-        run.checkMs = watcher.firstSeenMs() - pauseMs;
+        tick(endMs);
+        run.checkMs = buildingMs;
         run.builderMs = watcher.lastSeenMs() - watcher.firstSeenMs();
     }
-    run.totalMs = view.boxMs;
-    run.verificationMs = view.verificationEndMs - view.verificationStartMs;
+    run.totalMs = endMs;
+    run.verificationMs = verifyingMs >= 0 ? endMs - verifyingMs : 0;
     QFile::remove(output);
     return run;
 }
@@ -266,20 +239,19 @@ double benchTree(const char* name, const QString& folder, const QString& output,
         direct.append(runDirect(folder, output));
         jobs.append(runJob(folder, output));
         const JobRun& run = jobs.last();
-        std::printf("run %d: genisoimage %.0f ms | job %.0f ms = check %.0f + pause + builder %.0f "
+        std::printf("run %d: genisoimage %.0f ms | job %.0f ms = check %.0f + builder %.0f "
                     "+ verification %.0f + rest | largest stall %.1f ms at %.0f ms\n",
                     i + 1, direct.last(), run.totalMs, run.checkMs, run.builderMs,
                     run.verificationMs, run.largestStallMs, run.stallAtMs);
     }
-    const double pauseMs = double(ImageBuildSettings::DefaultPayloadSettlePause.count());
     const double bestDirect = *std::min_element(direct.begin(), direct.end());
     const double bestJob = best(jobs, [](const JobRun& r) { return r.totalMs; });
     // Each step's best, and what the job adds around its own run of the builder.
     const double bestCheck = best(jobs, [](const JobRun& r) { return r.checkMs; });
     const double bestVerification = best(jobs, [](const JobRun& r) { return r.verificationMs; });
     const double bestAround = best(jobs, [](const JobRun& r) { return r.totalMs - r.builderMs; });
-    const double bestRest = best(jobs, [pauseMs](const JobRun& r) {
-        return r.totalMs - r.builderMs - r.checkMs - pauseMs - r.verificationMs;
+    const double bestRest = best(jobs, [](const JobRun& r) {
+        return r.totalMs - r.builderMs - r.checkMs - r.verificationMs;
     });
     double largestStall = 0;
     for (const JobRun& run : std::as_const(jobs))
@@ -287,9 +259,9 @@ double benchTree(const char* name, const QString& folder, const QString& output,
     // Best of the runs: on a shared machine the least disturbed run is the most telling.
     std::printf("best: genisoimage alone %.0f ms, job %.0f ms (difference %.0f ms)\n", bestDirect,
                 bestJob, bestJob - bestDirect);
-    std::printf("job overhead beyond its builder run: %.0f ms (pause %.0f, check %.0f, "
-                "verification %.0f, rest %.0f)\n",
-                bestAround, pauseMs, bestCheck, bestVerification, bestRest);
+    std::printf("job overhead beyond its builder run: %.0f ms (check %.0f, verification %.0f, "
+                "rest %.0f)\n",
+                bestAround, bestCheck, bestVerification, bestRest);
     std::printf("largest event-loop stall from the call to the box: %.1f ms (goal: <= %.0f ms)\n",
                 largestStall, StallGoalMs);
     return largestStall;

@@ -152,7 +152,7 @@ int main(int argc, char* argv[])
         std::vector<double> seconds;
         qint64 changes = 0;
         for (int run = 0; run < runs; ++run) {
-            FolderCheck check(QStringLiteral("UTF-8"));
+            FolderCheck check(Charset(QStringLiteral("UTF-8")));
             QElapsedTimer timer;
             timer.start();
             std::vector<std::thread> workers;
@@ -206,7 +206,7 @@ int main(int argc, char* argv[])
             nullptr));
         QElapsedTimer timer;
         timer.start();
-        FolderCheck check(QStringLiteral("UTF-8"));
+        FolderCheck check(Charset(QStringLiteral("UTF-8")));
         for (const WalkedFolder& folder : walk(root))
             check.addFolder(folder);
         estimate = check.report(QStringLiteral("label"), -1).estimatedBlocks;

@@ -5,6 +5,7 @@
 //
 //   bench_prebuild_check [runs] [folder]
 
+#include "BuildRequest.h"
 #include "PrebuildCheck.h"
 #include "SmallFileTree.h"
 
@@ -39,8 +40,10 @@ CheckRun runCheck(const QString& folder)
 {
     QElapsedTimer timer;
     timer.start();
-    const PrebuildCheck check = checkFolderBeforeBuild(folder, QStringLiteral("UTF-8"),
-                                                       QStringLiteral("Bench"), QDir::tempPath());
+    const RequestOrRefusal made =
+        makeBuildRequest({folder, QDir::tempPath() + QStringLiteral("/bench.iso"),
+                          QStringLiteral("UTF-8"), QStringLiteral("Bench")});
+    const PrebuildCheck check = checkFolderBeforeBuild(*made.request);
     const double ms = timer.nsecsElapsed() / 1e6;
     if (check.stopped)
         qFatal("the check stopped");

@@ -8,6 +8,7 @@
 //
 //   bench_verify [work-dir] [runs] [--keep]
 
+#include "BuildRequest.h"
 #include "BuilderArguments.h"
 #include "ImageVerifier.h"
 
@@ -122,8 +123,11 @@ void buildImage(const QString& folder, const QString& image)
     if (builder.isEmpty())
         qFatal("genisoimage is not installed");
     QStringList arguments{QStringLiteral("-quiet")};
-    for (const QByteArray& argument :
-         builderArguments(QStringLiteral("UTF-8"), QByteArrayLiteral("BENCH"), image, folder))
+    BuildRequest request;
+    request.folder = folder;
+    request.charset = Charset(QStringLiteral("UTF-8"));
+    request.label = QByteArrayLiteral("BENCH");
+    for (const QByteArray& argument : builderArguments(request, image))
         arguments.append(QFile::decodeName(argument));
     run(builder, arguments);
 }

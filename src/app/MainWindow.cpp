@@ -1,13 +1,14 @@
 #include "MainWindow.h"
 
+#include "BuildOutcomeText.h"
 #include "CharsetReferenceWindow.h"
 #include "CreditAddresses.h"
 #include "DesktopPlacement.h"
 #include "DroppedFolder.h"
+#include "FolderCheckText.h"
 #include "FolderSize.h"
 #include "LocaleCharset.h"
 #include "MessageBox.h"
-#include "StopRequest.h"
 #include "TavrenixApplication.h"
 #include "WindowLook.h"
 #include "ui_MainWindow.h"
@@ -21,8 +22,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QMimeData>
-#include <QScopeGuard>
-#include <QScopedValueRollback>
+#include <QShortcut>
 #include <QUrl>
 
 #include <initializer_list>
@@ -62,6 +62,7 @@ MainWindow::MainWindow(QWidget* parent)
     setFont(WindowLook::font());
     setWindowIcon(WindowLook::icon());
     setWindowTitle(windowTitle() + QLatin1String(CreditAddresses::TranslatorHost));
+    m_title = windowTitle();
 
     // Labels fit their captions, growing to the right. The folder size has room up to the
     // window's edge for any size it may show.
@@ -93,14 +94,25 @@ MainWindow::MainWindow(QWidget* parent)
 
     connectHandler(m_ui->folderButton, &QPushButton::clicked, &MainWindow::chooseFolder);
     connectHandler(m_ui->imageButton, &QPushButton::clicked, &MainWindow::chooseImageFile);
-    connectHandler(m_ui->startButton, &QPushButton::clicked, &MainWindow::startBuild);
+    connectHandler(m_ui->startButton, &QPushButton::clicked, &MainWindow::startOrStopBuild);
+    // Escape stops a build as the button does; outside a build it does nothing.
+    auto* stopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stopShortcut->setContext(Qt::WindowShortcut);
+    connect(stopShortcut, &QShortcut::activated, this, &MainWindow::stopBuild);
     connectHandler(m_ui->makerLabel, &ClickableLabel::clicked, &MainWindow::openMakerPage);
     connectHandler(m_ui->translatorLabel, &ClickableLabel::clicked,
                    &MainWindow::openTranslatorPage);
     connectHandler(m_ui->charsetHelpButton, &QPushButton::clicked,
                    &MainWindow::showCharsetReference);
-    if (auto* application = qobject_cast<TavrenixApplication*>(QCoreApplication::instance()))
-        connect(application, &TavrenixApplication::terminating, this, &MainWindow::stopBuild);
+    if (auto* application = qobject_cast<TavrenixApplication*>(QCoreApplication::instance())) {
+        connect(application, &TavrenixApplication::terminating, this, [this] {
+            // The program ends once the stopped build has cleaned up and said so.
+            if (m_job) {
+                TavrenixApplication::holdExit();
+                stopBuild();
+            }
+        });
+    }
 }
 
 MainWindow::~MainWindow() = default;
@@ -108,14 +120,14 @@ MainWindow::~MainWindow() = default;
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     stopFolderScan();
-    if (!m_building) {
+    if (!m_job) {
         QWidget::closeEvent(event);
         return;
     }
-    // The builder runs to its end and cleans up; the window closes when the build has
-    // returned. Nobody waits for its success box, but a failure must still be seen.
-    m_closeRequested = true;
-    MessageBox::setClosing(true);
+    // The build runs to its end and cleans up; the window closes when it has ended. Nobody
+    // waits for its success box, but a failure must still be seen. Stop still works.
+    m_closeWhenBuilt = true;
+    setWindowTitle(tr("%1 — se fermera à la fin de la génération").arg(m_title));
     event->ignore();
 }
 
@@ -174,7 +186,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 bool MainWindow::acceptFolderDrag(QDropEvent& event) const
 {
-    if (m_building || droppedFolder(event.mimeData()).isEmpty()) {
+    if (m_job || droppedFolder(event.mimeData()).isEmpty()) {
         event.ignore();
         return false;
     }
@@ -235,32 +247,112 @@ void MainWindow::stopFolderScan()
 
 void MainWindow::updateStartEnabled()
 {
-    m_ui->startButton->setEnabled(m_startAllowed && !m_folderScan.isRunning());
+    // During a build the button stops it.
+    m_ui->startButton->setEnabled(m_job || !m_folderScan.isRunning());
+}
+
+BuildInputs MainWindow::buildInputs() const
+{
+    return {m_ui->folderEdit->text(), m_ui->imageEdit->text(), m_ui->charsetCombo->currentText(),
+            m_ui->volumeLabelEdit->text(), m_ui->hideBuilderOutputCheck->isChecked()};
+}
+
+void MainWindow::startOrStopBuild()
+{
+    if (m_job)
+        stopBuild();
+    else
+        startBuild();
 }
 
 void MainWindow::startBuild()
 {
-    StopRequest stop;
-    const QScopedValueRollback building(m_building, true);
-    const QScopedValueRollback buildStop(m_buildStop, &stop);
-    m_buildFailed = false;
-    m_buildOutcomeShown = false;
-    const auto closeWhenAsked = qScopeGuard([this] {
-        m_desktopBuildStatus.abandon(); // in case the job ended without a word
-        if (!m_closeRequested)
-            return;
-        if (m_buildFailed)
-            TavrenixApplication::raiseExitStatus(1);
-        QMetaObject::invokeMethod(
-            this, [this] { close(); }, Qt::QueuedConnection);
-    });
-    runImageBuildJob(*this, m_buildSettings, &stop);
+    RequestOrRefusal made = makeBuildRequest(buildInputs());
+    if (!made.request) {
+        MessageBox::information(this, made.refusal);
+        return;
+    }
+    m_job = std::make_unique<ImageBuildJob>(std::move(*made.request), m_buildSettings);
+    connect(m_job.get(), &ImageBuildJob::stepChanged, this, &MainWindow::showBuildStep);
+    connect(m_job.get(), &ImageBuildJob::progressChanged, this, &MainWindow::showBuildProgress);
+    connect(m_job.get(), &ImageBuildJob::questionAsked, this, &MainWindow::askAboutUnreadable);
+    connect(m_job.get(), &ImageBuildJob::finished, this, &MainWindow::endBuild);
+    m_ui->startButton->setText(tr("Arrêter"));
+    updateStartEnabled();
+    m_desktopBuildStatus.start();
+    m_job->start();
 }
 
 void MainWindow::stopBuild()
 {
-    if (m_buildStop)
-        m_buildStop->request();
+    if (m_job)
+        m_job->cancel();
+}
+
+void MainWindow::showBuildStep(BuildStep step)
+{
+    m_buildStep = step;
+}
+
+void MainWindow::showBuildProgress(const BuildProgress& progress)
+{
+    if (progress.busy) {
+        setBar(0, 0, 0, {});
+        return;
+    }
+    QString text = buildProgressText(progress);
+    if (m_buildStep == BuildStep::Verifying)
+        text = tr("Vérification… %1").arg(text);
+    setBar(0, 100, progress.percent, text);
+    m_desktopBuildStatus.setProgress(progress.percent / 100.0);
+}
+
+void MainWindow::setBar(int minimum, int maximum, int position, const QString& text)
+{
+    m_ui->progressBar->setFormat(text);
+    m_ui->progressBar->setTextVisible(!text.isEmpty());
+    m_ui->progressBar->setRange(minimum, maximum);
+    m_ui->progressBar->setValue(position);
+}
+
+void MainWindow::askAboutUnreadable(const FolderCheckReport& check)
+{
+    // Nobody is left to answer once the window is closing: build nothing.
+    if (m_closeWhenBuilt) {
+        m_job->answerQuestion(false);
+        return;
+    }
+    const CheckMessage question = unreadableQuestion(check);
+    m_job->answerQuestion(MessageBox::question(this, question.text, question.details));
+}
+
+void MainWindow::endBuild(const BuildOutcome& outcome)
+{
+    // The job goes once its signal has returned.
+    std::unique_ptr<ImageBuildJob> job = std::move(m_job);
+    job.release()->deleteLater();
+
+    const OutcomeMessage message = outcomeMessage(outcome);
+    m_desktopBuildStatus.finish(outcome.succeeded(), QFileInfo(outcome.imagePath).fileName(),
+                                isActiveWindow());
+    if (outcome.succeeded())
+        setBar(0, 100, 100, {});
+    m_ui->startButton->setText(m_startCaption);
+    m_ui->startButton->setEnabled(false); // until the box is gone
+    if (m_closeWhenBuilt)
+        MessageBox::setClosing(true);
+    if (message.kind == OutcomeMessage::Kind::Information)
+        MessageBox::information(this, message.text, message.details);
+    else if (message.kind == OutcomeMessage::Kind::Error)
+        MessageBox::critical(this, message.text, message.details);
+    setBar(0, 100, 0, {});
+    updateStartEnabled();
+    TavrenixApplication::releaseExit();
+    if (!m_closeWhenBuilt)
+        return;
+    if (message.kind == OutcomeMessage::Kind::Error)
+        TavrenixApplication::raiseExitStatus(1);
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void MainWindow::openMakerPage()
@@ -278,85 +370,4 @@ void MainWindow::showCharsetReference()
     m_charsetReferenceWindow->show();
     m_charsetReferenceWindow->raise();
     m_charsetReferenceWindow->activateWindow();
-}
-
-QString MainWindow::folderText() const
-{
-    return m_ui->folderEdit->text();
-}
-
-QString MainWindow::outputText() const
-{
-    return m_ui->imageEdit->text();
-}
-
-QString MainWindow::charsetText() const
-{
-    return m_ui->charsetCombo->currentText();
-}
-
-QString MainWindow::labelText() const
-{
-    return m_ui->volumeLabelEdit->text();
-}
-
-bool MainWindow::hideBuilderOutput() const
-{
-    return m_ui->hideBuilderOutputCheck->isChecked();
-}
-
-void MainWindow::setStartEnabled(bool enabled)
-{
-    m_startAllowed = enabled;
-    updateStartEnabled();
-}
-
-void MainWindow::setStartCaption(const QString& caption)
-{
-    m_ui->startButton->setText(caption.isEmpty() ? m_startCaption : caption);
-}
-
-void MainWindow::setProgressRange(int minimum, int maximum)
-{
-    m_ui->progressBar->setRange(minimum, maximum);
-    // The job sets the range as a build starts; it resets it again after telling the outcome.
-    if (m_building && !m_buildOutcomeShown)
-        m_desktopBuildStatus.start();
-}
-
-void MainWindow::setProgressText(const QString& text)
-{
-    m_ui->progressBar->setFormat(text);
-    m_ui->progressBar->setTextVisible(!text.isEmpty());
-}
-
-void MainWindow::setProgressPosition(int position)
-{
-    const QProgressBar& bar = *m_ui->progressBar;
-    m_ui->progressBar->setValue(position);
-    if (bar.maximum() > bar.minimum())
-        m_desktopBuildStatus.setProgress(double(bar.value() - bar.minimum()) /
-                                         (bar.maximum() - bar.minimum()));
-}
-
-// After a build, a message is its success and an error its failure; before one, neither
-// reaches the desktop.
-void MainWindow::showMessage(const QString& text, const QString& details)
-{
-    m_buildOutcomeShown = m_building;
-    m_desktopBuildStatus.finish(true, QFileInfo(outputText()).fileName(), isActiveWindow());
-    MessageBox::information(this, text, details);
-}
-
-void MainWindow::showError(const QString& text, const QString& details)
-{
-    m_buildOutcomeShown = m_building;
-    m_desktopBuildStatus.finish(false, QFileInfo(outputText()).fileName(), isActiveWindow());
-    m_buildFailed = true;
-    MessageBox::critical(this, text, details);
-}
-
-bool MainWindow::askQuestion(const QString& text, const QString& details)
-{
-    return MessageBox::question(this, text, details);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BuildJobView.h"
 #include "DesktopBuildStatus.h"
 #include "FolderChooser.h"
 #include "FolderScan.h"
@@ -16,13 +15,12 @@ namespace Ui {
 class MainWindow;
 }
 class CharsetReferenceWindow;
-class StopRequest;
 
 // The main window: the folder to convert and the image file to write, the volume label, the
 // charset of the file names, and the start button that runs the image build. Closing it ends
 // the program, after a running build has finished; a build that failed then still shows its
 // error, and the program ends with status 1.
-class MainWindow : public QWidget, private BuildJobView
+class MainWindow : public QWidget
 {
     Q_OBJECT
 
@@ -35,8 +33,9 @@ public:
 
     // Shows the folder and counts its size, as a folder confirmed in the chooser.
     void setFolder(const QString& folder);
-    // Stops a running build, which then fails without leaving anything behind.
+    // Stops a running build, which then ends without leaving anything behind.
     void stopBuild();
+    bool isBuilding() const { return m_job != nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -58,6 +57,7 @@ private:
     void stopFolderScan();
     // The start button is usable when neither a build nor a folder scan runs.
     void updateStartEnabled();
+    void startOrStopBuild();
     void startBuild();
     void openMakerPage();
     void openTranslatorPage();
@@ -66,19 +66,12 @@ private:
     template <typename Sender, typename Signal>
     void connectHandler(Sender* sender, Signal signal, void (MainWindow::*handler)());
 
-    QString folderText() const override;
-    QString outputText() const override;
-    QString charsetText() const override;
-    QString labelText() const override;
-    bool hideBuilderOutput() const override;
-    void setStartEnabled(bool enabled) override;
-    void setStartCaption(const QString& caption) override;
-    void setProgressRange(int minimum, int maximum) override;
-    void setProgressText(const QString& text) override;
-    void setProgressPosition(int position) override;
-    void showMessage(const QString& text, const QString& details) override;
-    void showError(const QString& text, const QString& details) override;
-    bool askQuestion(const QString& text, const QString& details) override;
+    BuildInputs buildInputs() const;
+    void showBuildStep(BuildStep step);
+    void showBuildProgress(const BuildProgress& progress);
+    void askAboutUnreadable(const FolderCheckReport& check);
+    void endBuild(const BuildOutcome& outcome);
+    void setBar(int minimum, int maximum, int position, const QString& text);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     FolderChooser m_folderChooser;
@@ -89,11 +82,9 @@ private:
     DesktopBuildStatus m_desktopBuildStatus;
     FolderScan m_folderScan;
     WindowWaitCursor m_waitCursor;
-    bool m_startAllowed = true; // by the build job
+    std::unique_ptr<ImageBuildJob> m_job; // the running build's
     bool m_placed = false;
-    bool m_building = false;
-    bool m_buildOutcomeShown = false; // by the running build's box
-    bool m_closeRequested = false;
-    bool m_buildFailed = false;
-    StopRequest* m_buildStop = nullptr; // the running build's
+    bool m_closeWhenBuilt = false;
+    BuildStep m_buildStep = BuildStep::Checking;
+    QString m_title; // without the closing note
 };

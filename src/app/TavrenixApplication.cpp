@@ -72,14 +72,32 @@ void TavrenixApplication::raiseExitStatus(int status)
         application->m_exitStatus = std::max(application->m_exitStatus, status);
 }
 
+void TavrenixApplication::holdExit()
+{
+    if (TavrenixApplication* application = tavrenixApplication())
+        application->m_exitHeld = true;
+}
+
+void TavrenixApplication::releaseExit()
+{
+    TavrenixApplication* application = tavrenixApplication();
+    if (!application || !application->m_exitHeld)
+        return;
+    application->m_exitHeld = false;
+    if (application->m_exitPending)
+        exit(application->m_exitStatus);
+}
+
 void TavrenixApplication::endOnSignal(int signalNumber)
 {
-    const int status = SignalExitBase + signalNumber;
-    raiseExitStatus(status);
+    raiseExitStatus(SignalExitBase + signalNumber);
     // Nobody is left to answer a box: an error still reaches standard error.
     MessageBox::setClosing(true);
     emit terminating();
-    exit(status);
+    if (m_exitHeld)
+        m_exitPending = true;
+    else
+        exit(m_exitStatus);
 }
 
 void TavrenixApplication::showUnhandledError(const std::exception& error)

@@ -26,6 +26,10 @@ public:
     static int run();
     // The program will end with at least this status, however its event loop ends.
     static void raiseExitStatus(int status);
+    // While held, a termination signal ends the program only on the release: work that was
+    // told to stop through terminating() has the time to clean up and say so.
+    static void holdExit();
+    static void releaseExit();
 
     // Shows an error that no handler caught: an error box captioned with the application's
     // title, its text ending in a period. The event loop goes on afterwards.
@@ -52,5 +56,7 @@ private:
 
     TerminationSignals* m_terminationSignals = nullptr;
     int m_exitStatus = 0;
+    bool m_exitHeld = false;
+    bool m_exitPending = false;
     std::thread m_staleSweep;
 };

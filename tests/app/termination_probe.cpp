@@ -53,9 +53,6 @@ int main(int argc, char* argv[])
     const bool pauseTheBuilder = arguments.removeAll(QStringLiteral("--pause")) > 0;
 
     MainWindow window;
-    ImageBuildSettings quick;
-    quick.payloadSettlePause = std::chrono::milliseconds(0);
-    window.setBuildSettings(quick);
     MessageBox::setTestHandler([&window](QMessageBox& box) {
         print(QStringLiteral("box: ") + box.text());
         QTimer::singleShot(0, &window, &QWidget::close);

@@ -21,6 +21,7 @@
 
 using TestSupport::writeFile;
 
+using WindowTestSupport::clickStartAndWait;
 using WindowTestSupport::control;
 
 namespace {
@@ -202,9 +203,6 @@ void TestDesktopStatus::init()
     QVERIFY(m_work->isValid());
     writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
     m_window = std::make_unique<MainWindow>();
-    ImageBuildSettings quick;
-    quick.payloadSettlePause = std::chrono::milliseconds(0);
-    m_window->setBuildSettings(quick);
     m_boxes.clear();
     // The first line: the outcome, without what a success box tells besides.
     MessageBox::setTestHandler(
@@ -239,7 +237,7 @@ void TestDesktopStatus::build(const QString& output)
         static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
     });
     QTest::mouseClick(control<QPushButton>(*m_window, "imageButton"), Qt::LeftButton);
-    QTest::mouseClick(control<QPushButton>(*m_window, "startButton"), Qt::LeftButton);
+    QVERIFY(clickStartAndWait(*m_window));
 }
 
 void TestDesktopStatus::buildEndsOnTheDesktop_data()
@@ -327,7 +325,7 @@ void TestDesktopStatus::refusalStaysInTheWindow()
     // No image chosen: the start button only refuses, and no build starts.
     m_window->setFolder(path("source"));
     QVERIFY(WindowTestSupport::waitForFolderScan(*m_window));
-    QTest::mouseClick(control<QPushButton>(*m_window, "startButton"), Qt::LeftButton);
+    QVERIFY(clickStartAndWait(*m_window));
     QCOMPARE(m_boxes, QStringList{"Please select the iso output."});
     QVERIFY(allSentArrived());
     QCOMPARE(m_listener.updates.size(), 0);

@@ -21,6 +21,7 @@
 
 using TestSupport::writeFile;
 
+using WindowTestSupport::clickStartAndWait;
 using WindowTestSupport::control;
 
 namespace {
@@ -89,9 +90,6 @@ void TestFolderDrop::init()
     writeFile(path("other/c.bin"), QByteArray(7, 'c'));
     writeFile(path("notes.txt"), "a file");
     m_window = std::make_unique<MainWindow>();
-    ImageBuildSettings quick;
-    quick.payloadSettlePause = std::chrono::milliseconds(0);
-    m_window->setBuildSettings(quick);
     m_boxes.clear();
     // The first line: the outcome, without what a success box tells besides.
     MessageBox::setTestHandler(
@@ -194,7 +192,7 @@ void TestFolderDrop::noDropDuringABuild()
         if (value > 0 && value < 100 && duringBuild.isEmpty())
             duringBuild.append(dragAndDrop(m_window.get(), other));
     });
-    QTest::mouseClick(control<QPushButton>(*m_window, "startButton"), Qt::LeftButton);
+    QVERIFY(clickStartAndWait(*m_window));
 
     QCOMPARE(m_boxes, QStringList{"All Done !"});
     QCOMPARE(duringBuild.size(), 1);

@@ -42,6 +42,7 @@
 
 using TestSupport::writeFile;
 using WindowTestSupport::BoxRecorder;
+using WindowTestSupport::clickStartAndWait;
 using WindowTestSupport::control;
 using WindowTestSupport::ShownBox;
 
@@ -170,9 +171,6 @@ void TestMainWindow::init()
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
     m_window = std::make_unique<MainWindow>();
-    ImageBuildSettings quick;
-    quick.payloadSettlePause = std::chrono::milliseconds(0);
-    m_window->setBuildSettings(quick);
     m_questions.clear();
     m_recorder = std::make_unique<BoxRecorder>([this](ShownBox& box) {
         box.startEnabled = control<QPushButton>(*m_window, "startButton")->isEnabled();
@@ -648,7 +646,7 @@ void TestMainWindow::refusals()
     auto* bar = control<QProgressBar>(*m_window, "progressBar");
     int barChanges = 0;
     connect(bar, &QProgressBar::valueChanged, this, [&barChanges] { ++barChanges; });
-    QTest::mouseClick(control<QPushButton>(*m_window, "startButton"), Qt::LeftButton);
+    QVERIFY(clickStartAndWait(*m_window));
 
     QCOMPARE(m_recorder->boxes.size(), 1);
     const ShownBox box = m_recorder->boxes.first();
@@ -674,13 +672,13 @@ void TestMainWindow::buildFromTheStartButton()
     auto* start = control<QPushButton>(*m_window, "startButton");
     auto* bar = control<QProgressBar>(*m_window, "progressBar");
     QList<int> positions;
-    QList<bool> startEnabledAt;
+    QStringList startCaptionsAt;
     connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
         positions.append(value);
-        startEnabledAt.append(start->isEnabled());
+        startCaptionsAt.append(start->isEnabled() ? start->text() : QString());
     });
     QVERIFY(start->isEnabled());
-    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(clickStartAndWait(*m_window));
 
     QCOMPARE(m_recorder->boxes.size(), 1);
     const ShownBox done = m_recorder->boxes.first();
@@ -699,8 +697,11 @@ void TestMainWindow::buildFromTheStartButton()
     QCOMPARE(during.last(), 100);
     QCOMPARE(TestSupport::ascendingRuns(during).size(), 2);
     QVERIFY(during.first() > 0 && during.first() < 100);
-    // The button comes back only after the bar has returned to 0.
-    QCOMPARE(startEnabledAt, QList<bool>(positions.size(), false));
+    // During the build the button stops it; it starts builds again only after the box, when
+    // the bar has returned to 0.
+    QCOMPARE(startCaptionsAt.first(positions.size() - 2),
+             QStringList(positions.size() - 2, QStringLiteral("Arrêter")));
+    QCOMPARE(start->text(), QStringLiteral("Générer l'ISO"));
 
     const QByteArray listing = TestSupport::isoinfo({"-R", "-f", "-i", path("out/image.iso")});
     QVERIFY2(listing.contains("/big.bin") && listing.contains("/dossier/été.txt"),
@@ -722,7 +723,7 @@ void TestMainWindow::refusedFolderThenBuilt()
     const QString caption = start->text();
     QCOMPARE(caption, QStringLiteral("Générer l'ISO"));
 
-    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(clickStartAndWait(*m_window));
     QCOMPARE(m_recorder->boxes.size(), 1);
     const ShownBox refused = m_recorder->boxes.first();
     QCOMPARE(refused.icon, QMessageBox::Critical);
@@ -733,18 +734,23 @@ void TestMainWindow::refusedFolderThenBuilt()
     QCOMPARE(start->text(), caption);
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
 
-    // Renamed, the same folder builds from the same button, whose caption tells when the image
-    // is read back.
+    // Renamed, the same folder builds from the same button; the bar tells when the image is
+    // read back.
     QVERIFY(QFile::rename(path("source/a_b"), path("source/a-b")));
     QStringList captions;
-    connect(control<QProgressBar>(*m_window, "progressBar"), &QProgressBar::valueChanged, this,
-            [&] { captions.append(start->text()); });
-    QTest::mouseClick(start, Qt::LeftButton);
+    QStringList barTexts;
+    auto* bar = control<QProgressBar>(*m_window, "progressBar");
+    connect(bar, &QProgressBar::valueChanged, this, [&] {
+        captions.append(start->text());
+        barTexts.append(bar->format());
+    });
+    QVERIFY(clickStartAndWait(*m_window));
 
     QCOMPARE(m_recorder->boxes.size(), 2);
     QCOMPARE(m_recorder->boxes.last().text.section('\n', 0, 0), QStringLiteral("All Done !"));
-    QVERIFY2(captions.contains(QStringLiteral("Vérification…")), qPrintable(captions.join('|')));
-    QCOMPARE(captions.first(), caption); // the builder's part
+    QVERIFY2(!barTexts.filter(QStringLiteral("Vérification… ")).isEmpty(),
+             qPrintable(barTexts.join('|')));
+    QCOMPARE(captions.first(), QStringLiteral("Arrêter"));
     QCOMPARE(start->text(), caption);
     QVERIFY(start->isEnabled());
     const QByteArray listing = TestSupport::isoinfo({"-J", "-f", "-i", path("out/image.iso")});
@@ -844,19 +850,19 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
     auto* start = control<QPushButton>(*m_window, "startButton");
     auto* sizeLabel = control<QLabel>(*m_window, "folderSizeLabel");
 
-    // A folder chosen during the build is counted while the build runs; its end must not
-    // enable the start button before the build's.
+    // A folder chosen during the build is counted while the build runs; the button stays the
+    // build's stop button throughout.
     QString sizeCountedDuringBuild;
-    bool startEnabledDuringBuild = false;
+    QStringList captionsDuringBuild;
     connect(control<QProgressBar>(*m_window, "progressBar"), &QProgressBar::valueChanged, this,
             [&](int value) {
-                startEnabledDuringBuild = startEnabledDuringBuild || start->isEnabled();
                 if (value == 0 || value == 100 || !sizeCountedDuringBuild.isNull())
                     return;
+                captionsDuringBuild.append(start->isEnabled() ? start->text() : QString());
                 startChoosingFolder(path("small"));
                 waitForFolderScan();
                 sizeCountedDuringBuild = sizeLabel->text();
-                startEnabledDuringBuild = startEnabledDuringBuild || start->isEnabled();
+                captionsDuringBuild.append(start->isEnabled() ? start->text() : QString());
             });
     // A folder chosen as the build ends is still counted after it: the build's end must not
     // enable the start button before the scan's.
@@ -864,12 +870,14 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
         box.startEnabled = start->isEnabled();
         startChoosingFolder(path("large"));
     });
-    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(clickStartAndWait(*m_window));
 
     QCOMPARE(m_recorder->boxes.size(), 1);
     QCOMPARE(m_recorder->boxes.first().text.section('\n', 0, 0), QStringLiteral("All Done !"));
     QVERIFY(!m_recorder->boxes.first().startEnabled);
-    QVERIFY(!startEnabledDuringBuild);
+    QVERIFY(!captionsDuringBuild.isEmpty());
+    QCOMPARE(captionsDuringBuild,
+             QStringList(captionsDuringBuild.size(), QStringLiteral("Arrêter")));
     QCOMPARE(sizeCountedDuringBuild, QStringLiteral("10"));
     QVERIFY(folderScan()->isRunning());
     QVERIFY(!start->isEnabled());

@@ -29,6 +29,7 @@
 
 using TestSupport::writeFile;
 using WindowTestSupport::BoxRecorder;
+using WindowTestSupport::clickStartAndWait;
 using WindowTestSupport::control;
 using WindowTestSupport::ShownBox;
 
@@ -73,9 +74,6 @@ void TestTavrenixApplication::init()
     QVERIFY(m_work->isValid());
     m_recorder = std::make_unique<BoxRecorder>();
     m_window = std::make_unique<MainWindow>();
-    ImageBuildSettings quick;
-    quick.payloadSettlePause = std::chrono::milliseconds(0);
-    m_window->setBuildSettings(quick);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -235,7 +233,7 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
         QTimer::singleShot(0, this, [&] {
             if (exitStatus != 0)
                 QTimer::singleShot(0, this, closeDuringTheBuild);
-            QTest::mouseClick(control<QPushButton>(*m_window, "startButton"), Qt::LeftButton);
+            QVERIFY(clickStartAndWait(*m_window));
         });
     } else {
         QTimer::singleShot(0, this, [this] { m_window->close(); });

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "BuildOutcomeText.h"
+#include "FolderCheckText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -176,3 +179,88 @@ int runTestFunctionUnprivileged(const QString& testFunction, QByteArray* output)
 }
 
 } // namespace TestSupport
+
+void RecordingView::setRange(int min, int max)
+{
+    if (std::pair(min, max) == std::pair(minimum, maximum) && !ranges.isEmpty())
+        return;
+    minimum = min;
+    maximum = max;
+    ranges.append({min, max});
+}
+
+void RecordingView::setPosition(int value)
+{
+    position = value;
+    positions.append(value);
+    if (onProgress)
+        onProgress(value);
+}
+
+void RecordingView::showProgress(const BuildProgress& progress)
+{
+    if (progress.busy) {
+        setRange(0, 0);
+    } else {
+        setRange(0, 100);
+        setPosition(progress.percent);
+    }
+    progressText = buildProgressText(progress);
+    if (!progress.busy)
+        progressTexts.append(progressText);
+}
+
+void RecordingView::showOutcome(const BuildOutcome& ended)
+{
+    outcome = ended;
+    if (ended.succeeded()) {
+        setRange(0, 100);
+        setPosition(100);
+        progressText.clear();
+    }
+    const OutcomeMessage message = outcomeMessage(ended);
+    if (message.kind == OutcomeMessage::Kind::Information)
+        messages.append({message.text, message.details, startEnabled, position});
+    else if (message.kind == OutcomeMessage::Kind::Error)
+        errors.append({message.text, message.details, startEnabled, position});
+    setRange(0, 100);
+    setPosition(0);
+    progressText.clear();
+    progressTexts.append(progressText);
+    startEnabled = true;
+}
+
+void RecordingView::run(const ImageBuildSettings& settings, bool cancelAtOnce)
+{
+    const RequestOrRefusal made = makeBuildRequest({folder, output, charset, label, hide});
+    if (!made.request) {
+        messages.append({made.refusal, {}, startEnabled, position});
+        return;
+    }
+    ImageBuildJob buildJob(*made.request, settings);
+    job = &buildJob;
+    bool ended = false;
+    QObject::connect(&buildJob, &ImageBuildJob::stepChanged,
+                     [this](BuildStep step) { steps.append(step); });
+    QObject::connect(&buildJob, &ImageBuildJob::progressChanged,
+                     [this](const BuildProgress& progress) { showProgress(progress); });
+    QObject::connect(
+        &buildJob, &ImageBuildJob::questionAsked,
+        [this, &buildJob](const FolderCheckReport& check) {
+            const CheckMessage question = unreadableQuestion(check);
+            questions.append({question.text, question.details, startEnabled, position});
+            buildJob.answerQuestion(answerYes);
+        });
+    QObject::connect(&buildJob, &ImageBuildJob::finished,
+                     [this, &ended](const BuildOutcome& outcome) {
+                         showOutcome(outcome);
+                         ended = true;
+                     });
+    startEnabled = false;
+    buildJob.start();
+    if (cancelAtOnce)
+        buildJob.cancel();
+    if (!QTest::qWaitFor([&ended] { return ended; }, 600'000))
+        qFatal("the build job did not end");
+    job = nullptr;
+}

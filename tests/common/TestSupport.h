@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BuildJobView.h"
+#include "ImageBuildJob.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,9 +8,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
-// A build job's view with set inputs, recording everything the job shows.
-class RecordingView : public BuildJobView
+// Runs a build job on set inputs to its end and records what a window would show of it: the
+// bar's ranges, positions and texts, the steps, the question and the closing box.
+class RecordingView
 {
 public:
     struct Box
@@ -37,51 +40,23 @@ public:
     QList<Box> errors;
     QList<Box> questions;
     bool answerYes = false;
-    QStringList startCaptions;
+    QList<BuildStep> steps;
     QString progressText;
     QStringList progressTexts;
+    std::optional<BuildOutcome> outcome;
     // Called on each progress position, so a test can act while the builder runs.
     std::function<void(int)> onProgress;
+    // The running job, for tests that cancel it.
+    ImageBuildJob* job = nullptr;
 
-    QString folderText() const override { return folder; }
-    QString outputText() const override { return output; }
-    QString charsetText() const override { return charset; }
-    QString labelText() const override { return label; }
-    bool hideBuilderOutput() const override { return hide; }
+    // Makes the request as the window does, runs its job and waits for its end.
+    void run(const ImageBuildSettings& settings = {}, bool cancelAtOnce = false);
 
-    void setStartEnabled(bool enabled) override { startEnabled = enabled; }
-    void setStartCaption(const QString& caption) override { startCaptions.append(caption); }
-    void setProgressText(const QString& text) override
-    {
-        progressText = text;
-        progressTexts.append(text);
-    }
-    bool askQuestion(const QString& text, const QString& details) override
-    {
-        questions.append({text, details, startEnabled, position});
-        return answerYes;
-    }
-    void setProgressRange(int min, int max) override
-    {
-        minimum = min;
-        maximum = max;
-        ranges.append({min, max});
-    }
-    void setProgressPosition(int value) override
-    {
-        position = value;
-        positions.append(value);
-        if (onProgress)
-            onProgress(value);
-    }
-    void showMessage(const QString& text, const QString& details) override
-    {
-        messages.append({text, details, startEnabled, position});
-    }
-    void showError(const QString& text, const QString& details) override
-    {
-        errors.append({text, details, startEnabled, position});
-    }
+private:
+    void setRange(int min, int max);
+    void setPosition(int value);
+    void showProgress(const BuildProgress& progress);
+    void showOutcome(const BuildOutcome& outcome);
 };
 
 namespace TestSupport {

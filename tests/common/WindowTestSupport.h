@@ -4,8 +4,10 @@
 #include "MessageBox.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -32,6 +34,14 @@ inline bool waitForFolderScan(const QWidget& window, int timeoutMs = 60'000)
         return true;
     QSignalSpy finished(scan, &FolderScan::finished);
     return finished.wait(timeoutMs);
+}
+
+// Clicks the window's start button and waits until the build it started, if any, has ended
+// and its box has been answered.
+template <typename Window> bool clickStartAndWait(Window& window, int timeoutMs = 600'000)
+{
+    QTest::mouseClick(control<QPushButton>(window, "startButton"), Qt::LeftButton);
+    return QTest::qWaitFor([&window] { return !window.isBuilding(); }, timeoutMs);
 }
 
 // A message box as the program showed it, with the window's state at that moment when the

@@ -212,19 +212,63 @@ QString withoutPayloadDirectory(QString text, const QString& payloadDirectory)
     return text.remove(payloadDirectory + QLatin1Char('/'));
 }
 
+BuilderLine classifyBuilderLine(const QByteArray& line, const QByteArray& folderPrefix)
+{
+    BuilderLine result;
+    if (const auto percent = percentAndRest(line)) {
+        result.kind = BuilderLine::Kind::Progress;
+        result.percent = percent->first;
+        result.estimatedFinish = parseEstimatedFinish(line);
+        return result;
+    }
+    if (line.trimmed().isEmpty() || isClosingTotal(line)) {
+        result.kind = BuilderLine::Kind::Noise;
+        return result;
+    }
+    if (!folderPrefix.isEmpty()) {
+        switch (parseSkipReport(line, folderPrefix, result.skipped)) {
+        case SkipReport::Entry:
+            result.kind = BuilderLine::Kind::Skipped;
+            return result;
+        case SkipReport::PseudoEntry:
+            result.kind = BuilderLine::Kind::Noise;
+            return result;
+        case SkipReport::None:
+            break;
+        }
+    }
+    result.kind = BuilderLine::Kind::Message;
+    return result;
+}
+
+std::optional<qint64> printedImageBlocks(const QByteArray& output)
+{
+    constexpr QByteArrayView intro = "Total extents scheduled to be written = ";
+    for (const QByteArray& line : LineSplitter::split(output)) {
+        if (!line.startsWith(intro))
+            continue;
+        bool ok = false;
+        const qint64 blocks = line.sliced(intro.size()).trimmed().toLongLong(&ok);
+        if (ok && blocks > 0)
+            return blocks;
+    }
+    return std::nullopt;
+}
+
+QByteArray builderFolderPrefix(const QString& folder)
+{
+    return folder.isEmpty() ? QByteArray() : folderPrefixOf(folder);
+}
+
 QStringList builderMessages(const QByteArray& output, const QString& payloadDirectory,
                             const QString& folder)
 {
-    const QByteArray folderPrefix = folder.isEmpty() ? QByteArray() : folderPrefixOf(folder);
+    const QByteArray folderPrefix = builderFolderPrefix(folder);
     QStringList messages;
     for (const QByteArray& line : LineSplitter::split(output)) {
-        if (line.trimmed().isEmpty() || parsePercent(line) || isClosingTotal(line))
-            continue;
-        SkippedEntry entry;
-        if (!folderPrefix.isEmpty() &&
-            parseSkipReport(line, folderPrefix, entry) != SkipReport::None)
-            continue;
-        messages.append(withoutPayloadDirectory(QString::fromLocal8Bit(line), payloadDirectory));
+        if (classifyBuilderLine(line, folderPrefix).kind == BuilderLine::Kind::Message)
+            messages.append(
+                withoutPayloadDirectory(QString::fromLocal8Bit(line), payloadDirectory));
     }
     return messages;
 }
@@ -240,12 +284,37 @@ QString quotedMessages(const QStringList& messages)
 
 QList<SkippedEntry> skippedEntries(const QByteArray& output, const QString& folder)
 {
-    const QByteArray folderPrefix = folderPrefixOf(folder);
+    const QByteArray folderPrefix = builderFolderPrefix(folder);
     QList<SkippedEntry> entries;
     for (const QByteArray& line : LineSplitter::split(output)) {
-        SkippedEntry entry;
-        if (parseSkipReport(line, folderPrefix, entry) == SkipReport::Entry)
-            entries.append(std::move(entry));
+        BuilderLine classified = classifyBuilderLine(line, folderPrefix);
+        if (classified.kind == BuilderLine::Kind::Skipped)
+            entries.append(std::move(classified.skipped));
     }
     return entries;
+}
+
+BuilderReport::BuilderReport(const QString& folder, const QString& payloadDirectory)
+    : m_folderPrefix(builderFolderPrefix(folder)), m_payloadDirectory(payloadDirectory)
+{}
+
+bool BuilderReport::addLine(const QByteArray& line)
+{
+    BuilderLine classified = classifyBuilderLine(line, m_folderPrefix);
+    switch (classified.kind) {
+    case BuilderLine::Kind::Progress:
+        m_percent = classified.percent;
+        m_estimatedFinish = classified.estimatedFinish;
+        return true;
+    case BuilderLine::Kind::Skipped:
+        m_skipped.append(std::move(classified.skipped));
+        break;
+    case BuilderLine::Kind::Message:
+        m_messages.append(
+            withoutPayloadDirectory(QString::fromLocal8Bit(line), m_payloadDirectory));
+        break;
+    case BuilderLine::Kind::Noise:
+        break;
+    }
+    return false;
 }

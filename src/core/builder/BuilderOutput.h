@@ -25,16 +25,6 @@ std::optional<QDateTime> parseEstimatedFinish(QByteArrayView line);
 // so "/tmp/tavrenix-Ab12Cd/mkisofs" reads "mkisofs".
 QString withoutPayloadDirectory(QString text, const QString& payloadDirectory);
 
-// The output without its progress lines, closing totals and blank lines: what is left are
-// the builder's warnings and errors, without the payload directory. Given the folder the
-// builder walked, the messages about the entries skippedEntries() reports are left out too.
-QStringList builderMessages(const QByteArray& output, const QString& payloadDirectory = {},
-                            const QString& folder = {});
-
-// The messages for an error box: all of them when few, else the first four, "…" and the last
-// four, one a line.
-QString quotedMessages(const QStringList& messages);
-
 // An entry of the walked folder that the builder could not read and left out of the image.
 struct SkippedEntry
 {
@@ -44,6 +34,64 @@ struct SkippedEntry
 
     friend bool operator==(const SkippedEntry&, const SkippedEntry&) = default;
 };
+
+// What one line of the builder's output is.
+struct BuilderLine
+{
+    enum class Kind
+    {
+        Progress, // a percentage, perhaps with the estimated finish
+        Noise,    // blank, a closing total, or about "." or ".." of an unreadable folder
+        Skipped,  // an entry of the folder that it could not read and left out
+        Message,  // a warning or an error
+    };
+    Kind kind = Kind::Noise;
+    int percent = 0;
+    std::optional<QDateTime> estimatedFinish;
+    SkippedEntry skipped;
+};
+
+// The folder as it shows at the start of the paths in the builder's messages; empty for none.
+QByteArray builderFolderPrefix(const QString& folder);
+BuilderLine classifyBuilderLine(const QByteArray& line, const QByteArray& folderPrefix);
+
+// What one run of the builder said, read once as its lines arrive: the progress, the entries
+// it left out and its messages (without the payload directory).
+class BuilderReport
+{
+public:
+    BuilderReport(const QString& folder, const QString& payloadDirectory);
+
+    // True when the line moved the progress.
+    bool addLine(const QByteArray& line);
+
+    int percent() const { return m_percent; }
+    bool hasPercent() const { return m_percent >= 0; }
+    const std::optional<QDateTime>& estimatedFinish() const { return m_estimatedFinish; }
+    const QList<SkippedEntry>& skipped() const { return m_skipped; }
+    const QStringList& messages() const { return m_messages; }
+
+private:
+    QByteArray m_folderPrefix;
+    QString m_payloadDirectory;
+    int m_percent = -1;
+    std::optional<QDateTime> m_estimatedFinish;
+    QList<SkippedEntry> m_skipped;
+    QStringList m_messages;
+};
+
+// The image's size in blocks as the builder's -print-size run reports it.
+std::optional<qint64> printedImageBlocks(const QByteArray& output);
+
+// The output without its progress lines, closing totals and blank lines: what is left are
+// the builder's warnings and errors, without the payload directory. Given the folder the
+// builder walked, the messages about the entries skippedEntries() reports are left out too.
+QStringList builderMessages(const QByteArray& output, const QString& payloadDirectory = {},
+                            const QString& folder = {});
+
+// The messages for an error box: all of them when few, else the first four, "…" and the last
+// four, one a line.
+QString quotedMessages(const QStringList& messages);
 
 // The entries of the folder (the absolute path the builder was given) that the builder
 // reported as unreadable, in the order it met them. The builder goes on without them and

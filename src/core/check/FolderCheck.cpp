@@ -1,6 +1,5 @@
 #include "FolderCheck.h"
 
-#include "BuilderArguments.h"
 #include "DisplayName.h"
 #include "ImageSize.h"
 #include "JolietName.h"
@@ -327,14 +326,12 @@ bool FolderCheckReport::hasNotes() const
     return !nameChanges.isEmpty() || !specialEntries.isEmpty() || labelChanged();
 }
 
-FolderCheck::FolderCheck(const QString& charset) : m_state(std::make_unique<State>())
+FolderCheck::FolderCheck(const Charset& charset) : m_state(std::make_unique<State>())
 {
-    m_state->charset = charsetName(charset);
+    m_state->charset = charset.name();
     auto converter = std::make_unique<JolietNameConverter>(m_state->charset);
     m_state->charsetKnown = converter->isKnown();
-    m_state->charsetIsUtf8 =
-        m_state->charset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
-        m_state->charset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+    m_state->charsetIsUtf8 = charset.isUtf8();
     m_state->converters.push_back(std::move(converter));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Charset.h"
 #include "WalkedFolder.h"
 
 #include <QByteArray>
@@ -99,7 +100,7 @@ public:
     static constexpr qsizetype MaxListed = 10'000;
 
     // charset: the -jcharset name (a list item's trailing blanks are ignored).
-    explicit FolderCheck(const QString& charset);
+    explicit FolderCheck(const Charset& charset);
     ~FolderCheck();
     FolderCheck(const FolderCheck&) = delete;
     FolderCheck& operator=(const FolderCheck&) = delete;

@@ -1,16 +1,15 @@
 #include "PrebuildCheck.h"
 
+#include "BuildRequest.h"
 #include "FolderWalker.h"
 
 #include <QFile>
 
 #include <sys/statvfs.h>
 
-PrebuildCheck checkFolderBeforeBuild(const QString& folder, const QString& charsetItem,
-                                     const QString& label, const QString& outputDirectory,
-                                     const std::atomic<bool>* stop)
+PrebuildCheck checkFolderBeforeBuild(const BuildRequest& request, const std::atomic<bool>* stop)
 {
-    FolderCheck check(charsetItem);
+    FolderCheck check(request.charset);
     FolderWalker::Options options;
     options.stop = stop;
     options.checkReadability = true;
@@ -18,12 +17,13 @@ PrebuildCheck checkFolderBeforeBuild(const QString& folder, const QString& chars
         check.addFolder(listed);
     };
     FolderWalker walker(options);
-    walker.totalSize(QFile::encodeName(folder));
+    walker.totalSize(QFile::encodeName(request.folder));
 
     PrebuildCheck result;
     result.stopped = walker.stats().stopped;
     if (!result.stopped)
-        result.report = check.report(label, freeBytesAt(outputDirectory));
+        result.report =
+            check.report(request.labelText, freeBytesAt(outputDirectory(request.image)));
     return result;
 }
 

@@ -2,9 +2,9 @@
 
 #include "FolderCheck.h"
 
-#include <QString>
-
 #include <atomic>
+
+struct BuildRequest;
 
 // Walks the chosen folder once, following no links, and checks what it finds against the
 // charset and the label before anything is written. Runs on the calling thread (the build job
@@ -15,8 +15,7 @@ struct PrebuildCheck
     bool stopped = false;
 };
 
-PrebuildCheck checkFolderBeforeBuild(const QString& folder, const QString& charsetItem,
-                                     const QString& label, const QString& outputDirectory,
+PrebuildCheck checkFolderBeforeBuild(const BuildRequest& request,
                                      const std::atomic<bool>* stop = nullptr);
 
 // Bytes free to this user in the file system that holds the directory; -1 when unknown.

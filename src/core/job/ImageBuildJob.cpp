@@ -1,350 +1,473 @@
 #include "ImageBuildJob.h"
 
 #include "BuildError.h"
-#include "BuildJobView.h"
 #include "BuilderArguments.h"
 #include "BuilderOutput.h"
-#include "ConsoleRunner.h"
-#include "EventLoopWait.h"
-#include "FolderCheckText.h"
-#include "ImageVerifier.h"
+#include "ConsoleProcess.h"
+#include "IsoImageReader.h"
 #include "JolietName.h"
 #include "PrebuildCheck.h"
 #include "StagedImageFile.h"
-#include "StopRequest.h"
-#include "VolumeLabel.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
-#include <optional>
 #include <utility>
 
 namespace {
 
 constexpr int ProgressMaximum = 100;
 
-struct BuildRequest
-{
-    QString folder;
-    QString output;
-    QString charsetItem;
-    QString labelText; // as typed
-    QByteArray label;  // as the builder gets it
-    bool hideBuilderOutput = true;
-};
-
-// Puts the controls back to their ready state when the build ends, however it ends.
-class ReadyStateRestorer
-{
-public:
-    explicit ReadyStateRestorer(BuildJobView& view) : m_view(view) {}
-    ~ReadyStateRestorer()
-    {
-        m_view.setProgressRange(0, ProgressMaximum);
-        m_view.setProgressPosition(0);
-        m_view.setProgressText({});
-        m_view.setStartCaption({});
-        m_view.setStartEnabled(true);
-    }
-    ReadyStateRestorer(const ReadyStateRestorer&) = delete;
-    ReadyStateRestorer& operator=(const ReadyStateRestorer&) = delete;
-
-private:
-    BuildJobView& m_view;
-};
-
-// The request, or the message that refuses it.
-struct CheckedRequest
-{
-    std::optional<BuildRequest> request;
-    QString refusal;
-};
-
-// Nothing is changed before all checks pass.
-CheckedRequest checkedRequest(const BuildJobView& view)
-{
-    BuildRequest request;
-    request.folder = view.folderText();
-    if (request.folder.isEmpty())
-        return {std::nullopt, QStringLiteral("Please select a folder.")};
-    request.output = view.outputText();
-    if (request.output.isEmpty())
-        return {std::nullopt, QStringLiteral("Please select the iso output.")};
-    if (isInsideFolder(request.folder, outputDirectory(request.output)))
-        return {std::nullopt, QStringLiteral("Select an output path out of the folder path")};
-    request.charsetItem = view.charsetText();
-    const EncodedVolumeLabel label =
-        encodeVolumeLabel(view.labelText(), charsetName(request.charsetItem));
-    if (!label)
-        return {std::nullopt, label.problem};
-    request.labelText = view.labelText();
-    request.label = *label.bytes;
-    request.hideBuilderOutput = view.hideBuilderOutput();
-    return {request, {}};
-}
-
-BuildError builderFailure(const ConsoleRunResult& result, const QString& payloadDirectory)
-{
-    if (!result.started) {
-        return BuildError(QStringLiteral("The image builder could not be started: %1")
-                              .arg(withoutPayloadDirectory(result.startError, payloadDirectory)));
-    }
-    QString cause =
-        result.exitStatus == QProcess::CrashExit
-            ? QStringLiteral("The image builder crashed")
-            : QStringLiteral("The image builder failed with exit code %1").arg(result.exitCode);
-    const QStringList messages = builderMessages(result.output, payloadDirectory);
-    if (!messages.isEmpty())
-        cause += QStringLiteral(":\n") + quotedMessages(messages);
-    else if (result.output.isEmpty())
-        cause += QStringLiteral(" (its messages went to the program's standard error)");
-    return BuildError(
-        cause, withoutPayloadDirectory(QString::fromLocal8Bit(result.output), payloadDirectory));
-}
-
-BuildError stoppedBuild(const BuildRequest& request)
-{
-    return BuildError(
-        QStringLiteral("The build was stopped; the image %1 was not written").arg(request.output));
-}
-
-// What the box of a successful build says: what the builder left out, then its warnings.
-struct SuccessReport
-{
-    QString text;
-    QString details;
-};
-
-QString skippedEntryLine(const SkippedEntry& entry)
-{
-    if (!entry.isFolder)
-        return QStringLiteral("%1: %2").arg(entry.path, entry.reason);
-    return QStringLiteral("%1/: %2 (the folder is in the image, empty)")
-        .arg(entry.path, entry.reason);
-}
-
-QString countOf(qint64 count, const char* singular, const char* plural)
-{
-    return QStringLiteral("%1 %2").arg(QLocale(QLocale::English).toString(count),
-                                       QLatin1String(count == 1 ? singular : plural));
-}
-
-SuccessReport successReport(const QByteArray& output, const QString& folder,
-                            const QString& payloadDirectory, const CheckMessage& jolietChanges,
-                            const ImageVerifier::Report& verified)
-{
-    SuccessReport report{QStringLiteral("All Done !"), {}};
-    report.text += QStringLiteral("\nThe image was read back and verified: %1 and %2 compared "
-                                  "with the folder.")
-                       .arg(countOf(verified.filesCompared, "file", "files"),
-                            countOf(verified.bytesCompared, "byte", "bytes"));
-    QList<SkippedEntry> skipped = skippedEntries(output, folder);
-    std::sort(skipped.begin(), skipped.end(), [](const SkippedEntry& a, const SkippedEntry& b) {
-        return a.path.localeAwareCompare(b.path) < 0;
-    });
-    if (skipped.size() == 1) {
-        report.text += QStringLiteral("\n1 entry could not be read and is not in the image.");
-    } else if (skipped.size() > 1) {
-        report.text += QStringLiteral("\n%1 entries could not be read and are not in the image.")
-                           .arg(skipped.size());
-    }
-    if (!jolietChanges.isEmpty())
-        report.text += QLatin1Char('\n') + jolietChanges.text;
-    QStringList lines;
-    for (const SkippedEntry& entry : std::as_const(skipped))
-        lines.append(skippedEntryLine(entry));
-    if (!jolietChanges.details.isEmpty())
-        lines.append(jolietChanges.details);
-    lines += builderMessages(output, payloadDirectory, folder);
-    report.details = lines.join(QLatin1Char('\n'));
-    return report;
-}
-
-// What the walk of the folder found, checked before anything is written; the window stays
-// live meanwhile. Throws BuildError when the build was stopped during the walk.
-FolderCheckReport checkedFolder(const BuildRequest& request, const StopRequest* stop)
-{
-    const PrebuildCheck check = EventLoopWait::offThread([&request, stop] {
-        return checkFolderBeforeBuild(request.folder, request.charsetItem, request.labelText,
-                                      outputDirectory(request.output),
-                                      stop ? stop->flag() : nullptr);
-    });
-    if (check.stopped)
-        throw stoppedBuild(request);
-    return check.report;
-}
-
 // The entries the user agreed to build without: those the check found unreadable, and those
 // the builder reported skipping.
-QSet<QByteArray> leftOutEntries(const FolderCheckReport& check, const QByteArray& output,
-                                const QString& folder)
+QSet<QByteArray> leftOutEntries(const FolderCheckReport& check, const QList<SkippedEntry>& skipped)
 {
     QSet<QByteArray> leftOut;
     for (const CheckedEntry& entry : check.unreadable.items)
         leftOut.insert(entry.path);
-    for (const SkippedEntry& entry : skippedEntries(output, folder))
+    for (const SkippedEntry& entry : skipped)
         leftOut.insert(QFile::encodeName(entry.path));
     return leftOut;
 }
 
-BuildError mismatchedImage(const ImageVerifier::Report& verified)
+bool isAtOrBelow(QByteArrayView path, QByteArrayView folder)
 {
-    constexpr qsizetype QuotedDifferences = 5;
-    QStringList lines = {
-        QStringLiteral("The image was not written: read back, it does not match the folder (%1):")
-            .arg(countOf(verified.differenceCount, "difference", "differences"))};
-    lines += verified.differences.first(std::min(QuotedDifferences, verified.differences.size()));
-    if (verified.differenceCount > QuotedDifferences) {
-        lines.append(QStringLiteral("… and %1 more, listed in the details")
-                         .arg(verified.differenceCount - QuotedDifferences));
-    }
-    QStringList details = verified.differences;
-    if (verified.differenceCount > verified.differences.size()) {
-        details.append(QStringLiteral("… and %1 more")
-                           .arg(verified.differenceCount - verified.differences.size()));
-    }
-    return BuildError(lines.join(QLatin1Char('\n')), details.join(QLatin1Char('\n')));
+    return path == folder || (path.startsWith(folder) && path.size() > folder.size() &&
+                              path.at(folder.size()) == '/');
 }
 
-// Reads the staged image back and compares it with the folder byte for byte, off this thread,
-// while the bar shows how far it is. Throws BuildError when the image differs or the build was
-// stopped.
-ImageVerifier::Report verifiedImage(const QString& imagePath, const QString& folder,
-                                    const BuildRequest& request, QSet<QByteArray> leftOut,
-                                    BuildJobView& view, const StopRequest* stop)
+// One list of what is not in the image as it is on disk: the entries the check found
+// unreadable, named as the builder reported them where it did, and those the builder met that
+// the check did not foresee. An entry below one listed is counted with it.
+QList<SkippedEntry> entriesLeftOut(const FolderCheckReport& check,
+                                   const QList<SkippedEntry>& reported)
 {
-    ImageVerifier::Options options;
-    // The names the builder gives in the Joliet tree; one converter, used by the worker only.
-    const auto names = std::make_shared<JolietNameConverter>(charsetName(request.charsetItem));
-    options.jolietNameOf = [names](QByteArrayView name) {
-        return names->convert(name).name;
-    };
-    options.leftOut = std::move(leftOut);
-    options.stop = stop ? stop->flag() : nullptr;
-    std::atomic<int> percent{0};
-    options.progress = [&percent](qint64 compared, qint64 total) {
-        percent.store(total > 0 ? int(compared * ProgressMaximum / total) : ProgressMaximum);
-    };
-
-    view.setStartCaption(QStringLiteral("Vérification…"));
-    view.setProgressRange(0, ProgressMaximum);
-    view.setProgressPosition(0);
-    view.setProgressText(QStringLiteral("0 %"));
-    const auto showProgress = [&view, &percent] {
-        view.setProgressPosition(percent.load());
-        view.setProgressText(QStringLiteral("%1 %").arg(percent.load()));
-    };
-    const ImageVerifier::Report verified =
-        EventLoopWait::offThread([&] { return verifyImage(imagePath, folder, options); },
-                                 showProgress, std::chrono::milliseconds(50));
-    view.setStartCaption({});
-    if (verified.stopped || (stop && stop->isRequested()))
-        throw stoppedBuild(request);
-    if (!verified.ok)
-        throw mismatchedImage(verified);
-    return verified;
-}
-
-// Runs the builder for a checked request. Returns what to tell about a successful build;
-// throws BuildError otherwise. The payload and any partial image are gone on return.
-SuccessReport buildImage(const BuildRequest& request, BuildJobView& view,
-                         const ImageBuildSettings& settings, const StopRequest* stop,
-                         const FolderCheckReport& check)
-{
-    StagedImageFile image(request.output);
-    const BuilderPayload payload(settings.builderResource);
-    EventLoopWait::sleep(settings.payloadSettlePause, stop ? stop->flag() : nullptr);
-
-    const QString folder = QFileInfo(request.folder).absoluteFilePath();
-    ConsoleCommand command;
-    command.program = payload.builderPath();
-    command.arguments = builderArguments(request.charsetItem, request.label, image.path(), folder);
-    // The builder looks for option files in its working directory: keep it in its own.
-    command.workingDirectory = payload.directory();
-    command.environment = payload.builderEnvironment();
-    command.stop = stop;
-
-    // The bar is busy until the builder's first percentage, which may take a while on a large
-    // tree; then it shows the percentage and the builder's estimate of the finish.
-    bool percentShown = false;
-    const auto showProgress = [&view, &percentShown](QByteArrayView line) {
-        const std::optional<int> percent = parsePercent(line);
-        if (!percent)
-            return;
-        if (!percentShown) {
-            view.setProgressRange(0, ProgressMaximum);
-            percentShown = true;
+    QList<SkippedEntry> entries;
+    QList<QByteArray> paths;
+    for (const CheckedEntry& entry : check.unreadable.items) {
+        const QString path = QFile::decodeName(entry.path);
+        const auto same = std::find_if(reported.cbegin(), reported.cend(),
+                                       [&path](const SkippedEntry& r) { return r.path == path; });
+        entries.append({path, entry.kind == EntryKind::Folder,
+                        same != reported.cend() ? same->reason : QString()});
+        paths.append(entry.path);
+    }
+    for (const SkippedEntry& entry : reported) {
+        const QByteArray path = QFile::encodeName(entry.path);
+        const bool counted =
+            std::any_of(paths.cbegin(), paths.cend(),
+                        [&path](const QByteArray& p) { return isAtOrBelow(path, p); });
+        if (!counted) {
+            entries.append(entry);
+            paths.append(path);
         }
-        view.setProgressPosition(*percent);
-        view.setProgressText(buildProgressText(*percent, parseEstimatedFinish(line)));
-    };
-    const ConsoleRunResult result =
-        runConsoleCommand(command, showProgress, request.hideBuilderOutput);
-    // A Ctrl+C reaches the builder too, which may die of it before the request is seen.
-    if (result.stopped || (stop && stop->isRequested()))
-        throw stoppedBuild(request);
-    if (!result.succeeded())
-        throw builderFailure(result, payload.directory());
-    const ImageVerifier::Report verified = verifiedImage(
-        image.path(), folder, request, leftOutEntries(check, result.output, folder), view, stop);
-    image.commit();
-    return successReport(result.output, folder, payload.directory(), jolietNotes(check), verified);
+    }
+    std::sort(entries.begin(), entries.end(), [](const SkippedEntry& a, const SkippedEntry& b) {
+        return a.path.localeAwareCompare(b.path) < 0;
+    });
+    return entries;
+}
+
+// The builder writes a name with a line break as it is, so its report of such an entry comes
+// as several lines, which read as messages. The entry is listed already: those lines go, and
+// the first one gives the reason.
+void takeSplitReports(QList<SkippedEntry>& entries, QStringList& messages, const QString& folder)
+{
+    const QString builderPrefix = QStringLiteral("genisoimage: ");
+    for (SkippedEntry& entry : entries) {
+        const qsizetype lineBreak =
+            entry.path.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+        if (lineBreak < 0)
+            continue;
+        const QString firstPart = folder + QLatin1Char('/') + entry.path.left(lineBreak);
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            const QString& message = messages.at(i);
+            const qsizetype at = message.indexOf(firstPart);
+            if (!message.startsWith(builderPrefix) || at < 0 || !message.endsWith(firstPart))
+                continue;
+            const qsizetype reasonEnd = message.lastIndexOf(QLatin1String(". "), at);
+            if (entry.reason.isEmpty() && reasonEnd > builderPrefix.size())
+                entry.reason =
+                    message.sliced(builderPrefix.size(), reasonEnd - builderPrefix.size());
+            // The rest of the name's lines, and the report's end after the last.
+            const qsizetype parts =
+                entry.path.count(QRegularExpression(QStringLiteral("\\r\\n|[\\r\\n]")));
+            messages.remove(i, std::min(parts + 1, messages.size() - i));
+            break;
+        }
+    }
+}
+
+qint64 fileSize(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : -1;
+}
+
+// The size the image's primary volume descriptor records; 0 when it cannot be read.
+qint64 recordedImageSize(const QString& path)
+{
+    IsoImageReader reader;
+    return reader.open(path) ? reader.volume().recordedSize : 0;
 }
 
 } // namespace
 
-QString buildProgressText(int percent, const std::optional<QDateTime>& estimatedFinish,
-                          const QLocale& locale)
+ImageBuildJob::ImageBuildJob(BuildRequest request, ImageBuildSettings settings, QObject* parent)
+    : QObject(parent), m_request(std::move(request)), m_settings(std::move(settings))
 {
-    const QString shown = QStringLiteral("%1 %").arg(percent);
-    if (!estimatedFinish)
-        return shown;
-    // The seconds matter on a short build; the time zone is the user's own and goes unsaid.
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));
-    return QStringLiteral("%1 — fin estimée à %2")
-        .arg(shown, locale.toString(estimatedFinish->time(), timeFormat.trimmed()));
+    m_outcome.imagePath = m_request.image;
 }
 
-void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings,
-                      const StopRequest* stop)
+ImageBuildJob::~ImageBuildJob()
 {
-    const auto [request, refusal] = checkedRequest(view);
-    if (!request) {
-        view.showMessage(refusal);
+    // Workers end at the flag; the builder is killed with its process object. The payload
+    // and any staged image go with their members.
+    m_stop.request();
+    delete m_builder;
+    m_worker.wait();
+}
+
+void ImageBuildJob::start()
+{
+    Q_ASSERT(!m_running);
+    m_running = true;
+    enterStep(BuildStep::Checking);
+    emitProgress();
+    m_worker.start(
+        this,
+        [request = m_request, stop = m_stop.flag()] {
+            return checkFolderBeforeBuild(request, stop);
+        },
+        [this](std::optional<PrebuildCheck>&& check, std::exception_ptr error) {
+            if (error)
+                failWith(error);
+            else
+                checked(std::move(*check));
+        });
+}
+
+void ImageBuildJob::cancel()
+{
+    if (!m_running)
+        return;
+    m_stop.request();
+    if (m_builder)
+        m_builder->kill();
+    // Nothing runs while the question waits: the job ends here.
+    if (m_step == BuildStep::Asking)
+        finish(BuildOutcome::Result::Stopped);
+}
+
+void ImageBuildJob::answerQuestion(bool yes)
+{
+    if (!m_running || m_step != BuildStep::Asking)
+        return;
+    if (yes)
+        prepareBuilder();
+    else
+        finish(BuildOutcome::Result::Declined);
+}
+
+void ImageBuildJob::enterStep(BuildStep step)
+{
+    m_step = step;
+    emit stepChanged(step);
+}
+
+void ImageBuildJob::checked(PrebuildCheck check)
+{
+    if (check.stopped || m_stop.isRequested()) {
+        finish(BuildOutcome::Result::Stopped);
         return;
     }
-
-    std::optional<BuildError> failure;
-    CheckMessage checkRefusal;
-    {
-        view.setStartEnabled(false);
-        const ReadyStateRestorer restorer(view);
-        view.setProgressRange(0, 0);
-        try {
-            const FolderCheckReport check = checkedFolder(*request, stop);
-            checkRefusal = refusalMessage(check);
-            const CheckMessage question = unreadableQuestion(check);
-            if (checkRefusal.isEmpty() &&
-                (question.isEmpty() || view.askQuestion(question.text, question.details))) {
-                const SuccessReport report = buildImage(*request, view, settings, stop, check);
-                view.setProgressRange(0, ProgressMaximum);
-                view.setProgressPosition(ProgressMaximum);
-                view.setProgressText({});
-                view.showMessage(report.text, report.details);
-            }
-        } catch (const BuildError& error) {
-            failure = error;
-        }
+    m_outcome.check = std::make_shared<const FolderCheckReport>(std::move(check.report));
+    if (m_outcome.check->refused()) {
+        finish(BuildOutcome::Result::Refused);
+        return;
     }
-    if (!checkRefusal.isEmpty())
-        view.showError(checkRefusal.text, checkRefusal.details);
-    if (failure)
-        view.showError(withClosingPeriod(failure->text()), failure->details());
+    if (m_outcome.check->asksAboutUnreadable()) {
+        enterStep(BuildStep::Asking);
+        emit questionAsked(*m_outcome.check);
+        return;
+    }
+    prepareBuilder();
+}
+
+// Writes the builder out and makes the staged image's private directory, off this thread.
+void ImageBuildJob::prepareBuilder()
+{
+    enterStep(BuildStep::Building);
+    struct Prepared
+    {
+        std::unique_ptr<BuilderPayload> payload;
+        std::unique_ptr<StagedImageFile> stagedImage;
+    };
+    m_worker.start(
+        this,
+        [resource = m_settings.builderResource, image = m_request.image] {
+            auto prepared = std::make_shared<Prepared>();
+            prepared->stagedImage = std::make_unique<StagedImageFile>(image);
+            prepared->payload = std::make_unique<BuilderPayload>(resource);
+            return prepared;
+        },
+        [this](std::optional<std::shared_ptr<Prepared>>&& prepared, std::exception_ptr error) {
+            if (error) {
+                failWith(error);
+                return;
+            }
+            m_stagedImage = std::move((*prepared)->stagedImage);
+            m_payload = std::move((*prepared)->payload);
+            if (m_stop.isRequested())
+                finish(BuildOutcome::Result::Stopped);
+            else if (isSpaceTight(*m_outcome.check))
+                startSizeProbe();
+            else
+                startBuilder();
+        });
+}
+
+ConsoleCommand ImageBuildJob::builderCommand() const
+{
+    ConsoleCommand command;
+    command.program = m_payload->builderPath();
+    command.arguments = builderArguments(m_request, m_stagedImage->path());
+    // The builder looks for option files in its working directory: keep it in its own.
+    command.workingDirectory = m_payload->directory();
+    command.environment = m_payload->builderEnvironment();
+    command.niceness = m_settings.builderNiceness;
+    command.hideOutput = m_request.hideBuilderOutput;
+    return command;
+}
+
+// The estimate is a lower bound, a little below what the builder writes: with little more
+// room than that, only the builder's own count tells whether the image fits.
+bool ImageBuildJob::isSpaceTight(const FolderCheckReport& check)
+{
+    const qint64 margin = check.estimatedBytes() / 50 + (qint64(1) << 20);
+    return check.freeBytes >= 0 && check.estimatedBytes() + margin > check.freeBytes;
+}
+
+void ImageBuildJob::startSizeProbe()
+{
+    ConsoleCommand command = builderCommand();
+    command.hideOutput = true;
+    command.arguments.prepend("-print-size");
+    const qsizetype output = command.arguments.indexOf("-o");
+    command.arguments.remove(output, 2);
+    m_builder = new ConsoleProcess(this);
+    connect(m_builder, &ConsoleProcess::finished, this, [this](const ConsoleRunResult& result) {
+        m_builder->deleteLater();
+        m_builder = nullptr;
+        if (result.stopped || m_stop.isRequested()) {
+            finish(BuildOutcome::Result::Stopped);
+            return;
+        }
+        const std::optional<qint64> blocks = printedImageBlocks(result.output);
+        if (result.succeeded() && blocks) {
+            auto check = std::make_shared<FolderCheckReport>(*m_outcome.check);
+            check->estimatedBlocks = *blocks;
+            check->freeBytes = freeBytesAt(outputDirectory(m_request.image));
+            m_outcome.check = check;
+            if (check->refused()) {
+                finish(BuildOutcome::Result::Refused);
+                return;
+            }
+        }
+        // Without a count the build itself finds out, and a lack of room is told as such.
+        startBuilder();
+    });
+    m_builder->start(command);
+}
+
+void ImageBuildJob::startBuilder()
+{
+    const ConsoleCommand command = builderCommand();
+    m_builderReport = std::make_unique<BuilderReport>(m_request.folder, m_payload->directory());
+    m_builder = new ConsoleProcess(this);
+    connect(m_builder, &ConsoleProcess::lineRead, this, &ImageBuildJob::builderLine);
+    connect(m_builder, &ConsoleProcess::finished, this, &ImageBuildJob::builderFinished);
+    m_builder->start(command);
+}
+
+void ImageBuildJob::builderLine(const QByteArray& line)
+{
+    if (!m_builderReport->addLine(line))
+        return;
+    m_builderPercent = m_builderReport->percent();
+    emitProgress();
+}
+
+void ImageBuildJob::builderFinished(const ConsoleRunResult& result)
+{
+    m_builder->deleteLater();
+    m_builder = nullptr;
+    // A Ctrl+C reaches the builder too, which may die of it before the request is seen.
+    if (result.stopped || m_stop.isRequested()) {
+        finish(BuildOutcome::Result::Stopped);
+        return;
+    }
+    if (result.succeeded()) {
+        startVerification();
+        return;
+    }
+    BuildFailure failure;
+    const QString payloadDirectory = m_payload->directory();
+    if (!result.started) {
+        failure.kind = BuildFailure::Kind::BuilderNotStarted;
+        failure.startError = withoutPayloadDirectory(result.startError, payloadDirectory);
+    } else {
+        failure.kind = result.exitStatus == QProcess::CrashExit
+                           ? BuildFailure::Kind::BuilderCrashed
+                           : BuildFailure::Kind::BuilderExitCode;
+        failure.exitCode = result.exitCode;
+        failure.builderMessages = builderMessages(result.output, payloadDirectory);
+        failure.builderOutput =
+            withoutPayloadDirectory(QString::fromLocal8Bit(result.output), payloadDirectory);
+    }
+    fail(std::move(failure));
+}
+
+void ImageBuildJob::startVerification()
+{
+    enterStep(BuildStep::Verifying);
+    m_verifiedPercent = 0;
+    emitProgress();
+
+    ImageVerifier::Options options;
+    // The names the builder gives in the Joliet tree; one converter, used by the worker only.
+    const auto names = std::make_shared<JolietNameConverter>(m_request.charset.name());
+    options.jolietNameOf = [names](QByteArrayView name) {
+        return names->convert(name).name;
+    };
+    options.leftOut = leftOutEntries(*m_outcome.check, m_builderReport->skipped());
+    options.stop = m_stop.flag();
+    options.progress = [this](qint64 compared, qint64 total) {
+        const int percent = total > 0 ? int(compared * ProgressMaximum / total) : ProgressMaximum;
+        QMetaObject::invokeMethod(
+            this, [this, percent] { reportVerificationProgress(percent); }, Qt::QueuedConnection);
+    };
+    m_worker.start(
+        this,
+        [image = m_stagedImage->path(), folder = m_request.folder, options] {
+            return verifyImage(image, folder, options);
+        },
+        [this](std::optional<ImageVerifier::Report>&& report, std::exception_ptr error) {
+            if (error)
+                failWith(error);
+            else
+                verified(std::move(*report));
+        });
+}
+
+void ImageBuildJob::reportVerificationProgress(int percent)
+{
+    if (!m_running || m_step != BuildStep::Verifying)
+        return;
+    m_verifiedPercent = percent;
+    emitProgress();
+}
+
+void ImageBuildJob::verified(ImageVerifier::Report report)
+{
+    if (report.stopped || m_stop.isRequested()) {
+        finish(BuildOutcome::Result::Stopped);
+        return;
+    }
+    if (report.ok) {
+        m_outcome.filesCompared = report.filesCompared;
+        m_outcome.bytesCompared = report.bytesCompared;
+        succeed();
+        return;
+    }
+    BuildFailure failure;
+    const QString staged = m_stagedImage->path();
+    const qint64 written = fileSize(staged);
+    const qint64 expected = recordedImageSize(staged);
+    const qint64 free = freeBytesAt(outputDirectory(m_request.image));
+    // The builder does not always notice a full file system: it may end well with a short
+    // image. That is no difference between image and folder but a lack of room.
+    if (written >= 0 && expected > written && free >= 0 && free < expected - written) {
+        failure.kind = BuildFailure::Kind::OutputFull;
+        failure.imageBytes = written;
+        failure.expectedBytes = expected;
+        failure.freeBytes = free;
+    } else {
+        failure.kind = BuildFailure::Kind::ImageMismatch;
+    }
+    failure.verification = std::move(report);
+    fail(std::move(failure));
+}
+
+void ImageBuildJob::succeed()
+{
+    try {
+        m_stagedImage->commit();
+    } catch (...) {
+        failWith(std::current_exception());
+        return;
+    }
+    m_outcome.skipped = entriesLeftOut(*m_outcome.check, m_builderReport->skipped());
+    m_outcome.builderMessages = m_builderReport->messages();
+    takeSplitReports(m_outcome.skipped, m_outcome.builderMessages, m_request.folder);
+    finish(BuildOutcome::Result::Succeeded);
+}
+
+void ImageBuildJob::fail(BuildFailure failure)
+{
+    m_outcome.failure = std::move(failure);
+    finish(BuildOutcome::Result::Failed);
+}
+
+void ImageBuildJob::failWith(std::exception_ptr error)
+{
+    if (m_stop.isRequested()) {
+        finish(BuildOutcome::Result::Stopped);
+        return;
+    }
+    BuildFailure failure;
+    try {
+        std::rethrow_exception(error);
+    } catch (const BuildError& buildError) {
+        failure.text = buildError.text();
+        failure.details = buildError.details();
+    } catch (const std::exception& other) {
+        failure.text = QString::fromLocal8Bit(other.what());
+    }
+    fail(std::move(failure));
+}
+
+void ImageBuildJob::finish(BuildOutcome::Result result)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_outcome.result = result;
+    if (m_builder) {
+        m_builder->disconnect(this);
+        delete m_builder; // kills a builder still running
+        m_builder = nullptr;
+    }
+    // Whatever the outcome, nothing of the build stays: the payload and an uncommitted image.
+    m_stagedImage.reset();
+    m_payload.reset();
+    emit finished(m_outcome);
+}
+
+void ImageBuildJob::emitProgress()
+{
+    BuildProgress progress;
+    if (m_step == BuildStep::Verifying) {
+        progress.busy = false;
+        progress.percent = std::max(m_verifiedPercent, 0);
+    } else if (m_step == BuildStep::Building && m_builderPercent >= 0) {
+        progress.busy = false;
+        progress.percent = m_builderPercent;
+        progress.estimatedFinish = m_builderReport->estimatedFinish();
+    }
+    emit progressChanged(progress);
 }

@@ -1,35 +1,93 @@
 #pragma once
 
+#include "BackgroundTask.h"
+#include "BuildOutcome.h"
+#include "BuildRequest.h"
 #include "BuilderPayload.h"
+#include "StopRequest.h"
 
-#include <QDateTime>
-#include <QLocale>
-#include <QString>
+#include <QObject>
 
-#include <chrono>
-#include <optional>
+#include <memory>
 
-class BuildJobView;
-class StopRequest;
+class BuilderReport;
+class ConsoleProcess;
+class StagedImageFile;
+struct ConsoleCommand;
+struct ConsoleRunResult;
+struct PrebuildCheck;
 
 struct ImageBuildSettings
 {
-    // A moment between writing the builder out and starting it, so that a virus scanner or
-    // indexer that opens new files has let go of it.
-    static constexpr std::chrono::milliseconds DefaultPayloadSettlePause{1000};
-
-    std::chrono::milliseconds payloadSettlePause = DefaultPayloadSettlePause;
+    // Tests pass the resource name of a stand-in builder.
     QString builderResource = QLatin1String(BuilderPayload::BuilderName);
+    // Added to the builder's nice value: a long build leaves the desktop responsive.
+    int builderNiceness = 10;
 };
 
-// The work behind the start button: checks the view's inputs, runs the embedded builder on
-// them with live progress, and reports the outcome. Failures are shown through the view;
-// the controls are usable again afterwards whatever happened. A stop request ends the build
-// as a failure: the builder is killed, and neither its files nor a partial image are left.
-void runImageBuildJob(BuildJobView& view, const ImageBuildSettings& settings = {},
-                      const StopRequest* stop = nullptr);
+// One image build as a job object: start() returns at once and the steps (the check of the
+// folder, the question, the builder, the verification, replacing the target) follow each other
+// from the event loop, their blocking work on worker threads. The job tells where it is
+// through its signals and ends with finished(), once, however it ends; cancel() stops whatever
+// step runs. Nothing it made is left behind when it ends or goes, and an earlier image is kept
+// unless the build succeeded.
+class ImageBuildJob : public QObject
+{
+    Q_OBJECT
 
-// What the progress bar says during a build: "37 %", and the builder's estimate of the finish
-// in the user's locale when it gave one ("37 % — fin estimée à 14:32:05").
-QString buildProgressText(int percent, const std::optional<QDateTime>& estimatedFinish,
-                          const QLocale& locale = QLocale());
+public:
+    explicit ImageBuildJob(BuildRequest request, ImageBuildSettings settings = {},
+                           QObject* parent = nullptr);
+    ~ImageBuildJob() override;
+
+    const BuildRequest& request() const { return m_request; }
+    bool isRunning() const { return m_running; }
+    BuildStep step() const { return m_step; }
+
+    void start();
+    // Ends the build as stopped; finished() follows from the event loop.
+    void cancel();
+    // The user's answer to questionAsked(): Yes builds without the entries it names.
+    void answerQuestion(bool yes);
+
+signals:
+    void stepChanged(BuildStep step);
+    void progressChanged(const BuildProgress& progress);
+    // Entries cannot be read: build without them? The report's unreadable entries say which.
+    void questionAsked(const FolderCheckReport& check);
+    void finished(const BuildOutcome& outcome);
+
+private:
+    void enterStep(BuildStep step);
+    void checked(PrebuildCheck check);
+    void prepareBuilder();
+    ConsoleCommand builderCommand() const;
+    static bool isSpaceTight(const FolderCheckReport& check);
+    void startSizeProbe();
+    void startBuilder();
+    void builderLine(const QByteArray& line);
+    void builderFinished(const ConsoleRunResult& result);
+    void startVerification();
+    void verified(ImageVerifier::Report report);
+    void reportVerificationProgress(int percent);
+    void succeed();
+    void fail(BuildFailure failure);
+    void failWith(std::exception_ptr error);
+    void finish(BuildOutcome::Result result);
+    void emitProgress();
+
+    BuildRequest m_request;
+    ImageBuildSettings m_settings;
+    StopRequest m_stop;
+    BuildStep m_step = BuildStep::Checking;
+    bool m_running = false;
+    BuildOutcome m_outcome;
+    int m_builderPercent = -1;
+    int m_verifiedPercent = -1;
+
+    std::unique_ptr<BuilderPayload> m_payload;
+    std::unique_ptr<StagedImageFile> m_stagedImage;
+    std::unique_ptr<BuilderReport> m_builderReport;
+    ConsoleProcess* m_builder = nullptr;
+    BackgroundTask m_worker;
+};

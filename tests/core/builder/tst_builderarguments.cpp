@@ -1,3 +1,4 @@
+#include "BuildRequest.h"
 #include "BuilderArguments.h"
 #include "VolumeLabel.h"
 
@@ -66,7 +67,11 @@ void TestBuilderArguments::arguments()
     QFETCH(QString, folder);
     QFETCH(QByteArrayList, expected);
 
-    QCOMPARE(builderArguments(charsetItem, label, output, folder), expected);
+    BuildRequest request;
+    request.folder = folder;
+    request.charset = Charset::fromItem(charsetItem);
+    request.label = label;
+    QCOMPARE(builderArguments(request, output), expected);
 }
 
 void TestBuilderArguments::outputDirectory_data()

@@ -1,10 +1,11 @@
 #include "BuildError.h"
 #include "BuilderPayload.h"
-#include "ConsoleRunner.h"
+#include "ConsoleProcess.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -159,7 +160,11 @@ void TestBuilderPayload::extractedBuilderRuns()
     command.program = payload.builderPath();
     command.arguments = {"-version"};
     command.environment = payload.builderEnvironment();
-    const ConsoleRunResult result = runConsoleCommand(command, {}, true);
+    ConsoleProcess process;
+    QSignalSpy finished(&process, &ConsoleProcess::finished);
+    process.start(command);
+    QVERIFY(finished.wait(60'000));
+    const auto result = finished.first().first().value<ConsoleRunResult>();
     QVERIFY2(result.succeeded(), result.output.constData());
     QVERIFY2(result.output.contains("genisoimage"), result.output.constData());
 }

@@ -81,7 +81,7 @@ QList<WalkedFolder> walkedFolders(const Tree& tree)
 FolderCheckReport checked(const Tree& tree, const QString& charset, const QString& label,
                           qint64 freeBytes = PlentyOfSpace)
 {
-    FolderCheck check(charset);
+    FolderCheck check(Charset::fromItem(charset));
     for (const WalkedFolder& folder : walkedFolders(tree))
         check.addFolder(folder);
     return check.report(label, freeBytes);
@@ -538,13 +538,13 @@ void TestFolderCheck::sameReportFromAnyThreadsInAnyOrder()
                            QString::number(report.estimatedBlocks)};
     };
 
-    FolderCheck sequential(QStringLiteral("UTF-8"));
+    FolderCheck sequential(Charset(QStringLiteral("UTF-8")));
     for (const WalkedFolder& folder : folders)
         sequential.addFolder(folder);
 
     QList<WalkedFolder> shuffled = folders;
     std::shuffle(shuffled.begin(), shuffled.end(), *QRandomGenerator::global());
-    FolderCheck parallel(QStringLiteral("UTF-8"));
+    FolderCheck parallel(Charset(QStringLiteral("UTF-8")));
     std::vector<std::thread> workers;
     constexpr int Workers = 4;
     for (int w = 0; w < Workers; ++w) {
@@ -566,7 +566,7 @@ void TestFolderCheck::keepsTheFirstFindingsInPathOrder()
     for (qsizetype i = FolderCheck::MaxListed + Extra - 1; i >= 0; --i)
         folder.entries.append(
             {"n" + QByteArray::number(i).rightJustified(6, '0') + "?", EntryKind::RegularFile, 1});
-    FolderCheck check(QStringLiteral("UTF-8"));
+    FolderCheck check(Charset(QStringLiteral("UTF-8")));
     check.addFolder(folder);
     const FolderCheckReport report = check.report({}, -1);
     QCOMPARE(report.nameChanges.count, FolderCheck::MaxListed + Extra);
@@ -824,7 +824,7 @@ void TestFolderCheck::estimateStaysBelowTheBuilder()
     makeFolder(root);
     fixture(root);
 
-    FolderCheck check(QStringLiteral("UTF-8"));
+    FolderCheck check(Charset(QStringLiteral("UTF-8")));
     for (const WalkedFolder& folder : walkDisk(root))
         check.addFolder(folder);
     const qint64 estimate = check.report(QStringLiteral("label"), -1).estimatedBlocks;

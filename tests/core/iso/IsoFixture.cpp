@@ -1,5 +1,6 @@
 #include "IsoFixture.h"
 
+#include "BuildRequest.h"
 #include "BuilderArguments.h"
 #include "TestSupport.h"
 
@@ -141,8 +142,11 @@ bool buildImage(const QString& folder, const QString& image, const QString& char
         return false;
     }
     QStringList arguments = extraOptions;
-    for (const QByteArray& argument :
-         builderArguments(charset, "L", image, QDir::cleanPath(folder)))
+    BuildRequest request;
+    request.folder = QDir::cleanPath(folder);
+    request.charset = Charset::fromItem(charset);
+    request.label = "L";
+    for (const QByteArray& argument : builderArguments(request, image))
         arguments.append(QFile::decodeName(argument));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);

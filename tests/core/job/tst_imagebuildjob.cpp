@@ -1,8 +1,8 @@
-#include "BuilderArguments.h"
+#include "BuildOutcomeText.h"
+#include "BuildRequest.h"
 #include "FolderSize.h"
 #include "ImageBuildJob.h"
 #include "PrivateDirectory.h"
-#include "StopRequest.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -190,7 +190,6 @@ void TestImageBuildJob::init()
     QVERIFY(m_temp->isValid());
     m_savedTmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(m_temp->path()));
-    m_quick.payloadSettlePause = std::chrono::milliseconds(0);
 }
 
 void TestImageBuildJob::cleanup()
@@ -228,7 +227,7 @@ void TestImageBuildJob::buildsARealImage()
     view.output = path(QStringLiteral("out/image.iso"));
     view.label = QStringLiteral("Été 2026");
     QDir().mkpath(path(QStringLiteral("out")));
-    runImageBuildJob(view); // with the real one-second pause
+    view.run();
 
     QVERIFY2(view.errors.isEmpty(),
              qPrintable(view.errors.value(0).text + view.errors.value(0).details));
@@ -259,8 +258,8 @@ void TestImageBuildJob::buildsARealImage()
     QCOMPARE(phases.size(), 2);
     QCOMPARE(phases.last().last(), 100);
     QVERIFY(during.first() > 0 && during.first() < 100);
-    QVERIFY(view.startCaptions.contains(QStringLiteral("Vérification…")));
-    QCOMPARE(view.startCaptions.last(), QString());
+    QCOMPARE(view.steps,
+             QList<BuildStep>({BuildStep::Checking, BuildStep::Building, BuildStep::Verifying}));
     const QString firstText = view.progressTexts.first();
     QVERIFY2(firstText.startsWith(QStringLiteral("%1 % — fin estimée à ").arg(during.first())),
              qPrintable(firstText));
@@ -300,7 +299,7 @@ void TestImageBuildJob::labelInALegacyCharset()
     view.output = path("latin.iso");
     view.charset = QStringLiteral("iso8859-15 "); // an item with its trailing blank
     view.label = QStringLiteral("Été €");
-    runImageBuildJob(view, m_quick);
+    view.run(m_quick);
     QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
     QCOMPARE(jolietVolumeId(view.output), QStringLiteral("Été €"));
 }
@@ -312,7 +311,7 @@ void TestImageBuildJob::visibleBuilderOutput()
     view.folder = path("source");
     view.output = path("visible.iso");
     view.hide = false;
-    runImageBuildJob(view, m_quick);
+    view.run(m_quick);
     QVERIFY(view.errors.isEmpty());
     QCOMPARE(view.messages.value(0).text.section('\n', 0, 0), QStringLiteral("All Done !"));
     // Without the builder's lines the bar stays busy while it runs, then shows how far the
@@ -349,9 +348,12 @@ void TestImageBuildJob::progressText()
     QFETCH(QString, locale);
     QFETCH(QString, text);
 
-    const std::optional<QDateTime> estimate =
-        finish.isValid() ? std::optional<QDateTime>(finish) : std::nullopt;
-    QCOMPARE(buildProgressText(percent, estimate, QLocale(locale)), text);
+    BuildProgress progress;
+    progress.busy = false;
+    progress.percent = percent;
+    if (finish.isValid())
+        progress.estimatedFinish = finish;
+    QCOMPARE(buildProgressText(progress, QLocale(locale)), text);
 }
 
 void TestImageBuildJob::refusals_data()
@@ -409,7 +411,7 @@ void TestImageBuildJob::refusals()
     view.output = output;
     view.charset = charset;
     view.label = label;
-    runImageBuildJob(view, m_quick);
+    view.run(m_quick);
 
     QCOMPARE(view.messages.size(), 1);
     QCOMPARE(view.messages.first().text, message);
@@ -468,7 +470,7 @@ void TestImageBuildJob::failures()
     view.charset = charset;
     ImageBuildSettings settings = m_quick;
     settings.builderResource = builder;
-    runImageBuildJob(view, settings);
+    view.run(settings);
 
     expectCleanFailure(view, error);
     QVERIFY(!QFileInfo::exists(output));
@@ -484,7 +486,7 @@ void TestImageBuildJob::existingImageSurvivesAFailedBuild()
     view.output = path("out.iso");
     ImageBuildSettings crashing = m_quick;
     crashing.builderResource = QStringLiteral("crasher");
-    runImageBuildJob(view, crashing);
+    view.run(crashing);
 
     expectCleanFailure(view, QStringLiteral("The image builder crashed"));
     QVERIFY(view.errors.first().details.contains(QStringLiteral("about to crash")));
@@ -498,7 +500,7 @@ void TestImageBuildJob::existingImageIsReplacedOnSuccess()
     RecordingView view;
     view.folder = path("source");
     view.output = path("out.iso");
-    runImageBuildJob(view, m_quick);
+    view.run(m_quick);
     QVERIFY(view.errors.isEmpty());
     const QByteArray listing = TestSupport::isoinfo({"-R", "-f", "-i", view.output});
     QVERIFY2(listing.contains("/a.txt"), listing.constData());
@@ -519,9 +521,9 @@ void TestImageBuildJob::twoJobsAtOnce()
     bool secondStarted = false;
     first.onProgress = [&](int position) {
         if (position > 0 && position < 100 && !std::exchange(secondStarted, true))
-            runImageBuildJob(second, m_quick);
+            second.run(m_quick);
     };
-    runImageBuildJob(first, m_quick);
+    first.run(m_quick);
 
     QVERIFY(secondStarted);
     for (const RecordingView* view : {&first, &second}) {
@@ -537,10 +539,9 @@ void TestImageBuildJob::stopped_data()
 {
     QTest::addColumn<QString>("when");
 
-    QTest::newRow("before the start") << "before";
-    // A pause far longer than the test's time limit: only the stop can end it.
-    QTest::newRow("during the pause before the builder starts") << "pause";
+    QTest::newRow("as it starts") << "start";
     QTest::newRow("while the builder writes") << "writing";
+    QTest::newRow("while the image is verified") << "verifying";
 }
 
 void TestImageBuildJob::stopped()
@@ -553,20 +554,13 @@ void TestImageBuildJob::stopped()
     RecordingView view;
     view.folder = path("source");
     view.output = path("out/image.iso");
-    StopRequest stop;
-    ImageBuildSettings settings = m_quick;
-    if (when == "before") {
-        stop.request();
-    } else if (when == "pause") {
-        settings.payloadSettlePause = std::chrono::hours(1);
-        QTimer::singleShot(0, &stop, &StopRequest::request);
-    } else {
-        view.onProgress = [&](int position) {
-            if (position > 0 && position < 100)
-                stop.request();
-        };
-    }
-    runImageBuildJob(view, settings, &stop);
+    const BuildStep stopIn = when == "verifying" ? BuildStep::Verifying : BuildStep::Building;
+    view.onProgress = [&](int position) {
+        const bool under = stopIn == BuildStep::Verifying || (position > 0 && position < 100);
+        if (under && view.steps.last() == stopIn)
+            view.job->cancel();
+    };
+    view.run(m_quick, when == "start");
 
     expectCleanFailure(view,
                        "The build was stopped; the image " + view.output + " was not written.");
@@ -595,7 +589,7 @@ void TestImageBuildJob::longestImageNames()
     view.folder = path("source");
     view.output = path("out/" + name);
     QDir().mkpath(path("out"));
-    runImageBuildJob(view, m_quick);
+    view.run(m_quick);
 
     QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
     QCOMPARE(view.messages.value(0).text.section('\n', 0, 0), QStringLiteral("All Done !"));
@@ -635,7 +629,7 @@ void TestImageBuildJob::replacedImageKeepsItsPermissions()
     RecordingView view;
     view.folder = path("source");
     view.output = path("out.iso");
-    runImageBuildJob(view, m_quick);
+    view.run(m_quick);
 
     QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
     struct stat after
@@ -662,7 +656,7 @@ void TestImageBuildJob::leftoversBesideTheTargetAreSwept()
     RecordingView view;
     view.folder = path("source");
     view.output = path("out/image.iso");
-    runImageBuildJob(view, m_quick);
+    view.run(m_quick);
 
     QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
     QStringList expected{QFileInfo(inUse.path()).fileName(), QStringLiteral("image.iso")};
@@ -752,7 +746,7 @@ void TestImageBuildJob::temporaryDirectories()
     RecordingView view;
     view.folder = path("source");
     view.output = path("out.iso");
-    runImageBuildJob(view, m_quick);
+    view.run(m_quick);
 
     if (!error.isEmpty()) {
         QCOMPARE(view.errors.size(), 1);
@@ -786,7 +780,7 @@ void TestImageBuildJob::outputDirectoryNotWritable()
     RecordingView view;
     view.folder = path("source");
     view.output = path("locked/out.iso");
-    runImageBuildJob(view, m_quick);
+    view.run(m_quick);
     expectCleanFailure(view, "Cannot create the image file in " + path("locked") + ": ");
     QVERIFY(!QFileInfo::exists(view.output));
 }
@@ -798,18 +792,25 @@ void TestImageBuildJob::unreadableEntriesAreReported_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("skippedLines");
 
-    const QString one = "All Done !\n1 entry could not be read and is not in the image.";
-    const QString two = "All Done !\n2 entries could not be read and are not in the image.";
+    const QString file = "All Done !\n1 file could not be read and is not in the image.";
+    const QString folder = "All Done !\n1 folder could not be read and is in the image, empty.";
+    const QString both = "All Done !\n1 file could not be read and is not in the image.\n1 folder "
+                         "could not be read and is in the image, empty.";
     const QString lockedLine = "locked/: Permission denied (the folder is in the image, empty)";
-    QTest::newRow("a file") << QStringList{"secret.txt"} << false << one
+    QTest::newRow("a file") << QStringList{"secret.txt"} << false << file
                             << QStringList{"secret.txt: Permission denied"};
-    QTest::newRow("a folder") << QStringList{"locked/"} << false << one << QStringList{lockedLine};
+    QTest::newRow("a folder") << QStringList{"locked/"} << false << folder
+                              << QStringList{lockedLine};
     QTest::newRow("a file and a folder")
-        << QStringList{"secret.txt", "locked/"} << false << two
+        << QStringList{"secret.txt", "locked/"} << false << both
         << QStringList{lockedLine, "secret.txt: Permission denied"};
     QTest::newRow("before the other warnings")
-        << QStringList{"sub/été.txt", "locked/"} << true << two
+        << QStringList{"sub/été.txt", "locked/"} << true << both
         << QStringList{lockedLine, "sub/été.txt: Permission denied"};
+    QTest::newRow("a name with a line break, shown on one line")
+        << QStringList{"a\nb.txt", "secret.txt"} << false
+        << "All Done !\n2 files could not be read and are not in the image."
+        << QStringList{"a\\x0Ab.txt: Permission denied", "secret.txt: Permission denied"};
 }
 
 void TestImageBuildJob::unreadableEntriesAreReported()
@@ -844,7 +845,7 @@ void TestImageBuildJob::unreadableEntriesAreReported()
     view.folder = source;
     view.output = path("out.iso");
     view.answerYes = true; // build without them
-    runImageBuildJob(view, m_quick);
+    view.run(m_quick);
 
     // Asked first, with the entries named; then told again in the closing box.
     QCOMPARE(view.questions.size(), 1);
@@ -911,7 +912,7 @@ void TestImageBuildJob::refusedBeforeAnythingIsWritten()
     view.output = path("out/image.iso");
     const CreatedNames created(m_temp->path());
     QVERIFY(created.isWatching());
-    runImageBuildJob(view, m_quick);
+    view.run(m_quick);
 
     QVERIFY(view.messages.isEmpty());
     QCOMPARE(view.errors.size(), 1);
@@ -946,7 +947,7 @@ void TestImageBuildJob::unreadableEntriesDeclined()
     view.answerYes = false;
     const CreatedNames created(m_temp->path());
     QVERIFY(created.isWatching());
-    runImageBuildJob(view, m_quick);
+    view.run(m_quick);
 
     QCOMPARE(view.questions.size(), 1);
     const QString question = view.questions.first().text;
@@ -970,7 +971,7 @@ void TestImageBuildJob::jolietNameChangesAreListed()
     RecordingView view;
     view.folder = source;
     view.output = path("out.iso");
-    runImageBuildJob(view, m_quick);
+    view.run(m_quick);
 
     QVERIFY2(view.errors.isEmpty(),
              qPrintable(view.errors.value(0).text + view.errors.value(0).details));
@@ -1012,13 +1013,14 @@ void TestImageBuildJob::fileRewrittenDuringTheBuild()
     // Once the builder has copied the file's start, the start changes; the size does not.
     bool rewritten = false;
     view.onProgress = [&](int position) {
-        if (rewritten || position <= 0 || position >= 100 || !view.startCaptions.isEmpty())
+        if (rewritten || position <= 0 || position >= 100 ||
+            view.steps.last() != BuildStep::Building)
             return;
         QFile file(big);
         rewritten = file.open(QIODevice::ReadWrite) && file.write(QByteArray(4096, 'y')) == 4096 &&
                     file.flush();
     };
-    runImageBuildJob(view, m_quick);
+    view.run(m_quick);
 
     QVERIFY(rewritten);
     QCOMPARE(QFileInfo(big).size(), 30'000'000);

@@ -1,9 +1,7 @@
-#include "ConsoleRunner.h"
-#include "StopRequest.h"
+#include "ConsoleProcess.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -11,8 +9,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
-class TestConsoleRunner : public QObject
+class TestConsoleProcess : public QObject
 {
     Q_OBJECT
 
@@ -20,30 +20,34 @@ private slots:
     void initTestCase();
     void linesFromChunks_data();
     void linesFromChunks();
-    void nestedEventLoopInTheHandler();
+    void startReturnsAtOnce();
     void argumentsArriveVerbatim();
     void environmentAndWorkingDirectory();
     void outcome_data();
     void outcome();
     void notCapturedCallsNoHandler();
-    void eventLoopStaysLiveAndSurvivesQuit();
-    void stopRequest_data();
-    void stopRequest();
+    void niceness();
+    void kill_data();
+    void kill();
 
 private:
     QString script(const QString& name, const QByteArray& body);
     ConsoleRunResult run(const QString& program, QByteArrayList* lines = nullptr,
                          const QList<QByteArray>& arguments = {}, bool capture = true);
+    // Runs the command to its end; onStart is called right after start() has returned.
+    ConsoleRunResult runToEnd(const ConsoleCommand& command,
+                              const std::function<void(const QByteArray&)>& onLine = {},
+                              const std::function<void(ConsoleProcess&)>& onStart = {});
 
     QTemporaryDir m_directory;
 };
 
-void TestConsoleRunner::initTestCase()
+void TestConsoleProcess::initTestCase()
 {
     QVERIFY(m_directory.isValid());
 }
 
-QString TestConsoleRunner::script(const QString& name, const QByteArray& body)
+QString TestConsoleProcess::script(const QString& name, const QByteArray& body)
 {
     const QString path = m_directory.filePath(name);
     TestSupport::writeFile(path, "#!/bin/sh\n" + body);
@@ -51,20 +55,41 @@ QString TestConsoleRunner::script(const QString& name, const QByteArray& body)
     return path;
 }
 
-ConsoleRunResult TestConsoleRunner::run(const QString& program, QByteArrayList* lines,
-                                        const QList<QByteArray>& arguments, bool capture)
+ConsoleRunResult TestConsoleProcess::run(const QString& program, QByteArrayList* lines,
+                                         const QList<QByteArray>& arguments, bool capture)
 {
     ConsoleCommand command;
     command.program = program;
     command.arguments = arguments;
-    const auto record = [lines](QByteArrayView line) {
+    command.hideOutput = capture;
+    return runToEnd(command, [lines](const QByteArray& line) {
         if (lines)
-            lines->append(line.toByteArray());
-    };
-    return runConsoleCommand(command, record, capture);
+            lines->append(line);
+    });
 }
 
-void TestConsoleRunner::linesFromChunks_data()
+ConsoleRunResult TestConsoleProcess::runToEnd(const ConsoleCommand& command,
+                                              const std::function<void(const QByteArray&)>& onLine,
+                                              const std::function<void(ConsoleProcess&)>& onStart)
+{
+    ConsoleProcess process;
+    std::optional<ConsoleRunResult> result;
+    connect(&process, &ConsoleProcess::lineRead, this, [&](const QByteArray& line) {
+        QVERIFY(!result); // every line comes before the end
+        if (onLine)
+            onLine(line);
+    });
+    connect(&process, &ConsoleProcess::finished, this,
+            [&result](const ConsoleRunResult& ended) { result = ended; });
+    process.start(command);
+    if (onStart)
+        onStart(process);
+    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 60'000))
+        qFatal("the program did not end");
+    return *result;
+}
+
+void TestConsoleProcess::linesFromChunks_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArrayList>("lines");
@@ -105,7 +130,7 @@ void TestConsoleRunner::linesFromChunks_data()
     QTest::newRow("no output") << QByteArray("exit 0\n") << QByteArrayList{} << QByteArray();
 }
 
-void TestConsoleRunner::linesFromChunks()
+void TestConsoleProcess::linesFromChunks()
 {
     QFETCH(QByteArray, body);
     QFETCH(QByteArrayList, lines);
@@ -118,34 +143,25 @@ void TestConsoleRunner::linesFromChunks()
     QCOMPARE(seen, lines);
 }
 
-void TestConsoleRunner::nestedEventLoopInTheHandler()
+void TestConsoleProcess::startReturnsAtOnce()
 {
-    // A build job may run a whole second build from its handler; the lines that arrive
-    // meanwhile must neither be lost nor overtake the ones already read.
-    QByteArrayList seen;
-    int depth = 0;
-    int deepest = 0;
+    // The program's lines arrive from the event loop, never from inside start().
     ConsoleCommand command;
-    command.program = script(QStringLiteral("nested"),
-                             "printf 'one\\none-b\\n'; sleep 0.2; printf 'two\\n'; sleep 0.5;"
-                             " printf 'three\\n'\n");
-    const auto handler = [&](QByteArrayView line) {
-        deepest = std::max(deepest, ++depth);
-        seen.append(line.toByteArray());
-        if (line == "one") {
-            QEventLoop nested;
-            QTimer::singleShot(400, &nested, &QEventLoop::quit);
-            nested.exec();
-        }
-        --depth;
-    };
-    const ConsoleRunResult result = runConsoleCommand(command, handler, true);
+    command.program = script(QStringLiteral("quick"), "printf 'one\\ntwo'\n");
+    int linesDuringStart = 0;
+    bool starting = true;
+    const ConsoleRunResult result = runToEnd(
+        command, [&](const QByteArray&) { linesDuringStart += starting ? 1 : 0; },
+        [&starting](ConsoleProcess& process) {
+            QVERIFY(process.isRunning());
+            starting = false;
+        });
     QVERIFY(result.succeeded());
-    QCOMPARE(seen, (QByteArrayList{"one", "one-b", "two", "three"}));
-    QCOMPARE(deepest, 1);
+    QCOMPARE(linesDuringStart, 0);
+    QCOMPARE(result.output, QByteArray("one\ntwo"));
 }
 
-void TestConsoleRunner::argumentsArriveVerbatim()
+void TestConsoleProcess::argumentsArriveVerbatim()
 {
     const QList<QByteArray> arguments = {"-V",        "",      "two words", "\"quoted\"", "-o",
                                          "\xC9t\xE9", "$HOME", "*",         "a\nb"};
@@ -159,7 +175,7 @@ void TestConsoleRunner::argumentsArriveVerbatim()
     QCOMPARE(result.output, expected);
 }
 
-void TestConsoleRunner::environmentAndWorkingDirectory()
+void TestConsoleProcess::environmentAndWorkingDirectory()
 {
     QTemporaryDir workingDirectory;
     ConsoleCommand command;
@@ -167,12 +183,12 @@ void TestConsoleRunner::environmentAndWorkingDirectory()
         script(QStringLiteral("env"), "printf '%s|%s' \"$PWD\" \"$TAVRENIX_PROBE\"\n");
     command.workingDirectory = workingDirectory.path();
     command.environment.insert(QStringLiteral("TAVRENIX_PROBE"), QStringLiteral("seen"));
-    const ConsoleRunResult result = runConsoleCommand(command, {}, true);
+    const ConsoleRunResult result = runToEnd(command);
     QVERIFY(result.succeeded());
     QCOMPARE(QString::fromUtf8(result.output), workingDirectory.path() + QStringLiteral("|seen"));
 }
 
-void TestConsoleRunner::outcome_data()
+void TestConsoleProcess::outcome_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<bool>("started");
@@ -191,7 +207,7 @@ void TestConsoleRunner::outcome_data()
     QTest::newRow("not executable") << notExecutable << false << false << 0;
 }
 
-void TestConsoleRunner::outcome()
+void TestConsoleProcess::outcome()
 {
     QFETCH(QString, program);
     QFETCH(bool, started);
@@ -209,7 +225,7 @@ void TestConsoleRunner::outcome()
     }
 }
 
-void TestConsoleRunner::notCapturedCallsNoHandler()
+void TestConsoleProcess::notCapturedCallsNoHandler()
 {
     QByteArrayList seen;
     const ConsoleRunResult result = run(
@@ -220,57 +236,54 @@ void TestConsoleRunner::notCapturedCallsNoHandler()
     QVERIFY(seen.isEmpty());
 }
 
-void TestConsoleRunner::eventLoopStaysLiveAndSurvivesQuit()
+void TestConsoleProcess::niceness()
 {
-    int ticks = 0;
-    QTimer ticker;
-    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
-    ticker.start(10);
-    // Quitting the application ends every event loop; the runner must still wait for its child.
-    QTimer::singleShot(100, qApp, [] { QCoreApplication::exit(0); });
-
-    QByteArrayList seen;
-    const ConsoleRunResult result = run(
-        script(QStringLiteral("slow"), "sleep 0.5; printf ' 70.00%% done\\n'; exit 5\n"), &seen);
-    QVERIFY(ticks > 0);
-    QVERIFY(result.started);
-    QCOMPARE(result.exitCode, 5);
-    QCOMPARE(seen, QByteArrayList{" 70.00% done"});
+    ConsoleCommand command;
+    command.program = script(QStringLiteral("nice"), "cut -d' ' -f19 /proc/$$/stat\n");
+    command.niceness = 10;
+    const int own =
+        QByteArray(TestSupport::readFile(QStringLiteral("/proc/self/stat")).split(' ').value(18))
+            .toInt();
+    const ConsoleRunResult result = runToEnd(command);
+    QVERIFY(result.succeeded());
+    QCOMPARE(result.output.trimmed().toInt(), std::min(own + 10, 19));
 }
 
-void TestConsoleRunner::stopRequest_data()
+void TestConsoleProcess::kill_data()
 {
     QTest::addColumn<bool>("beforeTheStart");
 
-    QTest::newRow("before the start: nothing runs") << true;
-    QTest::newRow("while it runs: killed") << false;
+    QTest::newRow("at once") << true;
+    QTest::newRow("at its first line") << false;
 }
 
-void TestConsoleRunner::stopRequest()
+void TestConsoleProcess::kill()
 {
     QFETCH(bool, beforeTheStart);
 
-    // Stops at the first line; the program would otherwise run far longer than the test may.
-    StopRequest stop;
-    const auto stopAtTheFirstLine = [&stop](QByteArrayView) {
-        stop.request();
+    // The program would run far longer than the test may.
+    ConsoleProcess* running = nullptr;
+    const auto killAtTheFirstLine = [&running](const QByteArray&) {
+        running->kill();
+    };
+    const auto killAtOnce = [&running, beforeTheStart](ConsoleProcess& process) {
+        running = &process;
+        if (beforeTheStart)
+            process.kill();
     };
     const QString marker = m_directory.filePath(QStringLiteral("ran"));
     ConsoleCommand command;
     command.program =
         script(QStringLiteral("endless"), "touch '" + QFile::encodeName(marker) +
                                               "'\nprintf ' 10.00%% done\\n'\nexec sleep 3600\n");
-    command.stop = &stop;
-    if (beforeTheStart)
-        stop.request();
-    const ConsoleRunResult result = runConsoleCommand(command, stopAtTheFirstLine, true);
+    const ConsoleRunResult result = runToEnd(command, killAtTheFirstLine, killAtOnce);
 
     QVERIFY(result.stopped);
     QVERIFY(!result.succeeded());
-    QCOMPARE(result.started, !beforeTheStart);
-    QCOMPARE(QFileInfo::exists(marker), !beforeTheStart);
+    if (!beforeTheStart)
+        QVERIFY(QFileInfo::exists(marker));
     QCOMPARE(TestSupport::childProcesses(QCoreApplication::applicationPid()), QList<qint64>());
 }
 
-QTEST_GUILESS_MAIN(TestConsoleRunner)
-#include "tst_consolerunner.moc"
+QTEST_GUILESS_MAIN(TestConsoleProcess)
+#include "tst_consoleprocess.moc"

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "BuilderOutput.h"
+#include "FolderCheck.h"
+#include "ImageVerifier.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// Where a build is: the steps follow each other in this order, each at most once.
+enum class BuildStep
+{
+    Checking,  // walking the folder before anything is written
+    Asking,    // waiting for the user's answer to the question
+    Building,  // the builder writes the image
+    Verifying, // the image is compared with the folder
+};
+
+// The bar's state during a build: busy while no figure is known, else a percentage, with the
+// builder's estimate of the finish when it gave one.
+struct BuildProgress
+{
+    bool busy = true;
+    int percent = 0;
+    std::optional<QDateTime> estimatedFinish;
+};
+
+// How a build failed, with what the user needs to know about it.
+struct BuildFailure
+{
+    enum class Kind
+    {
+        BuilderNotStarted, // startError
+        BuilderCrashed,    // builderMessages, builderOutput
+        BuilderExitCode,   // exitCode, builderMessages, builderOutput
+        ImageMismatch,     // verification
+        OutputFull,        // imageBytes written, freeBytes left at the output folder
+        Error,             // text and details, from the step that failed
+    };
+    Kind kind = Kind::Error;
+    QString startError;
+    int exitCode = 0;
+    QStringList builderMessages;
+    QString builderOutput; // without the payload directory
+    ImageVerifier::Report verification;
+    qint64 imageBytes = 0;
+    qint64 expectedBytes = 0;
+    qint64 freeBytes = -1;
+    QString text;
+    QString details;
+};
+
+// The end of a build, from which the window composes what it tells.
+struct BuildOutcome
+{
+    enum class Result
+    {
+        Succeeded, // the image is written and verified
+        Refused,   // the check refused the folder; nothing was written
+        Declined,  // the user answered No to the question; nothing was written
+        Failed,    // see failure; nothing was written and an earlier image is kept
+        Stopped,   // cancelled; nothing was written and an earlier image is kept
+    };
+    Result result = Result::Failed;
+    QString imagePath;
+    // What the walk found: the refusal, or the notes of a successful build. Null when the
+    // build ended before the walk did.
+    std::shared_ptr<const FolderCheckReport> check;
+    BuildFailure failure;
+    // Of a successful build.
+    qint64 filesCompared = 0;
+    qint64 bytesCompared = 0;
+    QList<SkippedEntry> skipped; // sorted for display
+    QStringList builderMessages; // its warnings, without the skipped entries
+
+    bool succeeded() const { return result == Result::Succeeded; }
+};
+
+Q_DECLARE_METATYPE(BuildProgress)
+Q_DECLARE_METATYPE(BuildOutcome)

@@ -1,0 +1,72 @@
+#include "BuildRequest.h"
+
+#include "VolumeLabel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Resolves links in the longest leading part of the path that exists and keeps the rest as
+// written, so that a directory still to be made below a link is placed where it will land.
+QString canonicalPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing != QStringLiteral("/")) {
+        const QFileInfo info(existing);
+        rest = rest.isEmpty() ? info.fileName() : info.fileName() + QLatin1Char('/') + rest;
+        existing = info.absolutePath();
+    }
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    const QString base = resolved.isEmpty() ? existing : resolved;
+    if (rest.isEmpty())
+        return base;
+    return QDir::cleanPath(base + QLatin1Char('/') + rest);
+}
+
+RequestOrRefusal refused(const char* text)
+{
+    return {std::nullopt, QCoreApplication::translate("BuildRequest", text)};
+}
+
+} // namespace
+
+RequestOrRefusal makeBuildRequest(const BuildInputs& inputs)
+{
+    if (inputs.folder.isEmpty())
+        return refused(QT_TRANSLATE_NOOP("BuildRequest", "Please select a folder."));
+    if (inputs.image.isEmpty())
+        return refused(QT_TRANSLATE_NOOP("BuildRequest", "Please select the iso output."));
+    if (isInsideFolder(inputs.folder, outputDirectory(inputs.image)))
+        return refused(
+            QT_TRANSLATE_NOOP("BuildRequest", "Select an output path out of the folder path"));
+    BuildRequest request;
+    request.charset = Charset::fromItem(inputs.charsetItem);
+    const EncodedVolumeLabel label = encodeVolumeLabel(inputs.label, request.charset.name());
+    if (!label)
+        return {std::nullopt, label.problem};
+    request.folder = QFileInfo(inputs.folder).absoluteFilePath();
+    request.image = QFileInfo(inputs.image).absoluteFilePath();
+    request.labelText = inputs.label;
+    request.label = *label.bytes;
+    request.hideBuilderOutput = inputs.hideBuilderOutput;
+    return {std::move(request), {}};
+}
+
+QString outputDirectory(const QString& outputPath)
+{
+    return QFileInfo(outputPath).absolutePath();
+}
+
+bool isInsideFolder(const QString& folderPath, const QString& directoryPath)
+{
+    if (folderPath.isEmpty() || directoryPath.isEmpty())
+        return false;
+    const QString folder = canonicalPath(folderPath);
+    const QString directory = canonicalPath(directoryPath);
+    if (folder == QStringLiteral("/"))
+        return true;
+    return directory == folder || directory.startsWith(folder + QLatin1Char('/'));
+}

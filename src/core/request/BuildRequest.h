@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Charset.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// What the user asked for, as the window's controls hold it.
+struct BuildInputs
+{
+    QString folder;
+    QString image;
+    QString charsetItem; // as the list shows it, trailing blanks included
+    QString label;       // as typed
+    bool hideBuilderOutput = true;
+};
+
+// One image build, checked and made once at the window's edge: absolute paths, the charset and
+// the label as the builder will get it.
+struct BuildRequest
+{
+    QString folder; // absolute
+    QString image;  // absolute
+    Charset charset;
+    QString labelText;    // as typed
+    QByteArray label;     // encoded in the charset, as the builder gets it
+    bool hideBuilderOutput = true;
+};
+
+// The request, or the sentence that refuses it: nothing has been touched either way.
+struct RequestOrRefusal
+{
+    std::optional<BuildRequest> request;
+    QString refusal;
+};
+
+RequestOrRefusal makeBuildRequest(const BuildInputs& inputs);
+
+// The directory the image file goes into, as an absolute path.
+QString outputDirectory(const QString& outputPath);
+
+// Whether the directory is the folder or lies below it. Both are compared as canonical paths
+// (symbolic links resolved, also for the part of a path that exists), component by component.
+bool isInsideFolder(const QString& folderPath, const QString& directoryPath);

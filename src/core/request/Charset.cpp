@@ -1,0 +1,15 @@
+#include "Charset.h"
+
+Charset::Charset(const QString& name)
+    : m_name(name),
+      m_isUtf8(name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
+               name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
+{}
+
+Charset Charset::fromItem(const QString& item)
+{
+    qsizetype end = item.size();
+    while (end > 0 && item.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return Charset(item.left(end));
+}

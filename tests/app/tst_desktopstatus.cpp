@@ -294,8 +294,8 @@ void TestDesktopStatus::buildEndsOnTheDesktop()
     QCOMPARE(shown.first(), 0.0);
     const bool succeeded = box == "All Done !";
     if (succeeded) {
-        // Once while the builder writes, once while the image is read back.
-        QCOMPARE(TestSupport::ascendingRuns(shown).size(), 2);
+        // Once, while the builder writes and the verification follows it.
+        QCOMPARE(TestSupport::ascendingRuns(shown).size(), 1);
         QCOMPARE(shown.last(), 1.0);
         QVERIFY2(std::any_of(shown.begin(), shown.end(), [](double p) { return p > 0 && p < 1; }),
                  "no progress while the builder ran");

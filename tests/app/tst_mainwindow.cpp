@@ -689,13 +689,13 @@ void TestMainWindow::buildFromTheStartButton()
     QVERIFY(start->isEnabled());
     QCOMPARE(bar->value(), 0);
 
-    // The bar climbs with the builder's lines, again while the image is read back, to 100, and
-    // returns to 0 once the box is gone.
+    // The bar climbs with the builder's lines and the verification that follows them, to 100,
+    // and returns to 0 once the box is gone.
     QVERIFY2(positions.size() >= 3, qPrintable(QString::number(positions.size())));
     QCOMPARE(positions.last(), 0);
     const QList<int> during = positions.first(positions.size() - 1);
     QCOMPARE(during.last(), 100);
-    QCOMPARE(TestSupport::ascendingRuns(during).size(), 2);
+    QCOMPARE(TestSupport::ascendingRuns(during).size(), 1);
     QVERIFY(during.first() > 0 && during.first() < 100);
     // During the build the button stops it; it starts builds again only after the box, when
     // the bar has returned to 0.
@@ -734,22 +734,15 @@ void TestMainWindow::refusedFolderThenBuilt()
     QCOMPARE(start->text(), caption);
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
 
-    // Renamed, the same folder builds from the same button; the bar tells when the image is
-    // read back.
+    // Renamed, the same folder builds from the same button, which stops the build meanwhile.
     QVERIFY(QFile::rename(path("source/a_b"), path("source/a-b")));
     QStringList captions;
-    QStringList barTexts;
     auto* bar = control<QProgressBar>(*m_window, "progressBar");
-    connect(bar, &QProgressBar::valueChanged, this, [&] {
-        captions.append(start->text());
-        barTexts.append(bar->format());
-    });
+    connect(bar, &QProgressBar::valueChanged, this, [&] { captions.append(start->text()); });
     QVERIFY(clickStartAndWait(*m_window));
 
     QCOMPARE(m_recorder->boxes.size(), 2);
     QCOMPARE(m_recorder->boxes.last().text.section('\n', 0, 0), QStringLiteral("All Done !"));
-    QVERIFY2(!barTexts.filter(QStringLiteral("Vérification… ")).isEmpty(),
-             qPrintable(barTexts.join('|')));
     QCOMPARE(captions.first(), QStringLiteral("Arrêter"));
     QCOMPARE(start->text(), caption);
     QVERIFY(start->isEnabled());

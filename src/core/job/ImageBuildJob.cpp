@@ -128,6 +128,7 @@ ImageBuildJob::~ImageBuildJob()
     // Workers end at the flag; the builder is killed with its process object. The payload
     // and any staged image go with their members.
     m_stop.request();
+    m_verificationStop.store(true);
     delete m_builder;
     m_worker.wait();
 }
@@ -156,6 +157,7 @@ void ImageBuildJob::cancel()
     if (!m_running)
         return;
     m_stop.request();
+    m_verificationStop.store(true);
     if (m_builder)
         m_builder->kill();
     // Nothing runs while the question waits: the job ends here.
@@ -292,6 +294,9 @@ void ImageBuildJob::startBuilder()
     connect(m_builder, &ConsoleProcess::lineRead, this, &ImageBuildJob::builderLine);
     connect(m_builder, &ConsoleProcess::finished, this, &ImageBuildJob::builderFinished);
     m_builder->start(command);
+    // The builder writes its image in order, never going back: the verification follows it
+    // as it grows, and is done soon after the builder.
+    startVerification(VerificationMode::FollowingTheBuilder);
 }
 
 void ImageBuildJob::builderLine(const QByteArray& line)
@@ -306,15 +311,117 @@ void ImageBuildJob::builderFinished(const ConsoleRunResult& result)
 {
     m_builder->deleteLater();
     m_builder = nullptr;
-    // A Ctrl+C reaches the builder too, which may die of it before the request is seen.
-    if (result.stopped || m_stop.isRequested()) {
+    m_builderResult = result;
+    if (result.succeeded()) {
+        m_imageComplete.store(true);
+        if (!m_verification)
+            enterStep(BuildStep::Verifying);
+    } else {
+        // What the verification would say of a broken image matters no more.
+        m_verificationStop.store(true);
+    }
+    if (m_verification)
+        conclude();
+}
+
+void ImageBuildJob::startVerification(VerificationMode mode)
+{
+    m_verification.reset();
+    m_verifiedPercent = 0;
+    ImageVerifier::Options options;
+    // The names the builder gives in the Joliet tree; one converter, used by the worker only.
+    const auto names = std::make_shared<JolietNameConverter>(m_request.charset.name());
+    options.jolietNameOf = [names](QByteArrayView name) {
+        return names->convert(name).name;
+    };
+    options.leftOut = leftOutEntries(*m_outcome.check, m_builderReport->skipped());
+    options.stop = &m_verificationStop;
+    if (mode == VerificationMode::FollowingTheBuilder)
+        options.imageComplete = &m_imageComplete;
+    options.readAhead = mode == VerificationMode::FollowingTheBuilder;
+    options.progress = [this](qint64 compared, qint64 total) {
+        const int percent = total > 0 ? int(compared * ProgressMaximum / total) : ProgressMaximum;
+        QMetaObject::invokeMethod(
+            this, [this, percent] { reportVerificationProgress(percent); }, Qt::QueuedConnection);
+    };
+    m_worker.start(
+        this,
+        [image = m_stagedImage->path(), folder = m_request.folder, options] {
+            return verifyImage(image, folder, options);
+        },
+        [this](std::optional<ImageVerifier::Report>&& report, std::exception_ptr error) {
+            if (error) {
+                failWith(error);
+                return;
+            }
+            m_verification = std::move(*report);
+            verified();
+        });
+}
+
+void ImageBuildJob::reportVerificationProgress(int percent)
+{
+    if (!m_running)
+        return;
+    m_verifiedPercent = percent;
+    emitProgress();
+}
+
+void ImageBuildJob::verified()
+{
+    if (!m_builderResult) {
+        // A difference found while the builder still writes ends the build at once.
+        if (!m_verification->ok && !m_verification->stopped && m_builder)
+            m_builder->kill();
+        return;
+    }
+    conclude();
+}
+
+// Both the builder and the verification have ended: what the build comes to.
+void ImageBuildJob::conclude()
+{
+    if (m_stop.isRequested()) {
         finish(BuildOutcome::Result::Stopped);
         return;
     }
-    if (result.succeeded()) {
-        startVerification();
+    const ImageVerifier::Report& report = *m_verification;
+    const bool differs = !report.ok && !report.stopped;
+    // The builder was ended because of a difference: the difference is the news.
+    if (!m_builderResult->succeeded() && !(differs && m_builderResult->stopped)) {
+        builderFailed(*m_builderResult);
         return;
     }
+    if (report.ok) {
+        m_outcome.filesCompared = report.filesCompared;
+        m_outcome.bytesCompared = report.bytesCompared;
+        succeed();
+        return;
+    }
+    // Entries the builder left out that the check did not foresee were not known when the
+    // verification started: read the image back once more without them.
+    if (!m_readBack && hasUnforeseenSkips()) {
+        m_readBack = true;
+        enterStep(BuildStep::Verifying);
+        startVerification(VerificationMode::ReadBack);
+        return;
+    }
+    mismatch(report);
+}
+
+bool ImageBuildJob::hasUnforeseenSkips() const
+{
+    QSet<QByteArray> foreseen;
+    for (const CheckedEntry& entry : m_outcome.check->unreadable.items)
+        foreseen.insert(entry.path);
+    return std::any_of(m_builderReport->skipped().cbegin(), m_builderReport->skipped().cend(),
+                       [&foreseen](const SkippedEntry& entry) {
+                           return !foreseen.contains(QFile::encodeName(entry.path));
+                       });
+}
+
+void ImageBuildJob::builderFailed(const ConsoleRunResult& result)
+{
     BuildFailure failure;
     const QString payloadDirectory = m_payload->directory();
     if (!result.started) {
@@ -332,58 +439,8 @@ void ImageBuildJob::builderFinished(const ConsoleRunResult& result)
     fail(std::move(failure));
 }
 
-void ImageBuildJob::startVerification()
+void ImageBuildJob::mismatch(const ImageVerifier::Report& report)
 {
-    enterStep(BuildStep::Verifying);
-    m_verifiedPercent = 0;
-    emitProgress();
-
-    ImageVerifier::Options options;
-    // The names the builder gives in the Joliet tree; one converter, used by the worker only.
-    const auto names = std::make_shared<JolietNameConverter>(m_request.charset.name());
-    options.jolietNameOf = [names](QByteArrayView name) {
-        return names->convert(name).name;
-    };
-    options.leftOut = leftOutEntries(*m_outcome.check, m_builderReport->skipped());
-    options.stop = m_stop.flag();
-    options.progress = [this](qint64 compared, qint64 total) {
-        const int percent = total > 0 ? int(compared * ProgressMaximum / total) : ProgressMaximum;
-        QMetaObject::invokeMethod(
-            this, [this, percent] { reportVerificationProgress(percent); }, Qt::QueuedConnection);
-    };
-    m_worker.start(
-        this,
-        [image = m_stagedImage->path(), folder = m_request.folder, options] {
-            return verifyImage(image, folder, options);
-        },
-        [this](std::optional<ImageVerifier::Report>&& report, std::exception_ptr error) {
-            if (error)
-                failWith(error);
-            else
-                verified(std::move(*report));
-        });
-}
-
-void ImageBuildJob::reportVerificationProgress(int percent)
-{
-    if (!m_running || m_step != BuildStep::Verifying)
-        return;
-    m_verifiedPercent = percent;
-    emitProgress();
-}
-
-void ImageBuildJob::verified(ImageVerifier::Report report)
-{
-    if (report.stopped || m_stop.isRequested()) {
-        finish(BuildOutcome::Result::Stopped);
-        return;
-    }
-    if (report.ok) {
-        m_outcome.filesCompared = report.filesCompared;
-        m_outcome.bytesCompared = report.bytesCompared;
-        succeed();
-        return;
-    }
     BuildFailure failure;
     const QString staged = m_stagedImage->path();
     const qint64 written = fileSize(staged);
@@ -399,7 +456,7 @@ void ImageBuildJob::verified(ImageVerifier::Report report)
     } else {
         failure.kind = BuildFailure::Kind::ImageMismatch;
     }
-    failure.verification = std::move(report);
+    failure.verification = report;
     fail(std::move(failure));
 }
 
@@ -453,11 +510,14 @@ void ImageBuildJob::finish(BuildOutcome::Result result)
         m_builder = nullptr;
     }
     // Whatever the outcome, nothing of the build stays: the payload and an uncommitted image.
+    m_verificationStop.store(true);
+    m_worker.wait();
     m_stagedImage.reset();
     m_payload.reset();
     emit finished(m_outcome);
 }
 
+// One progress for the builder and the verification that follows it: how far both are.
 void ImageBuildJob::emitProgress()
 {
     BuildProgress progress;
@@ -466,7 +526,7 @@ void ImageBuildJob::emitProgress()
         progress.percent = std::max(m_verifiedPercent, 0);
     } else if (m_step == BuildStep::Building && m_builderPercent >= 0) {
         progress.busy = false;
-        progress.percent = m_builderPercent;
+        progress.percent = std::min(m_builderPercent, std::max(m_verifiedPercent, 0));
         progress.estimatedFinish = m_builderReport->estimatedFinish();
     }
     emit progressChanged(progress);

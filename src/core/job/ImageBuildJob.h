@@ -4,17 +4,17 @@
 #include "BuildOutcome.h"
 #include "BuildRequest.h"
 #include "BuilderPayload.h"
+#include "ConsoleProcess.h"
 #include "StopRequest.h"
 
 #include <QObject>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 class BuilderReport;
-class ConsoleProcess;
 class StagedImageFile;
-struct ConsoleCommand;
-struct ConsoleRunResult;
 struct PrebuildCheck;
 
 struct ImageBuildSettings
@@ -67,8 +67,17 @@ private:
     void startBuilder();
     void builderLine(const QByteArray& line);
     void builderFinished(const ConsoleRunResult& result);
-    void startVerification();
-    void verified(ImageVerifier::Report report);
+    enum class VerificationMode
+    {
+        FollowingTheBuilder,
+        ReadBack,
+    };
+    void startVerification(VerificationMode mode);
+    void verified();
+    void conclude();
+    bool hasUnforeseenSkips() const;
+    void builderFailed(const ConsoleRunResult& result);
+    void mismatch(const ImageVerifier::Report& report);
     void reportVerificationProgress(int percent);
     void succeed();
     void fail(BuildFailure failure);
@@ -84,6 +93,11 @@ private:
     BuildOutcome m_outcome;
     int m_builderPercent = -1;
     int m_verifiedPercent = -1;
+    std::optional<ConsoleRunResult> m_builderResult;
+    std::optional<ImageVerifier::Report> m_verification;
+    std::atomic<bool> m_imageComplete{false};
+    std::atomic<bool> m_verificationStop{false};
+    bool m_readBack = false;
 
     std::unique_ptr<BuilderPayload> m_payload;
     std::unique_ptr<StagedImageFile> m_stagedImage;

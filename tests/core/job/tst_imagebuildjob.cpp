@@ -245,8 +245,8 @@ void TestImageBuildJob::buildsARealImage()
     QCOMPARE(view.maximum, 100);
 
     // The bar is busy until the builder's first percentage and moves forward through its lines
-    // with their text; it climbs again, to 100, while the image is read back, and is back at
-    // rest, 0 without text, afterwards.
+    // with their text, as far as both the builder and the verification that follows it have
+    // come, to 100; it is back at rest, 0 without text, afterwards.
     using Range = std::pair<int, int>;
     QCOMPARE(view.ranges.first(), Range(0, 0));
     QCOMPARE(view.ranges.value(1), Range(0, 100));
@@ -255,11 +255,10 @@ void TestImageBuildJob::buildsARealImage()
     QCOMPARE(view.positions.last(), 0);
     const QList<int> during = view.positions.first(view.positions.size() - 1);
     const QList<QList<int>> phases = TestSupport::ascendingRuns(during);
-    QCOMPARE(phases.size(), 2);
+    QCOMPARE(phases.size(), 1);
     QCOMPARE(phases.last().last(), 100);
     QVERIFY(during.first() > 0 && during.first() < 100);
-    QCOMPARE(view.steps,
-             QList<BuildStep>({BuildStep::Checking, BuildStep::Building, BuildStep::Verifying}));
+    QCOMPARE(view.steps.first(2), QList<BuildStep>({BuildStep::Checking, BuildStep::Building}));
     const QString firstText = view.progressTexts.first();
     QVERIFY2(firstText.startsWith(QStringLiteral("%1 % — fin estimée à ").arg(during.first())),
              qPrintable(firstText));
@@ -540,8 +539,7 @@ void TestImageBuildJob::stopped_data()
     QTest::addColumn<QString>("when");
 
     QTest::newRow("as it starts") << "start";
-    QTest::newRow("while the builder writes") << "writing";
-    QTest::newRow("while the image is verified") << "verifying";
+    QTest::newRow("while the builder writes and the verification follows it") << "writing";
 }
 
 void TestImageBuildJob::stopped()
@@ -554,10 +552,8 @@ void TestImageBuildJob::stopped()
     RecordingView view;
     view.folder = path("source");
     view.output = path("out/image.iso");
-    const BuildStep stopIn = when == "verifying" ? BuildStep::Verifying : BuildStep::Building;
     view.onProgress = [&](int position) {
-        const bool under = stopIn == BuildStep::Verifying || (position > 0 && position < 100);
-        if (under && view.steps.last() == stopIn)
+        if (position > 0 && position < 100 && view.steps.last() == BuildStep::Building)
             view.job->cancel();
     };
     view.run(m_quick, when == "start");

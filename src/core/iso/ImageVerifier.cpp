@@ -1,10 +1,14 @@
 #include "ImageVerifier.h"
 
 #include "FileDescriptor.h"
+#include "GrowingFile.h"
+#include "ImageFileList.h"
 #include "IsoImageReader.h"
+#include "ReadAhead.h"
 #include "SystemError.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -129,6 +133,7 @@ struct Frame
     };
 
     FileDescriptor fd;
+    quint32 folder = ImageFileList::Root;
     QByteArray path;
     QByteArray names;
     std::vector<Subfolder> subfolders;
@@ -144,17 +149,21 @@ struct Frame
 class ImageWindow
 {
 public:
-    explicit ImageWindow(const Reader& reader)
-        : m_reader(reader), m_data(std::make_unique<char[]>(ChunkSize))
+    ImageWindow(const Reader& reader, GrowingFile* growing)
+        : m_reader(reader), m_growing(growing), m_data(std::make_unique<char[]>(ChunkSize))
     {}
 
-    // length is at most ChunkSize; limit is where reading ahead stops being useful.
-    const char* bytes(qint64 offset, qint64 length, qint64 limit, QString* error)
+    // length is at most ChunkSize. The files are read in the order of their data: reading
+    // ahead serves the next ones.
+    const char* bytes(qint64 offset, qint64 length, QString* error)
     {
         if (offset >= m_start && offset + length <= m_start + m_size)
             return m_data.get() + (offset - m_start);
-        const qint64 fileSize = m_reader.volume().fileSize;
-        const qint64 wanted = std::clamp(std::min(limit, fileSize) - offset, length, ChunkSize);
+        qint64 wanted = std::clamp(m_reader.volume().fileSize - offset, length, ChunkSize);
+        // Of an image still being written, only what is there already: waiting for more
+        // than the file needs would hold the comparison back.
+        if (m_growing && offset + wanted > m_growing->knownSize())
+            wanted = std::clamp(m_growing->refreshSize() - offset, length, wanted);
         m_start = -1;
         if (!m_reader.read(offset, m_data.get(), wanted, error))
             return nullptr;
@@ -165,27 +174,91 @@ public:
 
 private:
     const Reader& m_reader;
+    GrowingFile* m_growing;
     std::unique_ptr<char[]> m_data;
     qint64 m_start = -1;
     qint64 m_size = 0;
 };
 
+// The folders of the file list opened from the root down. The files come folder by folder:
+// the folders on the current path are kept open, and a folder swapped for a link is not
+// followed.
+class FolderChain
+{
+public:
+    FolderChain(int root, const ImageFileList& files) : m_root(root), m_files(files) {}
+
+    // The folder's descriptor; -1 with the folder that could not be opened and why otherwise.
+    int open(quint32 folder, quint32* failed, int* error)
+    {
+        if (folder == ImageFileList::Root)
+            return m_root;
+        if (!m_open.empty() && m_open.back().first == folder)
+            return m_open.back().second.get();
+        m_wanted.clear();
+        for (quint32 f = folder; f != ImageFileList::Root; f = m_files.parentOf(f))
+            m_wanted.push_back(f);
+        std::reverse(m_wanted.begin(), m_wanted.end());
+        size_t kept = 0;
+        while (kept < m_open.size() && kept < m_wanted.size() &&
+               m_open[kept].first == m_wanted[kept])
+            ++kept;
+        m_open.resize(kept);
+        for (size_t i = kept; i < m_wanted.size(); ++i) {
+            const int parent = i == 0 ? m_root : m_open.back().second.get();
+            FileDescriptor fd(::openat(parent,
+                                       m_files.folderName(m_wanted[i]).toByteArray().constData(),
+                                       FolderFlags | O_NOFOLLOW));
+            if (!fd) {
+                *failed = m_wanted[i];
+                *error = errno;
+                return -1;
+            }
+            m_open.emplace_back(m_wanted[i], std::move(fd));
+        }
+        return m_open.back().second.get();
+    }
+
+private:
+    int m_root;
+    const ImageFileList& m_files;
+    std::vector<std::pair<quint32, FileDescriptor>> m_open;
+    std::vector<quint32> m_wanted;
+};
+
 class Verification
 {
 public:
-    Verification(const ImageVerifier::Options& options, ImageVerifier::Report& report)
-        : m_options(options), m_report(report), m_window(m_reader),
-          m_fileBuffer(std::make_unique<char[]>(ChunkSize))
+    // growing: follow the image while its writer writes it.
+    Verification(const ImageVerifier::Options& options, ImageVerifier::Report& report,
+                 const QString& imagePath, bool growing)
+        : m_options(options), m_report(report),
+          m_growing(growing ? std::make_unique<GrowingFile>(imagePath, *options.imageComplete,
+                                                            options.stop)
+                            : nullptr),
+          m_window(m_reader, m_growing.get()), m_fileBuffer(std::make_unique<char[]>(ChunkSize))
     {}
 
     void run(const QString& imagePath, const QString& folderPath);
+    // The image followed as it grew turned out shorter or longer than it says: its report is
+    // that of a read-back of the final file.
+    bool needsReadBack() const
+    {
+        return m_growing && !m_report.stopped && (m_growing->endedShort() || m_wrongSize);
+    }
 
 private:
+    void compareAll(const QString& imagePath, const QString& folderPath);
+    // Returns the root's descriptor.
+    FileDescriptor compareTree(Frame root);
     void compareFolder(Frame& frame, Directory primary, std::optional<Directory> joliet);
     void compareJoliet(Frame& frame, Directory joliet, const Reader::Listing& image,
                        const std::vector<bool>& matched, const QByteArrayList& otherLocalNames);
-    void compareFile(int folder, const QByteArray& path, const Reader::Listing& image,
-                     const Reader::Entry& entry, qint64 readAheadLimit, bool joliet);
+    void compareFiles(int root);
+    std::unique_ptr<ReadAhead> startReadAhead(int root);
+    void compareFile(int folder, const ImageFileList::File& file);
+    std::optional<QString> statusMismatch(int fd, const QString& path, qint64 size,
+                                          const QString& where) const;
     void compareLink(int folder, const QByteArray& path, QByteArrayView name,
                      QByteArrayView imageTarget);
     void difference(const QString& line);
@@ -195,19 +268,27 @@ private:
         return m_options.jolietNameOf ? m_options.jolietNameOf(localName)
                                       : QString::fromUtf8(localName);
     }
+    // Also true once a wait for the growing image ended early.
     bool stopRequested()
     {
-        if (m_options.stop && m_options.stop->load(std::memory_order_relaxed))
+        if ((m_options.stop && m_options.stop->load(std::memory_order_relaxed)) ||
+            (m_growing && m_growing->stopped()))
             m_report.stopped = true;
-        return m_report.stopped;
+        return m_report.stopped || (m_growing && m_growing->endedShort());
     }
     void reportProgress(bool final = false);
 
     const ImageVerifier::Options& m_options;
     ImageVerifier::Report& m_report;
+    std::unique_ptr<GrowingFile> m_growing;
+    bool m_wrongSize = false;
     Reader m_reader;
     std::optional<Reader::Visits> m_primaryVisits;
     std::optional<Reader::Visits> m_jolietVisits;
+    ImageFileList m_files;
+    // The file being compared, which the read-ahead threads follow.
+    std::atomic<qsizetype> m_position = 0;
+    QSet<quint32> m_unreadableFolders;
     ImageWindow m_window;
     std::unique_ptr<char[]> m_fileBuffer;
     qint64 m_totalBytes = 0;
@@ -218,6 +299,9 @@ private:
 // costs no more memory than a right one.
 void Verification::difference(const QString& line)
 {
+    // A read cut short by a stop, or by an image that ended early, tells nothing of the image.
+    if (m_growing && m_growing->interrupted())
+        return;
     if (m_report.differenceCount++ < m_options.maxListedDifferences)
         m_report.differences.append(line);
 }
@@ -235,12 +319,29 @@ void Verification::reportProgress(bool final)
 
 void Verification::run(const QString& imagePath, const QString& folderPath)
 {
+    compareAll(imagePath, folderPath);
+    // Whatever step a wait cut short, the report says so.
+    stopRequested();
+}
+
+void Verification::compareAll(const QString& imagePath, const QString& folderPath)
+{
+    if (m_growing) {
+        if (!m_growing->waitForFile())
+            return;
+        m_reader.setWaitForData([this](qint64 end) {
+            // Once the image's size is known, a wait for some bytes may bring a batch more.
+            const qint64 recorded = m_reader.volume().recordedSize;
+            return m_growing->waitForSize(end, std::min(recorded, end + ChunkSize));
+        });
+    }
     if (!m_reader.open(imagePath)) {
         difference(QStringLiteral("Cannot read the image: %1").arg(m_reader.error()));
         return;
     }
     const Reader::Volume& volume = m_reader.volume();
-    if (volume.recordedSize != volume.fileSize)
+    // A growing image's size is known at its end.
+    if (!m_growing && volume.recordedSize != volume.fileSize)
         difference(QStringLiteral("Wrong image size: the image says %1 bytes, the file has %2")
                        .arg(volume.recordedSize)
                        .arg(volume.fileSize));
@@ -259,20 +360,21 @@ void Verification::run(const QString& imagePath, const QString& folderPath)
         difference(QStringLiteral("Cannot open the folder: %1").arg(systemErrorText(errno)));
         return;
     }
-
-    if (m_options.progress) {
-        // The total to compare comes from the image's folders alone, a small part of its size.
-        m_reader.walk(Reader::Tree::Primary, Reader::Layout::Resolved,
-                      [this](const QByteArray&, const Reader::Listing& listing) {
-                          for (const Reader::Entry& entry : listing.entries)
-                              if (entry.kind == EntryKind::RegularFile)
-                                  m_totalBytes += listing.dataSize(entry);
-                          return !stopRequested();
-                      });
-        m_lastProgress = Clock::now();
-        m_options.progress(0, m_totalBytes);
+    // The folders first, whose records the builder writes before any file's data; then the
+    // files in the order of their data.
+    const FileDescriptor folder = compareTree(std::move(root));
+    if (!stopRequested())
+        compareFiles(folder.get());
+    if (m_growing && !stopRequested()) {
+        const qint64 finalSize = m_growing->waitForFinalSize();
+        m_wrongSize = finalSize >= 0 && finalSize != volume.recordedSize;
     }
+    reportProgress(true);
+}
 
+FileDescriptor Verification::compareTree(Frame root)
+{
+    const Reader::Volume& volume = m_reader.volume();
     m_primaryVisits.emplace(m_reader.newVisits());
     m_jolietVisits.emplace(m_reader.newVisits());
     std::vector<Frame> stack;
@@ -283,6 +385,9 @@ void Verification::run(const QString& imagePath, const QString& folderPath)
     while (!stack.empty() && !stopRequested()) {
         Frame& top = stack.back();
         if (top.next == top.subfolders.size()) {
+            // The root's descriptor is used again for the files.
+            if (stack.size() == 1)
+                break;
             stack.pop_back();
             continue;
         }
@@ -296,12 +401,13 @@ void Verification::run(const QString& imagePath, const QString& folderPath)
                            .arg(displayPath(child.path), systemErrorText(errno)));
             continue;
         }
+        child.folder = m_files.addFolder(top.folder, top.name(subfolder));
         compareFolder(child, subfolder.primary,
                       subfolder.hasJoliet ? std::optional(subfolder.joliet) : std::nullopt);
         if (!child.subfolders.empty())
             stack.push_back(std::move(child));
     }
-    reportProgress(true);
+    return std::move(stack.front().fd);
 }
 
 void Verification::compareFolder(Frame& frame, Directory primary, std::optional<Directory> joliet)
@@ -322,8 +428,7 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
     }
     image.sortByName();
 
-    // Walk both sorted listings side by side; files are compared afterwards in image order.
-    std::vector<quint32> files;
+    // Walk both sorted listings side by side; files are compared after all folders.
     // The image entries found on disk with the same kind, and the local names that are not in
     // the image: both are needed again for the Joliet tree.
     std::vector<bool> matched(image.entries.size());
@@ -377,7 +482,8 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
         matched[size_t(recorded - image.entries.data())] = true;
         switch (local->kind) {
         case EntryKind::RegularFile:
-            files.push_back(quint32(recorded - image.entries.data()));
+            m_files.addFile(frame.folder, name, image, *recorded);
+            m_totalBytes += image.dataSize(*recorded);
             break;
         case EntryKind::Symlink:
             compareLink(frame.fd.get(), childPath(frame.path, name), name,
@@ -397,24 +503,6 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
     }
 
     disk.reset();
-
-    std::sort(files.begin(), files.end(), [&image](quint32 a, quint32 b) {
-        return image.entries[a].block < image.entries[b].block;
-    });
-    // Reading ahead pays while it stays within this folder's files, which the builder stores
-    // together.
-    qint64 readAheadLimit = 0;
-    for (const quint32 index : files)
-        readAheadLimit = std::max(readAheadLimit, m_reader.offsetOf(image.entries[index].block) +
-                                                      image.entries[index].size);
-    for (const quint32 index : files) {
-        if (stopRequested())
-            return;
-        const Reader::Entry& entry = image.entries[index];
-        compareFile(frame.fd.get(), childPath(frame.path, image.name(entry)), image, entry,
-                    readAheadLimit, false);
-    }
-
     if (joliet)
         compareJoliet(frame, *joliet, image, matched, otherLocalNames);
 }
@@ -492,11 +580,9 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const Reader::L
             bool sameData = count == image.extentCount(recorded);
             for (qsizetype e = 0; sameData && e < count; ++e)
                 sameData = tree.extent(*found, e) == image.extent(recorded, e);
-            if (!sameData) {
-                // Not how the builder writes it, but the bytes may still be right.
-                compareFile(frame.fd.get(), path, tree, *found,
-                            m_reader.offsetOf(found->block) + found->size, true);
-            }
+            // Not how the builder writes it, but the bytes may still be right.
+            if (!sameData)
+                m_files.addFile(frame.folder, name, tree, *found, ImageFileList::Joliet);
         } else if (tree.dataSize(*found) != 0) {
             difference(QStringLiteral("Not an empty file in the Joliet tree: %1 (folder: %2)")
                            .arg(displayPath(path), entryKindName(kind)));
@@ -513,74 +599,183 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const Reader::L
     }
 }
 
-void Verification::compareFile(int folder, const QByteArray& path, const Reader::Listing& image,
-                               const Reader::Entry& entry, qint64 readAheadLimit, bool joliet)
+void Verification::compareFiles(int root)
 {
-    const QString where = joliet ? QStringLiteral(" in the Joliet tree") : QString();
-    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    // Not blocking: a FIFO put where the file was must not stall the verification.
-    const FileDescriptor file(::openat(folder, name.constData(),
-                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    m_files.sortByData();
+    if (m_options.progress) {
+        m_lastProgress = Clock::now();
+        m_options.progress(0, m_totalBytes);
+    }
+    const std::unique_ptr<ReadAhead> readAhead = startReadAhead(root);
+    FolderChain folders(root, m_files);
+    for (qsizetype i = 0; i < m_files.count(); ++i) {
+        if (stopRequested())
+            return;
+        m_position.store(i, std::memory_order_relaxed);
+        const ImageFileList::File& file = m_files.at(i);
+        quint32 failed = 0;
+        int error = 0;
+        const int folder = folders.open(file.folder, &failed, &error);
+        if (folder >= 0)
+            compareFile(folder, file);
+        else if (!m_unreadableFolders.contains(failed)) {
+            // Readable while the folders were compared, not any more.
+            m_unreadableFolders.insert(failed);
+            difference(QStringLiteral("Unreadable folder: %1 (%2)")
+                           .arg(displayPath(m_files.folderPath(failed)), systemErrorText(error)));
+        }
+    }
+}
+
+std::unique_ptr<ReadAhead> Verification::startReadAhead(int root)
+{
+    if (!m_options.readAhead || m_files.count() == 0)
+        return nullptr;
+    ReadAhead::Source source;
+    source.count = m_files.count();
+    source.makeOpener = [this, root] {
+        // Each thread keeps its own folders open: the files come folder by folder.
+        return [folders = std::make_shared<FolderChain>(root, m_files), this](qsizetype index) {
+            const ImageFileList::File& file = m_files.at(index);
+            quint32 failed = 0;
+            int error = 0;
+            const int folder = folders->open(file.folder, &failed, &error);
+            return folder < 0 ? -1
+                              : ::openat(folder, m_files.name(file).toByteArray().constData(),
+                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        };
+    };
+    source.size = [this](qsizetype index) {
+        return m_files.dataSize(m_files.at(index));
+    };
+    source.position = [this] {
+        const qsizetype compared = m_position.load(std::memory_order_relaxed);
+        if (!m_growing)
+            return compared;
+        // The builder reads each file just before writing it: the window starts at the file
+        // it writes now.
+        const qint64 written = m_growing->currentSize() / m_reader.volume().blockSize;
+        return std::max(compared,
+                        m_files.firstFrom(quint32(std::min<qint64>(written, UINT32_MAX))) - 1);
+    };
+    return std::make_unique<ReadAhead>(std::move(source), m_options.stop, ReadAhead::Limits{});
+}
+
+// One read; -1 on an error (see errno).
+qint64 readOnce(int fd, char* data, qint64 length)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, data, size_t(length));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+// Reads up to length bytes, fewer only at the end of the file; -1 on an error (see errno).
+qint64 readUpTo(int fd, char* data, qint64 length)
+{
+    qint64 got = 0;
+    while (got < length) {
+        const qint64 n = readOnce(fd, data + got, length - got);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+// What the local file's status says against the image's regular file of that size; nothing
+// when they agree.
+std::optional<QString> Verification::statusMismatch(int fd, const QString& path, qint64 size,
+                                                    const QString& where) const
+{
     struct stat status
     {};
-    if (!file || ::fstat(file.get(), &status) != 0) {
-        difference(
-            QStringLiteral("Unreadable: %1 (%2)").arg(displayPath(path), systemErrorText(errno)));
+    if (::fstat(fd, &status) != 0)
+        return QStringLiteral("Unreadable: %1 (%2)").arg(path, systemErrorText(errno));
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("Different kind: %1 (folder: %2, image: file)")
+            .arg(path, entryKindName(entryKindOfMode(status.st_mode)));
+    if (status.st_size != size)
+        return QStringLiteral("Different size%1: %2 (folder: %3 bytes, image: %4 bytes)")
+            .arg(where, path)
+            .arg(status.st_size)
+            .arg(size);
+    return std::nullopt;
+}
+
+void Verification::compareFile(int folder, const ImageFileList::File& file)
+{
+    const bool joliet = file.flags & ImageFileList::Joliet;
+    const QString where = joliet ? QStringLiteral(" in the Joliet tree") : QString();
+    const auto path = [this, &file] {
+        return displayPath(m_files.path(file));
+    };
+    const auto readFailed = [&path](qint64 got) {
+        const int error = errno;
+        return got < 0 ? QStringLiteral("Unreadable: %1 (%2)").arg(path(), systemErrorText(error))
+                       : QStringLiteral("Changed while being compared: %1").arg(path());
+    };
+    // Not blocking: a FIFO put where the file was must not stall the verification.
+    const FileDescriptor source(
+        ::openat(folder, m_files.name(file).toByteArray().constData(),
+                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!source) {
+        difference(QStringLiteral("Unreadable: %1 (%2)").arg(path(), systemErrorText(errno)));
         return;
     }
-    if (!S_ISREG(status.st_mode)) {
-        difference(QStringLiteral("Different kind: %1 (folder: %2, image: file)")
-                       .arg(displayPath(path), entryKindName(entryKindOfMode(status.st_mode))));
+    const qint64 size = m_files.dataSize(file);
+    char* const local = m_fileBuffer.get();
+    // A file that fits in one read is read first, asking one byte more than the image has: a
+    // read that stops at that size has reached the end of a regular file. On a tree of small
+    // files this spares a look at the file's status, which costs as much as the read.
+    qint64 preread = -1;
+    if (size > 0 && size < ChunkSize) {
+        preread = readOnce(source.get(), local, size + 1);
+        if (preread >= 0 && preread < size) {
+            const qint64 more = readUpTo(source.get(), local + preread, size + 1 - preread);
+            preread = more < 0 ? -1 : preread + more;
+        }
+        if (preread != size) {
+            const QString failed = readFailed(preread);
+            difference(statusMismatch(source.get(), path(), size, where).value_or(failed));
+            return;
+        }
+    } else if (const auto mismatch = statusMismatch(source.get(), path(), size, where)) {
+        difference(*mismatch);
         return;
+    } else if (size > ChunkSize) {
+        // A cold cache reads a large file faster when the kernel knows it is read in order.
+        ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     }
-    const qint64 size = image.dataSize(entry);
-    if (status.st_size != size) {
-        difference(QStringLiteral("Different size%1: %2 (folder: %3 bytes, image: %4 bytes)")
-                       .arg(where, displayPath(path))
-                       .arg(status.st_size)
-                       .arg(size));
-        return;
-    }
-    // A cold cache reads a large file faster when the kernel knows it is read in order.
-    if (size > ChunkSize)
-        ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     qint64 done = 0;
-    for (qsizetype e = 0, count = image.extentCount(entry); e < count; ++e) {
-        const Reader::Extent extent = image.extent(entry, e);
+    for (qsizetype e = 0, count = m_files.extentCount(file); e < count; ++e) {
+        const Reader::Extent extent = m_files.extent(file, e);
         const qint64 start = m_reader.offsetOf(extent.block);
         for (qint64 position = 0; position < extent.size;) {
             if (stopRequested())
                 return;
             const qint64 length = std::min<qint64>(ChunkSize, extent.size - position);
-            for (qint64 got = 0; got < length;) {
-                const ssize_t n =
-                    ::read(file.get(), m_fileBuffer.get() + got, size_t(length - got));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    difference(n < 0 ? QStringLiteral("Unreadable: %1 (%2)")
-                                           .arg(displayPath(path), systemErrorText(errno))
-                                     : QStringLiteral("Changed while being compared: %1")
-                                           .arg(displayPath(path)));
-                    return;
-                }
-                got += n;
+            const qint64 got =
+                preread >= 0 ? std::exchange(preread, -1) : readUpTo(source.get(), local, length);
+            if (got != length) {
+                difference(readFailed(got));
+                return;
             }
             QString error;
-            const char* recorded = m_window.bytes(
-                start + position, length, std::max(readAheadLimit, start + extent.size), &error);
+            const char* recorded = m_window.bytes(start + position, length, &error);
             if (!recorded) {
-                difference(QStringLiteral("Unreadable in the image: %1 (%2)")
-                               .arg(displayPath(path), error));
+                difference(QStringLiteral("Unreadable in the image: %1 (%2)").arg(path(), error));
                 return;
             }
             // memcmp finds a difference fastest; only then is its first byte looked for.
-            if (std::memcmp(recorded, m_fileBuffer.get(), size_t(length)) != 0) {
-                const char* local = m_fileBuffer.get();
+            if (std::memcmp(recorded, local, size_t(length)) != 0) {
                 const qint64 at = std::mismatch(local, local + length, recorded).first - local;
                 difference(QStringLiteral("Different content%1: %2 (first difference at byte %3)")
-                               .arg(where, displayPath(path))
+                               .arg(where, path())
                                .arg(done + at));
                 return;
             }
@@ -637,7 +832,18 @@ ImageVerifier::Report ImageVerifier::verify(const QString& imagePath,
                                             const QString& folderPath) const
 {
     Report report;
-    Verification(m_options, report).run(imagePath, folderPath);
+    if (m_options.imageComplete) {
+        Verification growing(m_options, report, imagePath, true);
+        growing.run(imagePath, folderPath);
+        if (!growing.needsReadBack()) {
+            report.ok = !report.stopped && report.differenceCount == 0;
+            return report;
+        }
+        // An image that ended early or grew too long: its final file is read back whole,
+        // so that the report is the same as after the build.
+        report = {};
+    }
+    Verification(m_options, report, imagePath, false).run(imagePath, folderPath);
     report.ok = !report.stopped && report.differenceCount == 0;
     return report;
 }

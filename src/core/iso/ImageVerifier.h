@@ -10,11 +10,13 @@
 #include <atomic>
 #include <functional>
 
-// Compares a finished image with the folder it was made from, as the folder is now on disk:
-// the volume's size, every entry of the Rock Ridge tree (names as raw bytes, kinds, link
-// targets, file sizes and every byte of every file) and the Joliet tree's names and files.
-// It works folder by folder and holds no more than one folder's entries at a time, so it can
-// run on a worker thread over any tree; it needs no event loop.
+// Compares an image with the folder it was made from, as the folder is now on disk: the
+// volume's size, every entry of the Rock Ridge tree (names as raw bytes, kinds, link targets,
+// file sizes and every byte of every file) and the Joliet tree's names and files. The image
+// may be one being written at the same time (see Options::imageComplete).
+// The folders are compared first, one at a time; the files' bytes then, in the order of their
+// data in the image, from a list of about 20 bytes a file besides its name. It can run on a
+// worker thread over any tree; it needs no event loop.
 class ImageVerifier
 {
 public:
@@ -34,6 +36,15 @@ public:
         std::function<void(qint64 comparedBytes, qint64 totalBytes)> progress;
         // Difference lines kept in the report; the others are only counted.
         int maxListedDifferences = 200;
+        // Null: the image at imagePath is complete. Otherwise another process is writing it
+        // now, from its start to its end, and sets the flag once it is done: the file may not
+        // exist yet, and every read of bytes not yet written waits for them (or for the flag,
+        // after which a short file is a wrong image, or for the stop flag). The files are
+        // compared in the order of their data, right behind the writer.
+        const std::atomic<bool>* imageComplete = nullptr;
+        // Hints the kernel to read the next files of the folder on a few threads, ahead of the
+        // builder and of the comparison: on a cold cache their reads then wait less.
+        bool readAhead = true;
     };
 
     struct Report

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -270,7 +271,9 @@ bool IsoImageReader::open(const QString& path)
         m_error = QStringLiteral("the image is not a regular file");
         return false;
     }
-    m_volume.fileSize = status.st_size;
+    m_written = status.st_size;
+    // A growing image's size is unknown until its descriptors tell it.
+    m_volume.fileSize = m_waitForData ? std::numeric_limits<qint64>::max() : qint64(status.st_size);
     return readVolumeDescriptors();
 }
 
@@ -334,6 +337,8 @@ bool IsoImageReader::readVolumeDescriptors()
         m_error = QStringLiteral("not an ISO 9660 image: no primary volume descriptor");
         return false;
     }
+    if (m_waitForData)
+        m_volume.fileSize = m_volume.recordedSize;
 
     // Rock Ridge announces itself with an "SP" entry in the root folder's first record.
     char first[256];
@@ -375,6 +380,13 @@ bool IsoImageReader::read(qint64 offset, char* data, qint64 length, QString* err
                      .arg(offset + length)
                      .arg(m_volume.fileSize);
         return false;
+    }
+    if (m_waitForData && offset + length > m_written) {
+        m_written = std::max(m_written, m_waitForData(offset + length));
+        if (offset + length > m_written) {
+            *error = QStringLiteral("the image ends early");
+            return false;
+        }
     }
     // The file may shrink while it is read: a short read is an error, never a loop.
     while (length > 0) {

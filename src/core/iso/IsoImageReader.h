@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Reads the folder trees of an ISO 9660 image: the primary tree with its Rock Ridge records
@@ -50,7 +51,7 @@ public:
 
     struct Volume
     {
-        qint64 fileSize = 0;
+        qint64 fileSize = 0;     // of an image still being written, the size it records
         qint64 recordedSize = 0; // volume space size times logical block size
         int blockSize = 0;
         Directory primaryRoot;
@@ -125,6 +126,10 @@ public:
     // Opens the image and reads its volume descriptors; false (see error()) when the file
     // cannot be read or holds no primary volume descriptor.
     bool open(const QString& path);
+    // For an image that another process is still writing: a read past the bytes seen so far
+    // first calls wait with the end it needs, which returns the file's size once it holds them,
+    // or a smaller size when it never will. Set before open().
+    void setWaitForData(std::function<qint64(qint64 end)> wait) { m_waitForData = std::move(wait); }
     const QString& error() const { return m_error; }
     const Volume& volume() const { return m_volume; }
     Directory root(Tree tree) const;
@@ -160,6 +165,8 @@ private:
     void countRecords(Directory directory, qsizetype* records, qsizetype* identifierBytes);
 
     int m_fd = -1;
+    std::function<qint64(qint64 end)> m_waitForData;
+    mutable qint64 m_written = 0; // bytes known to be in the file
     QString m_error;
     Volume m_volume;
     int m_suspSkip = 0;

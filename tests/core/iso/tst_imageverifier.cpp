@@ -1,3 +1,5 @@
+#include "BuilderArguments.h"
+#include "FileDescriptor.h"
 #include "ImageVerifier.h"
 #include "IsoFixture.h"
 #include "IsoImageReader.h"
@@ -6,14 +8,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <memory>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -61,6 +73,84 @@ ImageVerifier::Options optionsFor(NameSet names)
     return options;
 }
 
+// Where the data of chunks.bin, the fixture's file of several chunks, ends in the image.
+qint64 chunksEnd(const QByteArray& image)
+{
+    return dataOffset(image, "CHUNKS.BIN;1") + 3 * MiB + 123;
+}
+
+// The first read of a file, as inotify sees it: watched from the object's creation on.
+class ReadWatch
+{
+public:
+    explicit ReadWatch(const QByteArray& path) : m_fd(::inotify_init1(IN_CLOEXEC))
+    {
+        if (!m_fd || ::inotify_add_watch(m_fd.get(), path.constData(), IN_ACCESS) < 0)
+            qFatal("cannot watch %s", path.constData());
+    }
+
+    // False when nothing read the file in the time given, which only a hung reader takes.
+    bool waitForRead(int milliseconds)
+    {
+        pollfd entry{m_fd.get(), POLLIN, 0};
+        return ::poll(&entry, 1, milliseconds) == 1;
+    }
+
+private:
+    FileDescriptor m_fd;
+};
+
+// Writes an image into its path from a thread as the builder does: from its start to its end
+// in pieces, never seeking back, then raises the complete flag. A null image is never created.
+class ImageStreamer
+{
+public:
+    struct Plan
+    {
+        QByteArray image;
+        qint64 pauseAt = -1;           // where atPause runs before the writing goes on
+        std::function<bool()> atPause; // false: the writer gives up there, raising no flag
+        bool complete = true;
+    };
+
+    ImageStreamer(const QString& path, Plan plan, std::atomic<bool>& complete)
+        : m_thread([path = QFile::encodeName(path), plan = std::move(plan), &complete] {
+              write(path, plan, complete);
+          })
+    {}
+    ~ImageStreamer() { m_thread.join(); }
+    ImageStreamer(const ImageStreamer&) = delete;
+    ImageStreamer& operator=(const ImageStreamer&) = delete;
+
+private:
+    static void write(const QByteArray& path, const Plan& plan, std::atomic<bool>& complete)
+    {
+        constexpr qint64 Piece = 64 * 1024;
+        // Most often the verification is waiting for the file by then.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        FileDescriptor fd;
+        if (!plan.image.isNull())
+            fd = FileDescriptor(::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        const qint64 size = plan.image.size();
+        for (qint64 done = 0; done <= size;) {
+            if (done == plan.pauseAt && plan.atPause && !plan.atPause())
+                return;
+            if (done == size)
+                break;
+            const qint64 end = std::min(
+                {size, done + Piece - done % Piece, done < plan.pauseAt ? plan.pauseAt : size});
+            if (::write(fd.get(), plan.image.constData() + done, size_t(end - done)) != end - done)
+                qFatal("cannot write %s: %s", path.constData(), std::strerror(errno));
+            done = end;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        fd.reset();
+        complete = plan.complete;
+    }
+
+    std::thread m_thread;
+};
+
 QString describe(const ImageVerifier::Report& report)
 {
     return QStringLiteral("ok %1, stopped %2, %3 differences:\n%4")
@@ -85,10 +175,16 @@ private slots:
     void faults_data();
     void faults();
     void leftOutEntries();
-    void stopBetweenFolders();
+    void stopBetweenSteps();
     void progressFromAWorkerThread();
     void unreadableEntries();
     void fileLargerThan4GiB();
+    void growingImage_data();
+    void growingImage();
+    void stopWhileFollowing_data();
+    void stopWhileFollowing();
+    void followsTheBuilder_data();
+    void followsTheBuilder();
 
 private:
     QString path(const QString& relative) const { return m_dir->filePath(relative); }
@@ -341,9 +437,10 @@ void TestImageVerifier::leftOutEntries()
     QVERIFY2(report.ok, qPrintable(describe(report)));
 }
 
-// The stop flag ends the walk at the next check: here it is raised while the top folder's
-// Joliet names are looked up, after its own files and before any subfolder.
-void TestImageVerifier::stopBetweenFolders()
+// The stop flag ends the verification at the next check: here it is raised while the top
+// folder's Joliet names are looked up, before any file's bytes, which are compared once every
+// folder is.
+void TestImageVerifier::stopBetweenSteps()
 {
     QVERIFY(makeFixture());
     std::atomic<bool> stop = false;
@@ -357,11 +454,8 @@ void TestImageVerifier::stopBetweenFolders()
     QVERIFY(report.stopped);
     QVERIFY(!report.ok);
     QVERIFY2(report.differences.isEmpty(), qPrintable(describe(report)));
-    const qsizetype topFiles =
-        std::count_if(m_entries.begin(), m_entries.end(), [](const ExpectedEntry& entry) {
-            return entry.kind == EntryKind::RegularFile && !entry.path.contains('/');
-        });
-    QCOMPARE(report.filesCompared, qint64(topFiles));
+    QCOMPARE(report.filesCompared, 0);
+    QCOMPARE(report.bytesCompared, 0);
 
     stop = true; // raised before the start, nothing is compared
     const ImageVerifier::Report early = verifyImage(m_image, m_folder, options);
@@ -430,8 +524,9 @@ void TestImageVerifier::unreadableEntries()
     const ImageVerifier::Report report = verifyImage(m_image, m_folder);
     QFile::setPermissions(m_folder + QStringLiteral("/locked"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(report.differences, QStringList({"Unreadable: secret.txt (Permission denied)",
-                                              "Unreadable folder: locked (Permission denied)"}));
+    // Folders come before the files' bytes.
+    QCOMPARE(report.differences, QStringList({"Unreadable folder: locked (Permission denied)",
+                                              "Unreadable: secret.txt (Permission denied)"}));
     QCOMPARE(report.filesCompared, 1);
 }
 
@@ -463,6 +558,240 @@ void TestImageVerifier::fileLargerThan4GiB()
     QFile::remove(m_image);
     QSKIP("genisoimage writes no file in several extents; the reader's handling of them is "
           "tested on an edited image in tst_isoimagereader");
+}
+
+void TestImageVerifier::growingImage_data()
+{
+    // Applied to the image before it is written (a null image is never written), and to the
+    // folder once the verification has read chunks.bin, the image being written up to its end.
+    QTest::addColumn<Fault>("before");
+    QTest::addColumn<Fault>("midway");
+    // Whether the verification can reach chunks.bin in the image, and whether it reads ahead.
+    QTest::addColumn<bool>("reached");
+    QTest::addColumn<bool>("readAhead");
+    QTest::addColumn<bool>("ok");
+    const Fault none = [](const QByteArray&, QByteArray&) {
+    };
+    const auto row = [&none](const char* name, const Fault& before, const Fault& midway = {},
+                             bool reached = true) {
+        QTest::newRow(name) << before << (midway ? midway : none) << reached << true << false;
+    };
+    QTest::newRow("whole image") << none << none << true << true << true;
+    QTest::newRow("whole image, no read-ahead") << none << none << true << false << true;
+    row("data byte flipped", [](const QByteArray&, QByteArray& image) {
+        image[dataOffset(image, "CHUNKS.BIN;1") + 1'500'000] ^= 0x20;
+    });
+    row("data byte flipped after the pause", [](const QByteArray&, QByteArray& image) {
+        image[dataOffset(image, "FILE.TXT;1")] ^= 0x20;
+    });
+    row("file rewritten in place while written", none, [](const QByteArray& folder, QByteArray&) {
+        replaceFile(folder + "/sub/inner.txt", "INNER");
+    });
+    row("name byte flipped in a record", [](const QByteArray&, QByteArray& image) {
+        const qint64 at = recordAt(image, "FILE.TXT;1");
+        image[image.indexOf("file.txt", at) + 3] = 'd';
+    });
+    row(
+        "link record broken",
+        [](const QByteArray&, QByteArray& image) {
+            // The length of the target's first part, past the end of its entry.
+            image[image.indexOf("SL", recordAt(image, "LINK.;1")) + 6] = char(0xF0);
+        },
+        {}, false);
+    row("cut in the file data", [](const QByteArray&, QByteArray& image) {
+        image.truncate(chunksEnd(image) + 4 * SectorSize);
+    });
+    row("cut in the folders", [](const QByteArray&, QByteArray& image) {
+        image.truncate(qint64(IsoFixture::rootBlock(image)) * SectorSize + 1000);
+    });
+    row("cut in the descriptors",
+        [](const QByteArray&, QByteArray& image) { image.truncate(17 * SectorSize); });
+    row("never written", [](const QByteArray&, QByteArray& image) { image = QByteArray(); });
+    row("longer than it says", [](const QByteArray&, QByteArray& image) {
+        image.append(QByteArray(4 * SectorSize, '\0'));
+    });
+    row("volume size changed", [](const QByteArray&, QByteArray& image) {
+        IsoFixture::putBothEndian32(image, 16 * SectorSize + 80,
+                                    quint32(image.size() / SectorSize - 1));
+    });
+}
+
+// Followed while it is written, an image gets the report that reading it back once complete
+// gives, with chunks.bin compared before the image was complete.
+void TestImageVerifier::growingImage()
+{
+    QFETCH(Fault, before);
+    QFETCH(Fault, midway);
+    QFETCH(bool, reached);
+    QFETCH(bool, readAhead);
+    QFETCH(bool, ok);
+    QVERIFY(makeFixture());
+    const QByteArray folder = QFile::encodeName(m_folder);
+    QByteArray image = TestSupport::readFile(m_image);
+    const qint64 pauseAt = chunksEnd(image);
+    before(folder, image);
+    const QString staged = path(QStringLiteral("staged.iso"));
+
+    ReadWatch chunksRead(folder + "/chunks.bin");
+    bool followed = false;
+    std::atomic<bool> complete = false;
+    ImageVerifier::Options options = optionsFor(NameSet::Utf8);
+    options.imageComplete = &complete;
+    options.readAhead = readAhead;
+    ImageVerifier::Report growing;
+    {
+        ImageStreamer::Plan plan;
+        plan.image = image;
+        plan.pauseAt = pauseAt;
+        plan.atPause = [&] {
+            followed = reached && chunksRead.waitForRead(60'000);
+            QByteArray unused;
+            midway(folder, unused);
+            return true;
+        };
+        const ImageStreamer streamer(staged, plan, complete);
+        growing = verifyImage(staged, m_folder, options);
+    }
+    const ImageVerifier::Report readBack = verifyImage(staged, m_folder, optionsFor(NameSet::Utf8));
+
+    QVERIFY2(growing.ok == ok, qPrintable(describe(growing)));
+    QVERIFY(!growing.stopped);
+    QCOMPARE(growing.differences, readBack.differences);
+    QCOMPARE(growing.differenceCount, readBack.differenceCount);
+    QCOMPARE(growing.filesCompared, readBack.filesCompared);
+    QCOMPARE(growing.bytesCompared, readBack.bytesCompared);
+    if (reached && image.size() > pauseAt)
+        QVERIFY2(followed, "chunks.bin was not compared before the image was complete");
+}
+
+void TestImageVerifier::stopWhileFollowing_data()
+{
+    // The writer stops at this point of the image (-1: before creating it), and the stop
+    // flag is raised there; chunks: once the verification has read chunks.bin.
+    QTest::addColumn<qint64>("cutAt");
+    QTest::addColumn<bool>("chunks");
+    QTest::newRow("before the file appears") << qint64(-1) << false;
+    QTest::newRow("in the descriptors") << 17 * SectorSize << false;
+    QTest::newRow("in the folders") << qint64(-2) << false;
+    QTest::newRow("in the file data") << qint64(-3) << true;
+}
+
+// A stop ends a verification waiting for the image to grow, with no difference reported for
+// what it was waiting for; the writer never raises the complete flag.
+void TestImageVerifier::stopWhileFollowing()
+{
+    QFETCH(qint64, cutAt);
+    QFETCH(bool, chunks);
+    QVERIFY(makeFixture());
+    const QByteArray folder = QFile::encodeName(m_folder);
+    const QByteArray image = TestSupport::readFile(m_image);
+    if (cutAt == -2)
+        cutAt = qint64(IsoFixture::rootBlock(image)) * SectorSize + 1000;
+    else if (cutAt == -3)
+        cutAt = chunksEnd(image);
+    const QString staged = path(QStringLiteral("staged.iso"));
+
+    ReadWatch chunksRead(folder + "/chunks.bin");
+    bool chunksSeen = false;
+    std::atomic<bool> complete = false;
+    std::atomic<bool> stop = false;
+    ImageVerifier::Options options = optionsFor(NameSet::Utf8);
+    options.imageComplete = &complete;
+    options.stop = &stop;
+    ImageStreamer::Plan plan;
+    plan.image = cutAt < 0 ? QByteArray() : image;
+    plan.pauseAt = std::max<qint64>(cutAt, 0);
+    plan.atPause = [&] {
+        if (chunks)
+            chunksSeen = chunksRead.waitForRead(60'000);
+        stop = true;
+        return false;
+    };
+    plan.complete = false;
+    const ImageStreamer streamer(staged, plan, complete);
+    auto verification =
+        std::async(std::launch::async, [&] { return verifyImage(staged, m_folder, options); });
+    // Only a verification that ignores the stop gets here: the flag lets it end.
+    const bool ended = verification.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+    complete = true;
+    const ImageVerifier::Report report = verification.get();
+    QVERIFY2(ended, "the verification went on waiting after the stop");
+    QVERIFY(report.stopped);
+    QVERIFY(!report.ok);
+    QVERIFY2(report.differences.isEmpty(), qPrintable(describe(report)));
+    if (chunks) {
+        QVERIFY(chunksSeen);
+        QVERIFY(report.filesCompared > 0); // block.bin's data comes before chunks.bin's
+    }
+}
+
+void TestImageVerifier::followsTheBuilder_data()
+{
+    // How the run ends, as the build job tells it to the verification.
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("builder succeeds") << QStringLiteral("complete");
+    QTest::newRow("builder killed, build stopped") << QStringLiteral("stop");
+    QTest::newRow("builder killed, short image") << QStringLiteral("short");
+}
+
+// genisoimage writes the image while the verification follows it: as the build job runs them.
+void TestImageVerifier::followsTheBuilder()
+{
+    QFETCH(QString, ending);
+    m_entries = IsoFixture::makeAwkwardFolder(QFile::encodeName(m_folder));
+    // Enough data that the builder is still writing when it is killed; sparse, so the disk
+    // does not slow the test.
+    TestSupport::writeSparseFile(m_folder + QStringLiteral("/zzz/large.bin"), 256 * MiB);
+    const QString builder = QStandardPaths::findExecutable(QStringLiteral("genisoimage"));
+    QVERIFY(!builder.isEmpty());
+    QStringList arguments;
+    for (const QByteArray& argument :
+         builderArguments(QStringLiteral("UTF-8"), "L", m_image, m_folder))
+        arguments.append(QFile::decodeName(argument));
+
+    std::atomic<bool> complete = false;
+    std::atomic<bool> stop = false;
+    ImageVerifier::Options options = optionsFor(NameSet::Utf8);
+    options.imageComplete = &complete;
+    options.stop = &stop;
+    auto verification =
+        std::async(std::launch::async, [&] { return verifyImage(m_image, m_folder, options); });
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(builder, arguments);
+    QVERIFY(process.waitForStarted());
+    if (ending != QStringLiteral("complete")) {
+        // Killed once it is writing file data, past the folders' records.
+        while (QFileInfo(m_image).size() < 8 * MiB && process.state() == QProcess::Running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(pid_t(process.processId()), SIGKILL);
+    }
+    QVERIFY(process.waitForFinished(600'000));
+    const bool succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (ending == QStringLiteral("stop"))
+        stop = true;
+    else
+        complete = true;
+    const ImageVerifier::Report report = verification.get();
+    const ImageVerifier::Report readBack =
+        verifyImage(m_image, m_folder, optionsFor(NameSet::Utf8));
+
+    if (ending == QStringLiteral("complete")) {
+        QVERIFY2(succeeded, process.readAll().constData());
+        QVERIFY2(report.ok, qPrintable(describe(report)));
+    } else {
+        QVERIFY2(!succeeded, "the builder ended before it could be killed");
+        QVERIFY(!report.ok);
+    }
+    if (ending == QStringLiteral("stop")) {
+        QVERIFY(report.stopped);
+        QVERIFY2(report.differences.isEmpty(), qPrintable(describe(report)));
+        return;
+    }
+    QVERIFY(!report.stopped);
+    QCOMPARE(report.differences, readBack.differences);
+    QCOMPARE(report.filesCompared, readBack.filesCompared);
+    QCOMPARE(report.bytesCompared, readBack.bytesCompared);
 }
 
 QTEST_GUILESS_MAIN(TestImageVerifier)

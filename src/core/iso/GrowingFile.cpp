@@ -1,0 +1,111 @@
+#include "GrowingFile.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The sleeps of a wait grow from the first to the last: a writer that is right behind is seen
+// at once, and a slow one costs a few looks a second; a stop is seen as quickly.
+constexpr auto FirstInterval = std::chrono::microseconds(500);
+constexpr auto LastInterval = std::chrono::milliseconds(8);
+// How long a wait goes on for a batch once what it needs is there.
+constexpr auto BatchTime = std::chrono::milliseconds(16);
+// The builder scans the whole folder before it creates the file: seconds to minutes.
+constexpr auto AppearanceInterval = std::chrono::milliseconds(10);
+
+void sleepLonger(std::chrono::microseconds* interval)
+{
+    std::this_thread::sleep_for(*interval);
+    *interval = std::min<std::chrono::microseconds>(*interval * 2, LastInterval);
+}
+
+} // namespace
+
+GrowingFile::GrowingFile(QString path, const std::atomic<bool>& complete,
+                         const std::atomic<bool>* stop)
+    : m_path(std::move(path)), m_complete(complete), m_stop(stop)
+{}
+
+bool GrowingFile::stopRequested()
+{
+    if (m_stop && m_stop->load(std::memory_order_relaxed))
+        m_stopped = true;
+    return m_stopped;
+}
+
+bool GrowingFile::waitForFile()
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    while (!m_fd) {
+        // Read before trying: a file missing after the writer is done stays missing.
+        const bool done = writerDone();
+        m_fd = FileDescriptor(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+        if (m_fd)
+            break;
+        if (done) {
+            m_endedShort = true;
+            return false;
+        }
+        if (stopRequested())
+            return false;
+        std::this_thread::sleep_for(AppearanceInterval);
+    }
+    m_size = currentSize();
+    return true;
+}
+
+qint64 GrowingFile::currentSize() const
+{
+    struct stat status
+    {};
+    return m_fd && ::fstat(m_fd.get(), &status) == 0 ? qint64(status.st_size) : 0;
+}
+
+qint64 GrowingFile::waitForSize(qint64 end, qint64 batchEnd)
+{
+    std::chrono::microseconds interval = FirstInterval;
+    std::optional<Clock::time_point> batchDeadline;
+    for (bool slept = false;; slept = true) {
+        // Whatever the writer wrote before it was done is there when the flag is seen.
+        const bool done = writerDone();
+        m_size = std::max(m_size, currentSize());
+        if (m_size >= end) {
+            if (!slept || m_size >= batchEnd || done)
+                break;
+            // What is needed is there: a batch is worth a short wait, no more.
+            const Clock::time_point now = Clock::now();
+            if (!batchDeadline)
+                batchDeadline = now + BatchTime;
+            else if (now >= *batchDeadline)
+                break;
+        } else if (done) {
+            m_endedShort = true;
+            break;
+        }
+        if (stopRequested())
+            break;
+        sleepLonger(&interval);
+    }
+    return m_size;
+}
+
+qint64 GrowingFile::waitForFinalSize()
+{
+    std::chrono::microseconds interval = FirstInterval;
+    while (!writerDone()) {
+        if (stopRequested())
+            return -1;
+        sleepLonger(&interval);
+    }
+    m_size = currentSize();
+    return m_size;
+}

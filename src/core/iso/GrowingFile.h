@@ -1,0 +1,57 @@
+#pragma once
+
+#include "FileDescriptor.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <atomic>
+
+// A file that another process is writing from its start to its end, never seeking back: waits
+// for its bytes to arrive. A wait looks at the file's size and sleeps in between, a little longer
+// each time up to a few milliseconds; it ends once the file holds what is asked, once the
+// writer is done (the file is then final), or on stop.
+class GrowingFile
+{
+public:
+    // complete is set once the writer has finished; stop may be null.
+    GrowingFile(QString path, const std::atomic<bool>& complete, const std::atomic<bool>* stop);
+
+    // Waits until the file exists and opens it; false when stopped, or when the writer is done
+    // and there is still no file.
+    bool waitForFile();
+    // Waits until the file holds end bytes and returns its size then; the size is smaller than
+    // end only when stopped or when the file is final and shorter. With a larger batchEnd, a
+    // wait that had to sleep goes on a few milliseconds more for the file to hold that much: the
+    // waiting side then wakes once for a batch of work rather than for every few bytes.
+    qint64 waitForSize(qint64 end, qint64 batchEnd = 0);
+    // Waits until the writer is done: the file's final size, or -1 when stopped.
+    qint64 waitForFinalSize();
+
+    // The file's size now; safe to call from any thread once the file is open.
+    qint64 currentSize() const;
+    // The size last seen by a wait or a refresh, which may be behind the file's.
+    qint64 knownSize() const { return m_size; }
+    qint64 refreshSize()
+    {
+        m_size = std::max(m_size, currentSize());
+        return m_size;
+    }
+    // A wait ended early: stopped, or the file ended short of what was asked.
+    bool interrupted() const { return m_stopped || m_endedShort; }
+    bool stopped() const { return m_stopped; }
+    bool endedShort() const { return m_endedShort; }
+
+private:
+    bool stopRequested();
+    bool writerDone() const { return m_complete.load(std::memory_order_acquire); }
+
+    QString m_path;
+    const std::atomic<bool>& m_complete;
+    const std::atomic<bool>* m_stop;
+    FileDescriptor m_fd;
+    qint64 m_size = 0;
+    bool m_stopped = false;
+    bool m_endedShort = false;
+};

@@ -3,7 +3,7 @@
 #include "LineSplitter.h"
 
 #include <QFile>
-#include <QTimer>
+#include <QPointer>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -136,8 +136,24 @@ void ConsoleProcess::readOutput()
     if (!m_run->hideOutput)
         return;
     m_run->result.output.append(chunk);
-    for (const QByteArray& line : m_run->splitter.append(chunk))
-        emit lineRead(line);
+    queueLines(m_run->splitter.append(chunk));
+}
+
+// Lines go out from the event loop, never from inside QProcess's own handling: a receiver may
+// then do anything, even end this object, without pulling the process from under its feet.
+void ConsoleProcess::queueLines(const QList<QByteArray>& lines)
+{
+    if (lines.isEmpty())
+        return;
+    m_pendingLines.append(lines);
+    QMetaObject::invokeMethod(this, &ConsoleProcess::deliverLines, Qt::QueuedConnection);
+}
+
+void ConsoleProcess::deliverLines()
+{
+    const QPointer<ConsoleProcess> self(this);
+    while (self && !m_pendingLines.isEmpty())
+        emit lineRead(m_pendingLines.takeFirst());
 }
 
 void ConsoleProcess::finish(bool started)
@@ -148,12 +164,13 @@ void ConsoleProcess::finish(bool started)
     } else {
         readOutput();
         if (QByteArray last = m_run->splitter.takePending(); !last.isEmpty())
-            emit lineRead(last);
+            queueLines({last});
         result.started = true;
         result.exitStatus = m_run->process.exitStatus();
         result.exitCode = m_run->process.exitCode();
     }
-    // The handlers of finished() may start the next program or delete this object.
+    // After the lines queued before it; its handlers may even delete this object.
     const ConsoleRunResult finished = std::move(result);
-    QTimer::singleShot(0, this, [this, finished] { emit this->finished(finished); });
+    QMetaObject::invokeMethod(
+        this, [this, finished] { emit this->finished(finished); }, Qt::QueuedConnection);
 }

@@ -63,10 +63,13 @@ signals:
 
 private:
     void readOutput();
+    void queueLines(const QList<QByteArray>& lines);
+    void deliverLines();
     void finish(bool started);
 
     struct Run;
     std::unique_ptr<Run> m_run;
+    QList<QByteArray> m_pendingLines;
 };
 
 Q_DECLARE_METATYPE(ConsoleRunResult)

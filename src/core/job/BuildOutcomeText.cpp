@@ -51,11 +51,12 @@ QString skippedEntryLine(const SkippedEntry& entry)
 OutcomeMessage successMessage(const BuildOutcome& outcome)
 {
     QStringList text = {tr("All Done !")};
-    text.append(tr("The image was read back and verified: %1 and %2 compared with the folder.")
-                    .arg(countOf(outcome.filesCompared, QT_TRANSLATE_NOOP("BuildOutcomeText", "file"),
-                                 QT_TRANSLATE_NOOP("BuildOutcomeText", "files")),
-                         countOf(outcome.bytesCompared, QT_TRANSLATE_NOOP("BuildOutcomeText", "byte"),
-                                 QT_TRANSLATE_NOOP("BuildOutcomeText", "bytes"))));
+    text.append(
+        tr("The image was read back and verified: %1 and %2 compared with the folder.")
+            .arg(countOf(outcome.filesCompared, QT_TRANSLATE_NOOP("BuildOutcomeText", "file"),
+                         QT_TRANSLATE_NOOP("BuildOutcomeText", "files")),
+                 countOf(outcome.bytesCompared, QT_TRANSLATE_NOOP("BuildOutcomeText", "byte"),
+                         QT_TRANSLATE_NOOP("BuildOutcomeText", "bytes"))));
     const qsizetype folders = std::count_if(outcome.skipped.cbegin(), outcome.skipped.cend(),
                                             [](const SkippedEntry& e) { return e.isFolder; });
     const qsizetype files = outcome.skipped.size() - folders;
@@ -91,9 +92,9 @@ OutcomeMessage mismatchMessage(const ImageVerifier::Report& verified)
                          QT_TRANSLATE_NOOP("BuildOutcomeText", "differences")))};
     lines += verified.differences.first(std::min(QuotedDifferences, verified.differences.size()));
     if (verified.differenceCount > QuotedDifferences) {
-        lines.append(tr("… and %1 more, listed in the details")
-                         .arg(messageLocale().toString(verified.differenceCount -
-                                                       QuotedDifferences)));
+        lines.append(
+            tr("… and %1 more, listed in the details")
+                .arg(messageLocale().toString(verified.differenceCount - QuotedDifferences)));
     }
     QStringList details = verified.differences;
     if (verified.differenceCount > verified.differences.size()) {

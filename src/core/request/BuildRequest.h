@@ -24,8 +24,8 @@ struct BuildRequest
     QString folder; // absolute
     QString image;  // absolute
     Charset charset;
-    QString labelText;    // as typed
-    QByteArray label;     // encoded in the charset, as the builder gets it
+    QString labelText; // as typed
+    QByteArray label;  // encoded in the charset, as the builder gets it
     bool hideBuilderOutput = true;
 };
 

@@ -1,9 +1,8 @@
 #include "Charset.h"
 
 Charset::Charset(const QString& name)
-    : m_name(name),
-      m_isUtf8(name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
-               name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
+    : m_name(name), m_isUtf8(name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
+                             name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
 {}
 
 Charset Charset::fromItem(const QString& item)

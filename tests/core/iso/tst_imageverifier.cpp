@@ -1,3 +1,4 @@
+#include "BuildRequest.h"
 #include "BuilderArguments.h"
 #include "FileDescriptor.h"
 #include "ImageVerifier.h"
@@ -745,8 +746,11 @@ void TestImageVerifier::followsTheBuilder()
     const QString builder = QStandardPaths::findExecutable(QStringLiteral("genisoimage"));
     QVERIFY(!builder.isEmpty());
     QStringList arguments;
-    for (const QByteArray& argument :
-         builderArguments(QStringLiteral("UTF-8"), "L", m_image, m_folder))
+    BuildRequest request;
+    request.folder = m_folder;
+    request.charset = Charset(QStringLiteral("UTF-8"));
+    request.label = "L";
+    for (const QByteArray& argument : builderArguments(request, m_image))
         arguments.append(QFile::decodeName(argument));
 
     std::atomic<bool> complete = false;

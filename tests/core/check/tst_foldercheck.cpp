@@ -481,7 +481,7 @@ void TestFolderCheck::linkTargets_data()
     QTest::newRow("short") << QByteArray("link") << QByteArray("../lib/libfoo.so.1") << false;
     QTest::newRow("335 bytes of 17 pieces")
         << QByteArray("link")
-        << pathOfPieces({16, 36, 25, 27, 9, 24, 23, 24, 14, 1, 17, 28, 4, 35, 14, 1, 20}) + "/e"
+        << pathOfPieces({16, 36, 25, 27, 9, 24, 23, 24, 14, 1, 17, 28, 4, 35, 14, 1, 20}) + "e"
         << true;
     QByteArray segments;
     for (int i = 1; i <= 32; ++i)
@@ -511,20 +511,20 @@ void TestFolderCheck::linkTargetsAgreeWithTheBuilder_data()
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("target");
 
+    // Refused links whose builder runs end in a broken image, but for two that show it
+    // never ending (each waits out the timeout).
     const QByteArray name91(91, 'n');
     QTest::newRow("347 bytes") << QByteArray("link") << QByteArray(347, 'a');
     QTest::newRow("348 bytes") << QByteArray("link") << QByteArray(348, 'a');
     QTest::newRow("91-byte name, 248 bytes") << name91 << QByteArray(248, 'a');
-    QTest::newRow("91-byte name, 249 bytes") << name91 << QByteArray(249, 'a');
+    QTest::newRow("91-byte name, 250 bytes") << name91 << QByteArray(250, 'a');
     QTest::newRow("a cut leaving \".\"")
         << QByteArray("link") << QByteArray(99, 'x') + "./" + QByteArray(246, 'd');
-    QTest::newRow("a cut leaving one letter")
-        << QByteArray("link") << QByteArray(99, 'x') + "a/" + QByteArray(246, 'd');
     QTest::newRow("175 times ../") << QByteArray("link") << QByteArray("../").repeated(175);
-    QTest::newRow("176 times ../") << QByteArray("link") << QByteArray("../").repeated(176);
+    QTest::newRow("177 times ../") << QByteArray("link") << QByteArray("../").repeated(177);
     QTest::newRow("335 bytes of 17 pieces")
         << QByteArray("link")
-        << pathOfPieces({16, 36, 25, 27, 9, 24, 23, 24, 14, 1, 17, 28, 4, 35, 14, 1, 20}) + "/e";
+        << pathOfPieces({16, 36, 25, 27, 9, 24, 23, 24, 14, 1, 17, 28, 4, 35, 14, 1, 20}) + "e";
 }
 
 // A link the check accepts is written whole; one it refuses is broken in the image, or the

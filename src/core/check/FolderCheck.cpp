@@ -42,6 +42,10 @@ const QByteArray& sortKey(const LargeFile& file)
 {
     return file.path;
 }
+const QByteArray& sortKey(const UnstorableLink& link)
+{
+    return link.path;
+}
 const QByteArray& sortKey(const NameChange& change)
 {
     return change.path;
@@ -90,6 +94,56 @@ private:
     qint64 m_count = 0;
 };
 
+// genisoimage 1.1.11 (with -r -l) writes a link's target as Rock Ridge SL component records
+// (2 bytes each, plus the piece's own bytes; none for ".", ".." and an empty piece, the leading
+// '/' included; one trailing '/' adds none). It fills the link's directory record first: 110
+// bytes less the name's for the SL entry, its 5-byte head included, and none when under 20.
+// There, in order, a record without bytes goes in while its 2 bytes fit, any other one while
+// 6 bytes are left: whole when it fits, else cut to fill the room (a cut leaving "." or ".."
+// writes that as a record without bytes). Everything after goes to one SL entry in the
+// continuation area, pieces cut at 248 bytes, and no second entry is ever begun: past 255
+// bytes that entry's 1-byte length wraps, so the image holds a broken entry, or the builder,
+// walking its own entries back, meets a zero length and loops forever. Swept against the
+// builder: tests/data/link-targets.
+bool linkTargetFits(qsizetype nameBytes, QByteArrayView target)
+{
+    constexpr qsizetype EntryHead = 5;
+    constexpr qsizetype RecordHead = 2;
+    constexpr qsizetype MaxEntry = 255;
+    constexpr qsizetype MaxPiece = 248;
+    const auto bytesOf = [](QByteArrayView piece) {
+        return piece == "." || piece == ".." ? 0 : piece.size();
+    };
+    const qsizetype room = nameBytes <= 90 ? 110 - nameBytes : 0;
+    qsizetype used = EntryHead;
+    bool inRecord = room > 0;
+    qsizetype continued = EntryHead;
+    for (qsizetype start = 0; start <= target.size();) {
+        qsizetype end = target.indexOf('/', start);
+        if (end < 0)
+            end = target.size();
+        const QByteArrayView piece = target.sliced(start, end - start);
+        start = end + 1;
+        if (start == target.size())
+            ++start; // one trailing '/' adds nothing
+        qsizetype bytes = bytesOf(piece);
+        if (inRecord) {
+            const qsizetype left = room - used;
+            if (bytes == 0 ? left >= RecordHead : left >= 6 && RecordHead + bytes <= left) {
+                used += RecordHead + bytes;
+                continue;
+            }
+            inRecord = false;
+            if (bytes > 0 && left >= 6)
+                bytes = bytesOf(piece.sliced(left - RecordHead));
+        }
+        continued += std::max<qsizetype>(1, (bytes + MaxPiece - 1) / MaxPiece) * RecordHead + bytes;
+        if (continued > MaxEntry)
+            return false;
+    }
+    return true;
+}
+
 struct LinkedFile
 {
     quint64 device;
@@ -104,6 +158,7 @@ struct FolderFindings
     std::vector<QByteArray> invalidNames;
     std::vector<QByteArray> beyondBmpNames;
     std::vector<NameClash> nameClashes;
+    std::vector<UnstorableLink> unstorableLinks;
     std::vector<CheckedEntry> unreadable;
     std::vector<NameChange> nameChanges;
     std::vector<CheckedEntry> specialEntries;
@@ -151,6 +206,7 @@ struct FolderCheck::State
     KeptFindings<QByteArray> invalidNames;
     KeptFindings<QByteArray> beyondBmpNames;
     KeptFindings<NameClash> nameClashes;
+    KeptFindings<UnstorableLink> unstorableLinks;
     KeptFindings<CheckedEntry> unreadable;
     qint64 unreadableFolders = 0;
     KeptFindings<NameChange> nameChanges;
@@ -281,6 +337,7 @@ void FolderCheck::State::merge(FolderFindings& found)
     invalidNames.addAll(found.invalidNames);
     beyondBmpNames.addAll(found.beyondBmpNames);
     nameClashes.addAll(found.nameClashes);
+    unstorableLinks.addAll(found.unstorableLinks);
     for (const CheckedEntry& entry : found.unreadable)
         unreadableFolders += entry.kind == EntryKind::Folder ? 1 : 0;
     unreadable.addAll(found.unreadable);
@@ -317,8 +374,8 @@ bool FolderCheckReport::notEnoughSpace() const
 bool FolderCheckReport::refused() const
 {
     return unknownCharset || !largeFiles.isEmpty() || !invalidNames.isEmpty() ||
-           !beyondBmpNames.isEmpty() || !nameClashes.isEmpty() || rrMovedClash() ||
-           labelBeyondBmp || tooManyBlocks() || notEnoughSpace();
+           !beyondBmpNames.isEmpty() || !nameClashes.isEmpty() || !unstorableLinks.isEmpty() ||
+           rrMovedClash() || labelBeyondBmp || tooManyBlocks() || notEnoughSpace();
 }
 
 bool FolderCheckReport::hasNotes() const
@@ -356,6 +413,10 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
                 keepFirstPath(found.deepFolder, joinedPath(folder.path, entry.name));
         } else if (isSpecial(entry.kind)) {
             found.specialEntries.push_back({joinedPath(folder.path, entry.name), entry.kind});
+            if (entry.kind == EntryKind::Symlink &&
+                !linkTargetFits(entry.name.size(), entry.linkTarget))
+                found.unstorableLinks.push_back(
+                    {joinedPath(folder.path, entry.name), entry.linkTarget.size()});
         }
         if (folder.depth == 0 && entry.name == RelocationFolderName &&
             !(entry.kind == EntryKind::RegularFile && !entry.readable))
@@ -378,6 +439,7 @@ FolderCheckReport FolderCheck::report(const QString& label, qint64 freeBytes) co
         report.invalidNames = state.invalidNames.findings();
         report.beyondBmpNames = state.beyondBmpNames.findings();
         report.nameClashes = state.nameClashes.findings();
+        report.unstorableLinks = state.unstorableLinks.findings();
         report.unreadable = state.unreadable.findings();
         report.unreadableFolders = state.unreadableFolders;
         report.nameChanges = state.nameChanges.findings();

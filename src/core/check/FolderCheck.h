@@ -24,6 +24,13 @@ struct LargeFile
     qint64 size = 0;
 };
 
+// A symbolic link whose target the builder cannot write (see linkTargetFits in FolderCheck.cpp).
+struct UnstorableLink
+{
+    QByteArray path;
+    qsizetype targetBytes = 0;
+};
+
 // Names of one folder that the builder cannot tell apart: it aborts, or writes the same Joliet
 // name twice.
 struct NameClash
@@ -68,6 +75,8 @@ struct FolderCheckReport
     bool labelBeyondBmp = false;              // the label has a character past U+FFFF
     qint64 estimatedBlocks = 0;               // never above what the builder writes
     qint64 freeBytes = -1;                    // at the output folder; -1: unknown
+    // Links the builder writes broken, or on which it never ends.
+    CheckFindings<UnstorableLink> unstorableLinks;
 
     // The question: entries the builder would leave out (a folder stays, empty).
     CheckFindings<CheckedEntry> unreadable;

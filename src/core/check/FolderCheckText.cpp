@@ -4,10 +4,12 @@
 #include "FolderCheck.h"
 #include "ImageSize.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -194,6 +196,20 @@ QList<Section> refusalSections(const FolderCheckReport& report)
                         QStringLiteral("Names that share one name in the Joliet tree"));
         addItems(section, report.nameClashes, [](const NameClash& clash, bool brief) {
             return clashText(clash, brief ? 20 : 1000);
+        });
+        sections.append(section);
+    }
+    if (!report.unstorableLinks.isEmpty()) {
+        const qint64 n = report.unstorableLinks.count;
+        Section section(QCoreApplication::translate("FolderCheckText",
+                                                    "%n link(s) have targets the image cannot "
+                                                    "hold: shorten the target or make it relative",
+                                                    nullptr, int(std::min<qint64>(n, INT_MAX))),
+                        QCoreApplication::translate("FolderCheckText",
+                                                    "Links whose targets the image cannot hold"));
+        addItems(section, report.unstorableLinks, [](const UnstorableLink& link, bool) {
+            return QCoreApplication::translate("FolderCheckText", "%1 → %2-byte target")
+                .arg(entryText(link.path), number(link.targetBytes));
         });
         sections.append(section);
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
@@ -38,6 +39,14 @@ constexpr std::chrono::microseconds DiskCheckInterval{500};
 constexpr int RootFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 // Below the root nothing is followed: a link where a folder was listed fails to open.
 constexpr int EntryFlags = RootFlags | O_NOFOLLOW;
+
+// What a link holds, as the builder reads it; empty when it cannot be read.
+QByteArray linkTarget(int folder, const char* name)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(folder, name, target, sizeof target);
+    return length > 0 ? QByteArray(target, length) : QByteArray();
+}
 
 qint64 addSizes(qint64 total, qint64 size)
 {
@@ -466,6 +475,8 @@ void Walk::measure(Listing& listing, EntryBatch& batch, Worker& worker)
         }
         entry.name = QByteArray(current);
         entry.kind = entryKindOfType(type);
+        if (type == DT_LNK)
+            entry.linkTarget = linkTarget(fd, current);
         entry.readable = readable;
         worker.entries.append(std::move(entry));
     }

@@ -30,6 +30,7 @@ struct WalkedEntry
     quint32 links = 1;
     quint64 device = 0;
     quint64 inode = 0;
+    QByteArray linkTarget = {}; // symbolic links only: the target, raw bytes
 };
 
 struct WalkedFolder

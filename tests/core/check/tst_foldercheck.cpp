@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -38,6 +39,7 @@ struct TreeEntry
     EntryKind kind = EntryKind::RegularFile;
     qint64 size = 0;
     bool readable = true;
+    QByteArray target = {}; // links
 };
 using Tree = QList<TreeEntry>;
 
@@ -72,8 +74,9 @@ QList<WalkedFolder> walkedFolders(const Tree& tree)
             continue;
         }
         addFolder(parentOf(entry.path), true);
-        folders[parentOf(entry.path)].entries.append(
-            {nameOf(entry.path), entry.kind, entry.size, entry.readable});
+        WalkedEntry walked{nameOf(entry.path), entry.kind, entry.size, entry.readable};
+        walked.linkTarget = entry.target;
+        folders[parentOf(entry.path)].entries.append(walked);
     }
     return folders.values();
 }
@@ -114,6 +117,10 @@ QStringList findings(const FolderCheckReport& report)
                      (clash.folder.isEmpty() ? QString()
                                              : QStringLiteral(" in ") + shown(clash.folder));
     }
+    for (const UnstorableLink& link : report.unstorableLinks.items)
+        lines << QStringLiteral("link target: %1 (%2 bytes)")
+                     .arg(shown(link.path))
+                     .arg(link.targetBytes);
     if (report.rrMovedClash())
         lines << QStringLiteral("rr_moved, deep: ") + shown(report.deepFolder);
     if (report.labelBeyondBmp)
@@ -164,6 +171,10 @@ QList<WalkedFolder> walkDisk(const QByteArray& root)
                 entry.kind = EntryKind::Folder;
             } else if (S_ISLNK(status.st_mode)) {
                 entry.kind = EntryKind::Symlink;
+                char target[PATH_MAX];
+                const ssize_t length =
+                    ::readlinkat(dirfd(directory), item->d_name, target, sizeof target);
+                entry.linkTarget = QByteArray(target, std::max<ssize_t>(length, 0));
             } else if (S_ISFIFO(status.st_mode)) {
                 entry.kind = EntryKind::Fifo;
             } else if (S_ISSOCK(status.st_mode)) {
@@ -204,6 +215,21 @@ void makeFolder(const QByteArray& path)
         qFatal("cannot create %s", path.constData());
 }
 
+void makeLink(const QByteArray& target, const QByteArray& path)
+{
+    if (::symlink(target.constData(), path.constData()) != 0)
+        qFatal("cannot create the link %s", path.constData());
+}
+
+// "a/b/c" from its pieces' lengths, each piece of one letter.
+QByteArray pathOfPieces(std::initializer_list<int> lengths)
+{
+    QByteArrayList pieces;
+    for (const int length : lengths)
+        pieces.append(QByteArray(length, 'c'));
+    return pieces.join('/');
+}
+
 // A fixture for the size estimate: lays itself out below root.
 using Fixture = std::function<void(const QByteArray& root)>;
 
@@ -219,6 +245,10 @@ class TestFolderCheck : public QObject
 private slots:
     void rules_data();
     void rules();
+    void linkTargets_data();
+    void linkTargets();
+    void linkTargetsAgreeWithTheBuilder_data();
+    void linkTargetsAgreeWithTheBuilder();
     void clashesAgreeWithTheBuilder_data();
     void clashesAgreeWithTheBuilder();
     void spaceCheckUsesTheEstimate();
@@ -341,6 +371,12 @@ void TestFolderCheck::rules_data()
                 TreeEntry{"dev/disk", EntryKind::BlockDevice}}
         << QStringList{"special: dev/disk", "special: dev/socket", "special: dev/tty",
                        "special: link", "special: pipe"};
+    QTest::newRow("link targets the image cannot hold")
+        << utf8 << label
+        << Tree{TreeEntry{"docs/long", EntryKind::Symlink, 0, true, QByteArray(348, 'a')},
+                TreeEntry{"docs/link", EntryKind::Symlink, 0, true, QByteArray(347, 'a')}}
+        << QStringList{"link target: docs/long (348 bytes)", "special: docs/link",
+                       "special: docs/long"};
     QTest::newRow("special entries' names clash too")
         << utf8 << label << Tree{TreeEntry{"a*b", EntryKind::Symlink}, file("a_b")}
         << QStringList{"clash: a*b | a_b → a_b", "change: a*b → a_b", "special: a*b"};
@@ -387,6 +423,152 @@ void TestFolderCheck::rules()
     });
     QCOMPARE(report.refused(), refuses);
     QCOMPARE(refusalMessage(report).isEmpty(), !refuses);
+}
+
+// The builder cuts a link's target into records of its pieces (2 bytes each, plus the bytes of
+// a piece other than "." and ".."): first into the link's directory record, 110 bytes less the
+// name's for them and their 5-byte head, then into one entry of at most 255 bytes. The rows
+// meet each turn of that rule at its edge.
+void TestFolderCheck::linkTargets_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<bool>("refused");
+
+    const QByteArray name90(90, 'n');
+    const QByteArray name91(91, 'n');
+    QTest::newRow("one piece, 4-byte name: 347 bytes")
+        << QByteArray("link") << QByteArray(347, 'a') << false;
+    QTest::newRow("one piece, 4-byte name: 348 bytes")
+        << QByteArray("link") << QByteArray(348, 'a') << true;
+    QTest::newRow("name counted in bytes: 347")
+        << QByteArray("\xc3\xa9\xc3\xa9") << QByteArray(347, 'a') << false;
+    QTest::newRow("name counted in bytes: 348")
+        << QByteArray("\xc3\xa9\xc3\xa9") << QByteArray(348, 'a') << true;
+    QTest::newRow("90-byte name: 261 bytes") << name90 << QByteArray(261, 'a') << false;
+    QTest::newRow("90-byte name: 262 bytes") << name90 << QByteArray(262, 'a') << true;
+    QTest::newRow("91-byte name, nothing in the record: 248 bytes")
+        << name91 << QByteArray(248, 'a') << false;
+    QTest::newRow("91-byte name, nothing in the record: 249 bytes")
+        << name91 << QByteArray(249, 'a') << true;
+    QTest::newRow("255-byte piece, short name")
+        << QByteArray("link") << QByteArray(255, 'a') << false;
+    QTest::newRow("255-byte piece, 91-byte name") << name91 << QByteArray(255, 'a') << true;
+    QTest::newRow("5 bytes left keep out a 1-byte piece")
+        << QByteArray("link") << QByteArray(94, 'b') + "/c/" + QByteArray(245, 'd') << false;
+    QTest::newRow("5 bytes left keep out a 1-byte piece, one more byte")
+        << QByteArray("link") << QByteArray(94, 'b') + "/c/" + QByteArray(246, 'd') << true;
+    QTest::newRow("2 bytes left take a \".\"")
+        << QByteArray("link") << QByteArray(97, 'b') + "/./" + QByteArray(248, 'd') << false;
+    QTest::newRow("1 byte left does not")
+        << QByteArray("link") << QByteArray(98, 'b') + "/./" + QByteArray(248, 'd') << true;
+    QTest::newRow("a cut leaving \".\"")
+        << QByteArray("link") << QByteArray(99, 'x') + "./" + QByteArray(246, 'd') << false;
+    QTest::newRow("a cut leaving one letter")
+        << QByteArray("link") << QByteArray(99, 'x') + "a/" + QByteArray(246, 'd') << true;
+    QTest::newRow("a trailing / costs nothing")
+        << QByteArray("link") << QByteArray(347, 'a') + '/' << false;
+    QTest::newRow("a leading / costs 2 bytes: 346")
+        << QByteArray("link") << '/' + QByteArray(345, 'a') << false;
+    QTest::newRow("a leading / costs 2 bytes: 347")
+        << QByteArray("link") << '/' + QByteArray(346, 'a') << true;
+    QTest::newRow("an empty piece costs 2 bytes") << name91 << QByteArray(244, 'a') + "//b" << true;
+    QTest::newRow("without it") << name91 << QByteArray(244, 'a') + "/b" << false;
+    QTest::newRow("175 times ../, 524 bytes")
+        << QByteArray("link") << QByteArray("../").repeated(175) << false;
+    QTest::newRow("176 times ../") << QByteArray("link") << QByteArray("../").repeated(176) << true;
+    QTest::newRow("4,095 bytes") << QByteArray("link") << QByteArray(4095, 'a') << true;
+    QTest::newRow("short") << QByteArray("link") << QByteArray("../lib/libfoo.so.1") << false;
+    QTest::newRow("335 bytes of 17 pieces")
+        << QByteArray("link")
+        << pathOfPieces({16, 36, 25, 27, 9, 24, 23, 24, 14, 1, 17, 28, 4, 35, 14, 1, 20}) + "e"
+        << true;
+    QByteArray segments;
+    for (int i = 1; i <= 32; ++i)
+        segments += "segment" + QByteArray::number(i).rightJustified(2, '0') + '/';
+    QTest::newRow("32 segments") << QByteArray("link") << segments + "end" << true;
+}
+
+void TestFolderCheck::linkTargets()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, target);
+    QFETCH(bool, refused);
+
+    const FolderCheckReport report =
+        checked({TreeEntry{"folder/" + name, EntryKind::Symlink, 0, true, target}},
+                QStringLiteral("UTF-8"), {});
+    QCOMPARE(report.refused(), refused);
+    QCOMPARE(report.unstorableLinks.count, qint64(refused ? 1 : 0));
+    if (refused) {
+        QCOMPARE(report.unstorableLinks.items.first().path, "folder/" + name);
+        QCOMPARE(report.unstorableLinks.items.first().targetBytes, target.size());
+    }
+}
+
+void TestFolderCheck::linkTargetsAgreeWithTheBuilder_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("target");
+
+    // Refused links whose builder runs end in a broken image, but for two that show it
+    // never ending (each waits out the timeout).
+    const QByteArray name91(91, 'n');
+    QTest::newRow("347 bytes") << QByteArray("link") << QByteArray(347, 'a');
+    QTest::newRow("348 bytes") << QByteArray("link") << QByteArray(348, 'a');
+    QTest::newRow("91-byte name, 248 bytes") << name91 << QByteArray(248, 'a');
+    QTest::newRow("91-byte name, 250 bytes") << name91 << QByteArray(250, 'a');
+    QTest::newRow("a cut leaving \".\"")
+        << QByteArray("link") << QByteArray(99, 'x') + "./" + QByteArray(246, 'd');
+    QTest::newRow("175 times ../") << QByteArray("link") << QByteArray("../").repeated(175);
+    QTest::newRow("177 times ../") << QByteArray("link") << QByteArray("../").repeated(177);
+    QTest::newRow("335 bytes of 17 pieces")
+        << QByteArray("link")
+        << pathOfPieces({16, 36, 25, 27, 9, 24, 23, 24, 14, 1, 17, 28, 4, 35, 14, 1, 20}) + "e";
+}
+
+// A link the check accepts is written whole; one it refuses is broken in the image, or the
+// builder never ends.
+void TestFolderCheck::linkTargetsAgreeWithTheBuilder()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, target);
+
+    QTemporaryDir work;
+    const QByteArray tree = QFile::encodeName(work.filePath(QStringLiteral("tree")));
+    makeFolder(tree);
+    makeLink(target, tree + '/' + name);
+    FolderCheck check(QStringLiteral("UTF-8"));
+    for (const WalkedFolder& folder : walkDisk(tree))
+        check.addFolder(folder);
+    const bool refused = check.report({}, -1).unstorableLinks.count == 1;
+
+    const QString image = work.filePath(QStringLiteral("image.iso"));
+    const BuilderPayload payload;
+    QProcess builder;
+    builder.setProcessEnvironment(payload.builderEnvironment());
+    builder.setWorkingDirectory(payload.directory());
+    builder.start(payload.builderPath(),
+                  {QStringLiteral("-J"), QStringLiteral("-joliet-long"),
+                   QStringLiteral("-jcharset"), QStringLiteral("UTF-8"), QStringLiteral("-l"),
+                   QStringLiteral("-r"), QStringLiteral("-V"), QStringLiteral("T"),
+                   QStringLiteral("-o"), image, QFile::decodeName(tree + '/')});
+    if (!builder.waitForFinished(5'000)) {
+        builder.kill();
+        builder.waitForFinished();
+        QVERIFY2(refused, "the builder hangs on a link the check accepts");
+        return;
+    }
+    QCOMPARE(builder.exitCode(), 0);
+    // isoinfo shows the target as written, less its trailing '/'.
+    const QByteArray listing = TestSupport::isoinfo(
+        {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"), image});
+    QByteArray shown = target;
+    if (shown.endsWith('/'))
+        shown.chop(1);
+    const bool whole =
+        listing.contains(" " + name + " -> " + shown + '\n') && !listing.contains("BAD");
+    QCOMPARE(whole, !refused);
 }
 
 void TestFolderCheck::clashesAgreeWithTheBuilder_data()
@@ -598,6 +780,19 @@ void TestFolderCheck::refusalText()
                               "Names not valid UTF-8 (2):\n"
                               "docs/caf\\xE9.txt\n"
                               "docs/na\\xEFve.txt");
+    const FolderCheckReport links = checked(
+        {TreeEntry{"docs/link", EntryKind::Symlink, 0, true, QByteArray(412, 'a')},
+         TreeEntry{"docs/up", EntryKind::Symlink, 0, true, QByteArray("../").repeated(200)}},
+        QStringLiteral("UTF-8"), {});
+    QCOMPARE(refusalMessage(links).text,
+             u"The image cannot be built:\n"
+             "2 link(s) have targets the image cannot hold: shorten the target or make it "
+             "relative:\n"
+             "    docs/link → 412-byte target\n"
+             "    docs/up → 600-byte target"_qs);
+    QCOMPARE(refusalMessage(links).details, u"Links whose targets the image cannot hold (2):\n"
+                                            "docs/link → 412-byte target\n"
+                                            "docs/up → 600-byte target"_qs);
     // Past what fits, the count of the rest, and a pointer to the details.
     Tree many;
     for (int i = 0; i < 12; ++i)

@@ -613,6 +613,14 @@ void TestFolderSize::visitorReportsEveryFolder()
         QVERIFY(found->second.readable);
     }
     QCOMPARE(entriesByName(reports.folders[""]).size(), size_t(16));
+    // Links come with their targets, as the builder reads them.
+    const std::map<QByteArray, WalkedEntry> top = entriesByName(reports.folders[""]);
+    QCOMPARE(top.at("link-to-file").linkTarget, QByteArray("../outside/elsewhere.bin"));
+    QCOMPARE(top.at("dangling").linkTarget, QByteArray("missing"));
+    QCOMPARE(top.at("self").linkTarget, QByteArray("."));
+    QVERIFY(top.at("top.bin").linkTarget.isEmpty());
+    QCOMPARE(entriesByName(reports.folders["sub/d1/d2/d3"]).at("up").linkTarget,
+             QByteArray("../../../.."));
     QVERIFY(reports.folders["empty"].entries.isEmpty());
 }
 

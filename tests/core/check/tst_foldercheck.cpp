@@ -538,7 +538,7 @@ void TestFolderCheck::linkTargetsAgreeWithTheBuilder()
     const QByteArray tree = QFile::encodeName(work.filePath(QStringLiteral("tree")));
     makeFolder(tree);
     makeLink(target, tree + '/' + name);
-    FolderCheck check(QStringLiteral("UTF-8"));
+    FolderCheck check(Charset(QStringLiteral("UTF-8")));
     for (const WalkedFolder& folder : walkDisk(tree))
         check.addFolder(folder);
     const bool refused = check.report({}, -1).unstorableLinks.count == 1;

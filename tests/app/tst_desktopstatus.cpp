@@ -1,6 +1,5 @@
 #include "DesktopIdentity.h"
 #include "MainWindow.h"
-#include "MessageBox.h"
 #include "SaveFileChooser.h"
 #include "TestSupport.h"
 #include "WindowTestSupport.h"
@@ -10,7 +9,6 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -162,7 +160,7 @@ private:
     DesktopListener m_listener;
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<MainWindow> m_window;
-    QStringList m_boxes;
+    std::unique_ptr<WindowTestSupport::BoxRecorder> m_recorder;
 };
 
 void TestDesktopStatus::initTestCase()
@@ -205,10 +203,7 @@ void TestDesktopStatus::init()
     ImageBuildSettings quick;
     quick.payloadSettlePause = std::chrono::milliseconds(0);
     m_window->setBuildSettings(quick);
-    m_boxes.clear();
-    // The first line: the outcome, without what a success box tells besides.
-    MessageBox::setTestHandler(
-        [this](QMessageBox& box) { m_boxes.append(box.text().section(QLatin1Char('\n'), 0, 0)); });
+    m_recorder = std::make_unique<WindowTestSupport::BoxRecorder>();
     m_listener.updateUris.clear();
     m_listener.updates.clear();
     m_listener.notifications.clear();
@@ -216,7 +211,7 @@ void TestDesktopStatus::init()
 
 void TestDesktopStatus::cleanup()
 {
-    MessageBox::setTestHandler({});
+    m_recorder.reset();
     SaveFileChooser::setNextAnswer({});
     m_window.reset();
     m_work.reset();
@@ -276,9 +271,9 @@ void TestDesktopStatus::buildEndsOnTheDesktop()
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }
     build(output);
-    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_recorder->boxes.size(), 1);
     if (!box.isEmpty())
-        QCOMPARE(m_boxes.first(), box);
+        QCOMPARE(m_recorder->outcomes().first(), box);
     QVERIFY(allSentArrived());
 
     // The taskbar shows the progress from 0, climbing, then takes it away.
@@ -328,7 +323,7 @@ void TestDesktopStatus::refusalStaysInTheWindow()
     m_window->setFolder(path("source"));
     QVERIFY(WindowTestSupport::waitForFolderScan(*m_window));
     QTest::mouseClick(control<QPushButton>(*m_window, "startButton"), Qt::LeftButton);
-    QCOMPARE(m_boxes, QStringList{"Please select the iso output."});
+    QCOMPARE(m_recorder->outcomes(), QStringList{"Please select the iso output."});
     QVERIFY(allSentArrived());
     QCOMPARE(m_listener.updates.size(), 0);
     QCOMPARE(m_listener.notifications.size(), 0);
@@ -350,7 +345,7 @@ void TestDesktopStatus::silentWithoutSessionBus()
         // Any warning, from Qt's D-Bus module or anything else, fails the build here.
         QTest::failOnWarning(QRegularExpression(".*"));
         build("image.iso");
-        QCOMPARE(m_boxes, QStringList{"All Done !"});
+        QCOMPARE(m_recorder->outcomes(), QStringList{"All Done !"});
         QVERIFY(!QDBusConnection::sessionBus().isConnected());
         return;
     }

@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 #include "FolderChooser.h"
 #include "MainWindow.h"
-#include "MessageBox.h"
 #include "StartFolder.h"
 #include "TestSupport.h"
 #include "WindowTestSupport.h"
@@ -85,25 +84,19 @@ private:
     QString path(const QString& relative) const { return m_work->filePath(relative); }
 
     std::unique_ptr<QTemporaryDir> m_work;
-    QList<QMessageBox::Icon> m_boxIcons;
-    QStringList m_boxTexts;
+    std::unique_ptr<WindowTestSupport::BoxRecorder> m_recorder;
 };
 
 void TestCommandLine::init()
 {
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
-    m_boxIcons.clear();
-    m_boxTexts.clear();
-    MessageBox::setTestHandler([this](QMessageBox& box) {
-        m_boxIcons.append(box.icon());
-        m_boxTexts.append(box.text());
-    });
+    m_recorder = std::make_unique<WindowTestSupport::BoxRecorder>();
 }
 
 void TestCommandLine::cleanup()
 {
-    MessageBox::setTestHandler({});
+    m_recorder.reset();
     FolderChooser::setNextAnswer({});
     m_work.reset();
 }
@@ -258,7 +251,7 @@ void TestCommandLine::folderArgumentActsAsTheFolderChooser()
     const FolderState expected{path("source"), "1234", path("source"), path("source")};
     QCOMPARE(folderStateOf(chosen), expected);
     QCOMPARE(folderStateOf(given), expected);
-    QVERIFY(m_boxTexts.isEmpty());
+    QVERIFY(m_recorder->boxes.isEmpty());
 }
 
 void TestCommandLine::pathThatIsNoFolder_data()
@@ -284,8 +277,8 @@ void TestCommandLine::pathThatIsNoFolder()
     MainWindow window;
     openStartFolder(window, argument.replace("<work>", m_work->path()));
 
-    QCOMPARE(m_boxTexts, QStringList{message.replace("<work>", m_work->path())});
-    QCOMPARE(m_boxIcons, QList<QMessageBox::Icon>{QMessageBox::Critical});
+    QCOMPARE(m_recorder->texts(), QStringList{message.replace("<work>", m_work->path())});
+    QCOMPARE(m_recorder->icons(), QList<QMessageBox::Icon>{QMessageBox::Critical});
     MainWindow untouched;
     QCOMPARE(folderStateOf(window), folderStateOf(untouched));
     QCOMPARE(control<QLineEdit>(window, "folderEdit")->text(), QString());

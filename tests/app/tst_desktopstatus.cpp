@@ -1,6 +1,5 @@
 #include "DesktopIdentity.h"
 #include "MainWindow.h"
-#include "MessageBox.h"
 #include "SaveFileChooser.h"
 #include "TestSupport.h"
 #include "WindowTestSupport.h"
@@ -10,7 +9,6 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -163,7 +161,7 @@ private:
     DesktopListener m_listener;
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<MainWindow> m_window;
-    QStringList m_boxes;
+    std::unique_ptr<WindowTestSupport::BoxRecorder> m_recorder;
 };
 
 void TestDesktopStatus::initTestCase()
@@ -203,10 +201,7 @@ void TestDesktopStatus::init()
     QVERIFY(m_work->isValid());
     writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
     m_window = std::make_unique<MainWindow>();
-    m_boxes.clear();
-    // The first line: the outcome, without what a success box tells besides.
-    MessageBox::setTestHandler(
-        [this](QMessageBox& box) { m_boxes.append(box.text().section(QLatin1Char('\n'), 0, 0)); });
+    m_recorder = std::make_unique<WindowTestSupport::BoxRecorder>();
     m_listener.updateUris.clear();
     m_listener.updates.clear();
     m_listener.notifications.clear();
@@ -214,7 +209,7 @@ void TestDesktopStatus::init()
 
 void TestDesktopStatus::cleanup()
 {
-    MessageBox::setTestHandler({});
+    m_recorder.reset();
     SaveFileChooser::setNextAnswer({});
     m_window.reset();
     m_work.reset();
@@ -274,9 +269,9 @@ void TestDesktopStatus::buildEndsOnTheDesktop()
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }
     build(output);
-    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_recorder->boxes.size(), 1);
     if (!box.isEmpty())
-        QCOMPARE(m_boxes.first(), box);
+        QCOMPARE(m_recorder->outcomes().first(), box);
     QVERIFY(allSentArrived());
 
     // The taskbar shows the progress from 0, climbing, then takes it away.
@@ -325,8 +320,8 @@ void TestDesktopStatus::refusalStaysInTheWindow()
     // No image chosen: the start button only refuses, and no build starts.
     m_window->setFolder(path("source"));
     QVERIFY(WindowTestSupport::waitForFolderScan(*m_window));
-    QVERIFY(clickStartAndWait(*m_window));
-    QCOMPARE(m_boxes, QStringList{"Please select the iso output."});
+    QTest::mouseClick(control<QPushButton>(*m_window, "startButton"), Qt::LeftButton);
+    QCOMPARE(m_recorder->outcomes(), QStringList{"Please select the iso output."});
     QVERIFY(allSentArrived());
     QCOMPARE(m_listener.updates.size(), 0);
     QCOMPARE(m_listener.notifications.size(), 0);
@@ -348,7 +343,7 @@ void TestDesktopStatus::silentWithoutSessionBus()
         // Any warning, from Qt's D-Bus module or anything else, fails the build here.
         QTest::failOnWarning(QRegularExpression(".*"));
         build("image.iso");
-        QCOMPARE(m_boxes, QStringList{"All Done !"});
+        QCOMPARE(m_recorder->outcomes(), QStringList{"All Done !"});
         QVERIFY(!QDBusConnection::sessionBus().isConnected());
         return;
     }

@@ -1,5 +1,4 @@
 #include "MainWindow.h"
-#include "MessageBox.h"
 #include "SaveFileChooser.h"
 #include "TestSupport.h"
 #include "WindowTestSupport.h"
@@ -9,7 +8,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -78,7 +76,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<MainWindow> m_window;
-    QStringList m_boxes;
+    std::unique_ptr<WindowTestSupport::BoxRecorder> m_recorder;
 };
 
 void TestFolderDrop::init()
@@ -90,15 +88,12 @@ void TestFolderDrop::init()
     writeFile(path("other/c.bin"), QByteArray(7, 'c'));
     writeFile(path("notes.txt"), "a file");
     m_window = std::make_unique<MainWindow>();
-    m_boxes.clear();
-    // The first line: the outcome, without what a success box tells besides.
-    MessageBox::setTestHandler(
-        [this](QMessageBox& box) { m_boxes.append(box.text().section(QLatin1Char('\n'), 0, 0)); });
+    m_recorder = std::make_unique<WindowTestSupport::BoxRecorder>();
 }
 
 void TestFolderDrop::cleanup()
 {
-    MessageBox::setTestHandler({});
+    m_recorder.reset();
     SaveFileChooser::setNextAnswer({});
     m_window.reset();
     m_work.reset();
@@ -169,7 +164,7 @@ void TestFolderDrop::dropOnTheWindow()
         QCOMPARE(sizeLabel->text(), QStringLiteral("0"));
     }
     QCOMPARE(control<QLineEdit>(*m_window, "volumeLabelEdit")->text(), QStringLiteral("Image ISO"));
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_recorder->boxes.isEmpty());
 }
 
 void TestFolderDrop::noDropDuringABuild()
@@ -194,7 +189,7 @@ void TestFolderDrop::noDropDuringABuild()
     });
     QVERIFY(clickStartAndWait(*m_window));
 
-    QCOMPARE(m_boxes, QStringList{"All Done !"});
+    QCOMPARE(m_recorder->outcomes(), QStringList{"All Done !"});
     QCOMPARE(duringBuild.size(), 1);
     QVERIFY(!duringBuild.first().enterAccepted);
     QVERIFY(!duringBuild.first().moveAccepted);

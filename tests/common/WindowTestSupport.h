@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QString>
 #include <QTest>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -84,6 +85,29 @@ public:
     BoxRecorder& operator=(const BoxRecorder&) = delete;
 
     QList<ShownBox> boxes;
+
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const ShownBox& box : boxes)
+            result.append(box.text);
+        return result;
+    }
+    // Each box's first line: the outcome, without what a success box tells besides.
+    QStringList outcomes() const
+    {
+        QStringList result;
+        for (const ShownBox& box : boxes)
+            result.append(box.text.section(QLatin1Char('\n'), 0, 0));
+        return result;
+    }
+    QList<QMessageBox::Icon> icons() const
+    {
+        QList<QMessageBox::Icon> result;
+        for (const ShownBox& box : boxes)
+            result.append(box.icon);
+        return result;
+    }
 
 private:
     static BoxRecorder*& current()

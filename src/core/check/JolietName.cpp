@@ -1,11 +1,10 @@
 #include "JolietName.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
-
-const iconv_t NoIconv = reinterpret_cast<iconv_t>(-1);
 
 // The charsets the builder decodes with 8-bit tables of its own, under the exact names it
 // matches (case included). Its tables are the C library's, except that they leave C1 control
@@ -52,42 +51,14 @@ bool isReplacedByBuilder(char16_t c)
     }
 }
 
-class IconvHandle
-{
-public:
-    IconvHandle(const char* to, const char* from) : m_handle(iconv_open(to, from)) {}
-    ~IconvHandle()
-    {
-        if (m_handle != NoIconv)
-            iconv_close(m_handle);
-    }
-    IconvHandle(const IconvHandle&) = delete;
-    IconvHandle& operator=(const IconvHandle&) = delete;
-
-    iconv_t get() const { return m_handle; }
-    iconv_t release() { return std::exchange(m_handle, NoIconv); }
-
-private:
-    iconv_t m_handle;
-};
-
 // One byte decoded on its own by the C library, flushed; 0 when it has no single character.
-char16_t decodeByte(iconv_t handle, unsigned char byte)
+char16_t decodeByte(const IconvConverter& decoder, unsigned char byte)
 {
-    iconv(handle, nullptr, nullptr, nullptr, nullptr);
-    char input = char(byte);
-    char output[16];
-    char* in = &input;
-    size_t inLeft = 1;
-    char* out = output;
-    size_t outLeft = sizeof output;
-    if (iconv(handle, &in, &inLeft, &out, &outLeft) == size_t(-1))
+    const char input = char(byte);
+    const std::optional<QByteArray> output = decoder.convert(QByteArrayView(&input, 1));
+    if (!output || output->size() != 2)
         return 0;
-    if (iconv(handle, nullptr, nullptr, &out, &outLeft) == size_t(-1))
-        return 0;
-    if (out - output != 2)
-        return 0;
-    return char16_t((uchar(output[0]) << 8) | uchar(output[1]));
+    return char16_t((uchar(output->at(0)) << 8) | uchar(output->at(1)));
 }
 
 // Cuts at the limit and writes '_' for what the builder replaces, counting both.
@@ -113,11 +84,11 @@ JolietNameConverter::JolietNameConverter(const QString& charset) : m_charset(cha
     for (const char* table : BuilderTableNames) {
         if (name != table)
             continue;
-        const IconvHandle decoder("UTF-16BE", table);
-        if (decoder.get() == NoIconv)
+        const IconvConverter decoder("UTF-16BE", table);
+        if (!decoder.isValid())
             return;
         for (int byte = 1; byte < 256; ++byte) {
-            const char16_t c = decodeByte(decoder.get(), uchar(byte));
+            const char16_t c = decodeByte(decoder, uchar(byte));
             m_table[byte] = c >= 0x80 && c < 0xa0 ? 0 : c;
         }
         for (const TableDifference& difference : TableDifferences) {
@@ -127,18 +98,12 @@ JolietNameConverter::JolietNameConverter(const QString& charset) : m_charset(cha
         m_mode = Mode::Table;
         return;
     }
-    IconvHandle decoder("UTF-16BE", name.constData());
-    if (decoder.get() == NoIconv)
+    IconvConverter decoder("UTF-16BE", name.constData());
+    if (!decoder.isValid())
         return;
-    m_iconv = decoder.release();
+    m_iconv = std::move(decoder);
     m_mode = Mode::Iconv;
     m_plainAscii = asciiConvertsUnchanged();
-}
-
-JolietNameConverter::~JolietNameConverter()
-{
-    if (m_iconv != NoIconv)
-        iconv_close(m_iconv);
 }
 
 bool JolietNameConverter::asciiConvertsUnchanged()
@@ -193,22 +158,12 @@ void JolietNameConverter::convertWithTable(QByteArrayView localName, JolietName&
 
 void JolietNameConverter::convertWithIconv(QByteArrayView localName, JolietName& result)
 {
-    iconv(m_iconv, nullptr, nullptr, nullptr, nullptr);
-    // UTF-16 never takes more than four bytes per input byte; a stateful decoder's held-back
-    // character (read below) needs a little more.
-    const qsizetype capacity = localName.size() * 4 + 16;
-    if (m_output.size() < capacity)
-        m_output.resize(capacity);
-    char* in = const_cast<char*>(localName.data());
-    size_t inLeft = size_t(localName.size());
-    char* out = m_output.data();
-    size_t outLeft = size_t(m_output.size());
-    if (iconv(m_iconv, &in, &inLeft, &out, &outLeft) == size_t(-1))
-        result.valid = false; // invalid, or cut short at the end: what precedes stays
-    const qsizetype decodedBytes = out - m_output.data();
-    // The builder never flushes the decoder: whatever it still holds is lost.
-    if (result.valid && iconv(m_iconv, nullptr, nullptr, &out, &outLeft) != size_t(-1))
-        result.lostLast = out - m_output.data() > decodedBytes;
+    // The builder never flushes the decoder: whatever it still holds is lost. Invalid input,
+    // or input cut short at the end, keeps what precedes.
+    const IconvConverter::Unflushed decoded = m_iconv.convertUnflushed(localName, m_output);
+    result.valid = decoded.complete;
+    result.lostLast = decoded.heldBack;
+    const qsizetype decodedBytes = decoded.size;
 
     const auto* bytes = reinterpret_cast<const uchar*>(m_output.constData());
     result.name.resize(decodedBytes / 2);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "IconvConverter.h"
+
 #include <QByteArrayView>
 #include <QString>
 
 #include <array>
-#include <iconv.h>
 
 // Longest Joliet name the builder writes with -joliet-long, and the Joliet volume name, in
 // UTF-16 units; longer ones are cut.
@@ -41,9 +42,6 @@ class JolietNameConverter
 {
 public:
     explicit JolietNameConverter(const QString& charset);
-    ~JolietNameConverter();
-    JolietNameConverter(const JolietNameConverter&) = delete;
-    JolietNameConverter& operator=(const JolietNameConverter&) = delete;
 
     const QString& charset() const { return m_charset; }
     // Whether the builder accepts the charset at all; it refuses to start otherwise.
@@ -68,8 +66,8 @@ private:
     QString m_charset;
     Mode m_mode = Mode::Unknown;
     std::array<char16_t, 256> m_table{}; // Table mode: each byte's character, 0 for none
-    iconv_t m_iconv = reinterpret_cast<iconv_t>(-1);
-    bool m_plainAscii = false; // Iconv mode: printable ASCII comes out unchanged
+    IconvConverter m_iconv;              // Iconv mode: the decoder
+    bool m_plainAscii = false;           // Iconv mode: printable ASCII comes out unchanged
     QByteArray m_output;
 };
 

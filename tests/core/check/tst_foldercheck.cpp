@@ -329,6 +329,10 @@ void TestFolderCheck::rules_data()
         << utf8 << label << Tree{file(zhe51 + "xa"), file(zhe51 + "xb")}
         << QStringList{"clash: " + QString::fromUtf8(zhe51 + "xa | " + zhe51 + "xb") +
                        " (same first 103 bytes)"};
+    QTest::newRow("a name of exactly 103 bytes and a longer one")
+        << utf8 << label << Tree{file(zhe51 + "x"), file(zhe51 + "xb")}
+        << QStringList{"clash: " + QString::fromUtf8(zhe51 + "x | " + zhe51 + "xb") +
+                       " (same first 103 bytes)"};
     QTest::newRow("names differing in byte 103")
         << utf8 << label << Tree{file(zhe51 + "a"), file(zhe51 + "b")} << QStringList{};
     QTest::newRow("same mapped names in different folders")
@@ -583,6 +587,8 @@ void TestFolderCheck::clashesAgreeWithTheBuilder_data()
     QTest::newRow("cut to one name") << QByteArrayList{a102 + "a1", a102 + "a2"} << true << true;
     QTest::newRow("same first 103 bytes")
         << QByteArrayList{zhe51 + "xa", zhe51 + "xb"} << true << true;
+    QTest::newRow("exactly 103 bytes and longer")
+        << QByteArrayList{zhe51 + "x", zhe51 + "xb"} << true << true;
     QTest::newRow("differing in byte 103")
         << QByteArrayList{zhe51 + "a", zhe51 + "b"} << false << false;
     QTest::newRow("103 units differing in the last")

@@ -1,4 +1,5 @@
 #include "BuilderPayload.h"
+#include "IconvConverter.h"
 #include "JolietName.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 
 #include <fcntl.h>
 #include <ftw.h>
-#include <iconv.h>
 #include <memory>
 #include <optional>
 #include <spawn.h>
@@ -42,22 +42,7 @@ const char16_t* const SampleWords[] = {
 
 std::optional<QByteArray> encoded(const QString& text, const char* charset)
 {
-    const iconv_t handle = iconv_open(charset, "UTF-8");
-    if (handle == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    QByteArray input = text.toUtf8();
-    QByteArray output(input.size() * 4 + 16, Qt::Uninitialized);
-    char* in = input.data();
-    size_t inLeft = size_t(input.size());
-    char* out = output.data();
-    size_t outLeft = size_t(output.size());
-    const bool converted = iconv(handle, &in, &inLeft, &out, &outLeft) != size_t(-1) &&
-                           iconv(handle, nullptr, nullptr, &out, &outLeft) != size_t(-1);
-    iconv_close(handle);
-    if (!converted)
-        return std::nullopt;
-    output.truncate(out - output.constData());
-    return output;
+    return IconvConverter(charset, "UTF-8").convert(text.toUtf8());
 }
 
 quint32 littleEndian32(const QByteArray& bytes, qsizetype at)

@@ -6,6 +6,7 @@
 #include "IsoImageReader.h"
 #include "ReadAhead.h"
 #include "SystemError.h"
+#include "ThreadPriority.h"
 
 #include <QFile>
 #include <QSet>
@@ -831,6 +832,7 @@ ImageVerifier::ImageVerifier(Options options) : m_options(std::move(options))
 ImageVerifier::Report ImageVerifier::verify(const QString& imagePath,
                                             const QString& folderPath) const
 {
+    runAtBackgroundPriority();
     Report report;
     if (m_options.imageComplete) {
         Verification growing(m_options, report, imagePath, true);

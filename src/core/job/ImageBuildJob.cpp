@@ -294,7 +294,7 @@ SuccessReport buildImage(const BuildRequest& request, BuildJobView& view,
     const ImageVerifier::Report verified = verifiedImage(
         image.path(), folder, request, leftOutEntries(check, result.output, folder), view, stop);
     image.commit();
-    return successReport(result.output, folder, payload.directory(), jolietNotes(check), verified);
+    return successReport(result.output, folder, payload.directory(), successNotes(check), verified);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <ctime>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -18,6 +19,11 @@ namespace {
 
 // The builder moves folders this deep into a folder of its own named rr_moved at the top.
 constexpr int RelocatedDepth = 8;
+// A moved folder sits 2 levels below the top: its subfolders 6 levels further down move too.
+constexpr int RelocationStep = RelocatedDepth - 2;
+// ISO 9660 directory records hold a time's year as one byte past 1900.
+constexpr int FirstStoredYear = 1900;
+constexpr int LastStoredYear = FirstStoredYear + 255;
 const QByteArray RelocationFolderName = QByteArrayLiteral("rr_moved");
 
 // Byte order, with '/' first so that a folder's entries follow it together.
@@ -53,6 +59,18 @@ const QByteArray& sortKey(const NameChange& change)
 QByteArray sortKey(const NameClash& clash)
 {
     return clash.folder + '/' + clash.names.constFirst();
+}
+const QByteArray& sortKey(const LinkTargetChange& change)
+{
+    return change.path;
+}
+const QByteArray& sortKey(const YearChange& change)
+{
+    return change.path;
+}
+QByteArray sortKey(const CaseVariants& variants)
+{
+    return variants.folder + '/' + variants.names.constFirst();
 }
 
 // Keeps the first MaxListed items in path order, whatever order they arrive in, and counts all.
@@ -163,6 +181,10 @@ struct FolderFindings
     std::vector<NameChange> nameChanges;
     std::vector<CheckedEntry> specialEntries;
     std::vector<LinkedFile> linkedFiles;
+    std::vector<QByteArray> movedFolders;
+    std::vector<LinkTargetChange> linkTargetChanges;
+    std::vector<YearChange> yearChanges;
+    std::vector<CaseVariants> caseVariants;
     QByteArray rrMovedEntry;
     QByteArray deepFolder;
     ImageSizeShare size;
@@ -190,6 +212,31 @@ void keepFirstPath(QByteArray& kept, const QByteArray& path)
         kept = path;
 }
 
+// The builder writes the year of the local time, less 1900, into one byte: other years wrap
+// (2200 reads 1944, 1850 reads 2106), the rest of the date stays.
+void checkYear(std::optional<qint64> modified, const QByteArray& path, EntryKind kind,
+               FolderFindings& found)
+{
+    if (!modified)
+        return;
+    const time_t seconds = time_t(*modified);
+    struct tm local;
+    if (!::localtime_r(&seconds, &local))
+        return;
+    const int year = local.tm_year + 1900;
+    if (year >= FirstStoredYear && year <= LastStoredYear)
+        return;
+    found.yearChanges.push_back(
+        {path, kind, year, FirstStoredYear + ((year - FirstStoredYear) & 0xff)});
+}
+
+// The builder writes a link's target without one trailing '/' ("/" alone stays).
+void checkLinkTarget(const QByteArray& path, const QByteArray& target, FolderFindings& found)
+{
+    if (target.size() > 1 && target.endsWith('/'))
+        found.linkTargetChanges.push_back({path, target, target.chopped(1)});
+}
+
 } // namespace
 
 struct FolderCheck::State
@@ -211,6 +258,10 @@ struct FolderCheck::State
     qint64 unreadableFolders = 0;
     KeptFindings<NameChange> nameChanges;
     KeptFindings<CheckedEntry> specialEntries;
+    KeptFindings<QByteArray> movedFolders;
+    KeptFindings<LinkTargetChange> linkTargetChanges;
+    KeptFindings<YearChange> yearChanges;
+    KeptFindings<CaseVariants> caseVariants;
     QByteArray rrMovedEntry;
     QByteArray deepFolder;
     ImageSizeShare size;
@@ -252,6 +303,44 @@ struct FolderCheck::State
     void merge(FolderFindings& found);
 };
 
+namespace {
+
+// Groups of names that differ only in letter case, in their Joliet form (names told apart
+// there only). valid: the indexes of the names kept in the Joliet tree.
+void findCaseVariants(const WalkedFolder& folder, const QStringList& jolietNames,
+                      const QList<qsizetype>& valid, FolderFindings& found)
+{
+    QHash<QString, qsizetype> byFoldedName;
+    bool variants = false;
+    for (const qsizetype i : valid) {
+        const QString folded = jolietNames.at(i).toCaseFolded();
+        const auto first = byFoldedName.constFind(folded);
+        if (first == byFoldedName.constEnd())
+            byFoldedName.insert(folded, i);
+        else if (jolietNames.at(*first) != jolietNames.at(i))
+            variants = true;
+    }
+    if (!variants)
+        return;
+    QHash<QString, QList<qsizetype>> groups;
+    for (const qsizetype i : valid)
+        groups[jolietNames.at(i).toCaseFolded()].append(i);
+    for (const QList<qsizetype>& indexes : std::as_const(groups)) {
+        const bool differ = std::any_of(indexes.begin(), indexes.end(), [&](qsizetype i) {
+            return jolietNames.at(i) != jolietNames.at(indexes.first());
+        });
+        if (!differ)
+            continue; // one Joliet name: a clash, refused
+        CaseVariants group{folder.path, {}};
+        for (const qsizetype i : indexes)
+            group.names.append(folder.entries.at(i).name);
+        std::sort(group.names.begin(), group.names.end(), pathLess);
+        found.caseVariants.push_back(std::move(group));
+    }
+}
+
+} // namespace
+
 void FolderCheck::State::checkNames(const WalkedFolder& folder, FolderFindings& found,
                                     QList<qsizetype>& jolietUnits)
 {
@@ -268,6 +357,7 @@ void FolderCheck::State::checkNames(const WalkedFolder& folder, FolderFindings& 
     };
     QHash<QString, qsizetype> byJolietName;
     QHash<QByteArray, qsizetype> byFirstBytes;
+    QList<qsizetype> valid;
     bool clashes = false;
     for (qsizetype i = 0; i < count; ++i) {
         const WalkedEntry& entry = folder.entries.at(i);
@@ -291,6 +381,7 @@ void FolderCheck::State::checkNames(const WalkedFolder& folder, FolderFindings& 
                 {joinedPath(folder.path, entry.name), joliet.name, misread});
 
         group[size_t(i)] = i;
+        valid.append(i);
         const qsizetype sameName = byJolietName.value(joliet.name, -1);
         if (sameName >= 0) {
             group[size_t(root(i))] = root(sameName);
@@ -309,6 +400,7 @@ void FolderCheck::State::checkNames(const WalkedFolder& folder, FolderFindings& 
             }
         }
     }
+    findCaseVariants(folder, jolietNames, valid, found);
     if (!clashes)
         return;
     QHash<qsizetype, QList<qsizetype>> members;
@@ -343,6 +435,10 @@ void FolderCheck::State::merge(FolderFindings& found)
     unreadable.addAll(found.unreadable);
     nameChanges.addAll(found.nameChanges);
     specialEntries.addAll(found.specialEntries);
+    movedFolders.addAll(found.movedFolders);
+    linkTargetChanges.addAll(found.linkTargetChanges);
+    yearChanges.addAll(found.yearChanges);
+    caseVariants.addAll(found.caseVariants);
     if (!found.rrMovedEntry.isEmpty())
         rrMovedEntry = found.rrMovedEntry;
     if (!found.deepFolder.isEmpty())
@@ -378,9 +474,15 @@ bool FolderCheckReport::refused() const
            rrMovedClash() || labelBeyondBmp || tooManyBlocks() || notEnoughSpace();
 }
 
-bool FolderCheckReport::hasNotes() const
+bool FolderCheckReport::hasJolietNotes() const
 {
     return !nameChanges.isEmpty() || !specialEntries.isEmpty() || labelChanged();
+}
+
+bool FolderCheckReport::hasNotes() const
+{
+    return hasJolietNotes() || !movedFolders.isEmpty() || !linkTargetChanges.isEmpty() ||
+           !yearChanges.isEmpty() || !caseVariants.isEmpty();
 }
 
 FolderCheck::FolderCheck(const Charset& charset) : m_state(std::make_unique<State>())
@@ -397,7 +499,10 @@ FolderCheck::~FolderCheck() = default;
 void FolderCheck::addFolder(const WalkedFolder& folder)
 {
     FolderFindings found;
+    checkYear(folder.modified, folder.path, EntryKind::Folder, found);
     for (const WalkedEntry& entry : folder.entries) {
+        if (entry.kind != EntryKind::RegularFile || entry.readable)
+            checkYear(entry.modified, joinedPath(folder.path, entry.name), entry.kind, found);
         if (entry.kind == EntryKind::RegularFile) {
             // The builder skips a file it cannot read before it looks at the size.
             if (!entry.readable)
@@ -409,10 +514,15 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
         } else if (entry.kind == EntryKind::Folder) {
             if (!entry.readable)
                 found.unreadable.push_back({joinedPath(folder.path, entry.name), entry.kind});
-            if (folder.depth + 1 >= RelocatedDepth)
+            const int depth = folder.depth + 1;
+            if (depth >= RelocatedDepth)
                 keepFirstPath(found.deepFolder, joinedPath(folder.path, entry.name));
+            if (depth >= RelocatedDepth && (depth - RelocatedDepth) % RelocationStep == 0)
+                found.movedFolders.push_back(joinedPath(folder.path, entry.name));
         } else if (isSpecial(entry.kind)) {
             found.specialEntries.push_back({joinedPath(folder.path, entry.name), entry.kind});
+            if (entry.kind == EntryKind::Symlink)
+                checkLinkTarget(joinedPath(folder.path, entry.name), entry.linkTarget, found);
             if (entry.kind == EntryKind::Symlink &&
                 !linkTargetFits(entry.name.size(), entry.linkTarget))
                 found.unstorableLinks.push_back(
@@ -444,6 +554,10 @@ FolderCheckReport FolderCheck::report(const QString& label, qint64 freeBytes) co
         report.unreadableFolders = state.unreadableFolders;
         report.nameChanges = state.nameChanges.findings();
         report.specialEntries = state.specialEntries.findings();
+        report.movedFolders = state.movedFolders.findings();
+        report.linkTargetChanges = state.linkTargetChanges.findings();
+        report.yearChanges = state.yearChanges.findings();
+        report.caseVariants = state.caseVariants.findings();
         report.rrMovedEntry = state.rrMovedEntry;
         report.deepFolder = state.deepFolder;
         report.estimatedBlocks = imageBlocks(state.size);

@@ -49,6 +49,32 @@ struct NameChange
     bool readAsUtf8 = false; // a UTF-8 name read in another charset ("cafÃ©")
 };
 
+// A link whose target the image holds without its trailing '/'.
+struct LinkTargetChange
+{
+    QByteArray path;
+    QByteArray target;
+    QByteArray storedTarget;
+};
+
+// An entry dated in a year the image cannot hold (before 1900 or after 2155): it holds another
+// year, the rest of the date kept.
+struct YearChange
+{
+    QByteArray path; // empty for the checked folder itself
+    EntryKind kind = EntryKind::Unknown;
+    int year = 0;
+    int storedYear = 0;
+};
+
+// Names of one folder that differ only in letter case in the Joliet tree: Windows does not
+// tell them apart.
+struct CaseVariants
+{
+    QByteArray folder;
+    QList<QByteArray> names; // sorted
+};
+
 // What a check met of one kind: every occurrence counted, the first MaxListed of them kept,
 // in byte order of their paths (with '/' first, so that a folder's entries stay together).
 template <typename T> struct CheckFindings
@@ -88,6 +114,12 @@ struct FolderCheckReport
     QString label;
     QString jolietLabel; // differs from label when cut or changed; empty when not known
 
+    // Notes for the success box: what else the image holds otherwise than the folder.
+    CheckFindings<QByteArray> movedFolders; // put in rr_moved by the builder (deepFolder)
+    CheckFindings<LinkTargetChange> linkTargetChanges;
+    CheckFindings<YearChange> yearChanges;
+    CheckFindings<CaseVariants> caseVariants;
+
     bool rrMovedClash() const { return !rrMovedEntry.isEmpty() && !deepFolder.isEmpty(); }
     bool tooManyBlocks() const;
     qint64 estimatedBytes() const;
@@ -96,7 +128,8 @@ struct FolderCheckReport
 
     bool refused() const;
     bool asksAboutUnreadable() const { return !unreadable.isEmpty(); }
-    bool hasNotes() const;
+    bool hasJolietNotes() const;
+    bool hasNotes() const; // any note for the success box, Joliet or other
 };
 
 // The checks made before a build, fed by a walk of the chosen folder one listed folder at a

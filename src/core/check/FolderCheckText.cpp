@@ -296,6 +296,90 @@ QString detailsText(const QList<Section>& sections)
     return blocks.join(QStringLiteral("\n\n"));
 }
 
+// A count for a %n plural.
+int pluralCount(qint64 count)
+{
+    return int(std::min<qint64>(count, INT_MAX));
+}
+
+QString yearEntryText(const YearChange& change)
+{
+    const QString entry = change.path.isEmpty()
+                              ? QCoreApplication::translate("FolderCheckText", "the folder itself")
+                              : entryText(change.path, change.kind);
+    return QCoreApplication::translate("FolderCheckText", "%1 (%2 → %3)")
+        .arg(entry, QString::number(change.year), QString::number(change.storedYear));
+}
+
+// The notes on what the image holds otherwise than the folder, beyond the Joliet tree.
+QList<Section> imageNoteSections(const FolderCheckReport& report)
+{
+    QList<Section> sections;
+    if (!report.movedFolders.isEmpty()) {
+        Section section(
+            QCoreApplication::translate(
+                "FolderCheckText",
+                "The image has an extra empty folder rr_moved at the top, which Linux shows: "
+                "ISO 9660 allows 8 levels, and the builder moved %n folder(s) from deeper down "
+                "there (Rock Ridge puts them back in place).",
+                nullptr, pluralCount(report.movedFolders.count)),
+            QCoreApplication::translate("FolderCheckText", "Folders moved into rr_moved"));
+        addItems(section, report.movedFolders,
+                 [](const QByteArray& path, bool) { return entryText(path, EntryKind::Folder); });
+        sections.append(section);
+    }
+    if (!report.linkTargetChanges.isEmpty()) {
+        Section section(
+            QCoreApplication::translate("FolderCheckText",
+                                        "%n link target(s) lose their trailing / in the image: "
+                                        "the builder drops it.",
+                                        nullptr, pluralCount(report.linkTargetChanges.count)),
+            QCoreApplication::translate("FolderCheckText",
+                                        "Link targets without their trailing / in the image"));
+        addItems(section, report.linkTargetChanges, [](const LinkTargetChange& change, bool) {
+            return QCoreApplication::translate("FolderCheckText", "%1: %2 → %3")
+                .arg(entryText(change.path), displayLocalName(change.target),
+                     displayLocalName(change.storedTarget));
+        });
+        sections.append(section);
+    }
+    if (!report.yearChanges.isEmpty()) {
+        const YearChange& first = report.yearChanges.items.constFirst();
+        Section section(
+            QCoreApplication::translate("FolderCheckText",
+                                        "%n date(s) before 1900 or after 2155 read another year "
+                                        "in the image, which holds the years 1900 to 2155 only "
+                                        "(%1 reads %2).",
+                                        nullptr, pluralCount(report.yearChanges.count))
+                .arg(QString::number(first.year), QString::number(first.storedYear)),
+            QCoreApplication::translate("FolderCheckText", "Dates that read another year"));
+        addItems(section, report.yearChanges,
+                 [](const YearChange& change, bool) { return yearEntryText(change); });
+        sections.append(section);
+    }
+    if (!report.caseVariants.isEmpty()) {
+        Section section(
+            QCoreApplication::translate("FolderCheckText",
+                                        "%n group(s) of names in one folder differ only in "
+                                        "letter case, which Windows does not tell apart.",
+                                        nullptr, pluralCount(report.caseVariants.count)),
+            QCoreApplication::translate("FolderCheckText",
+                                        "Names that differ only in letter case"));
+        addItems(section, report.caseVariants, [](const CaseVariants& group, bool) {
+            QStringList names;
+            for (const QByteArray& name : group.names)
+                names.append(displayLocalName(name));
+            const QString joined = names.join(QStringLiteral(", "));
+            return group.folder.isEmpty()
+                       ? joined
+                       : QCoreApplication::translate("FolderCheckText", "%1: %2")
+                             .arg(entryText(group.folder, EntryKind::Folder), joined);
+        });
+        sections.append(section);
+    }
+    return sections;
+}
+
 } // namespace
 
 CheckMessage refusalMessage(const FolderCheckReport& report)
@@ -339,7 +423,7 @@ CheckMessage unreadableQuestion(const FolderCheckReport& report)
 
 CheckMessage jolietNotes(const FolderCheckReport& report)
 {
-    if (!report.hasNotes())
+    if (!report.hasJolietNotes())
         return {};
     QStringList parts;
     QList<Section> sections;
@@ -387,4 +471,21 @@ CheckMessage jolietNotes(const FolderCheckReport& report)
     const QString sentence =
         capitalized(listed(parts)) + QStringLiteral(" in ") + JolietTree + QLatin1Char('.');
     return {sentence, details};
+}
+
+CheckMessage successNotes(const FolderCheckReport& report)
+{
+    const CheckMessage joliet = jolietNotes(report);
+    QStringList sentences;
+    QStringList details;
+    if (!joliet.isEmpty()) {
+        sentences.append(joliet.text);
+        details.append(joliet.details);
+    }
+    const QList<Section> sections = imageNoteSections(report);
+    for (const Section& section : sections)
+        sentences.append(section.sentence);
+    if (!sections.isEmpty())
+        details.append(detailsText(sections));
+    return {sentences.join(QLatin1Char('\n')), details.join(QStringLiteral("\n\n"))};
 }

@@ -29,3 +29,9 @@ CheckMessage unreadableQuestion(const FolderCheckReport& report);
 // shows) has differently, and the details listing each change as old → new. Empty when
 // nothing differs.
 CheckMessage jolietNotes(const FolderCheckReport& report);
+
+// For the success box after "All Done !": a sentence for each kind of change the image holds
+// that the user is not told otherwise (the Joliet tree's first, then folders moved into
+// rr_moved, link targets, dates, names that differ in letter case only), each with its count;
+// the details list each change. Empty when nothing differs.
+CheckMessage successNotes(const FolderCheckReport& report);

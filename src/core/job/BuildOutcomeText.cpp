@@ -70,7 +70,7 @@ OutcomeMessage successMessage(const BuildOutcome& outcome)
     else if (folders > 1)
         text.append(tr("%1 folders could not be read and are in the image, empty.")
                         .arg(messageLocale().toString(folders)));
-    const CheckMessage notes = outcome.check ? jolietNotes(*outcome.check) : CheckMessage{};
+    const CheckMessage notes = outcome.check ? successNotes(*outcome.check) : CheckMessage{};
     if (!notes.isEmpty())
         text.append(notes.text);
 

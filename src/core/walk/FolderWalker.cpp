@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <sys/resource.h>
@@ -66,6 +67,12 @@ unsigned char typeOfMode(mode_t mode)
            : S_ISCHR(mode)  ? DT_CHR
            : S_ISBLK(mode)  ? DT_BLK
                             : DT_UNKNOWN;
+}
+
+// FIFOs, sockets and devices: the builder stores them as empty files, with their own times.
+bool isSpecialType(unsigned char type)
+{
+    return type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
 }
 
 // A folder on the stack, or one already listed whose subfolders still wait to be opened.
@@ -399,12 +406,28 @@ void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
             m_options.visitor({relativePath(*folder), folder->depth, {}, openError});
         return;
     }
+    std::optional<qint64> modified;
+    if (m_options.visitor) {
+        struct stat status;
+        if (::fstat(directory.get(), &status) == 0)
+            modified = qint64(status.st_mtime);
+    }
+    // A folder that can be listed but not entered holds names only: the builder keeps it
+    // empty, and its parent already tells that it cannot be read.
+    if (m_options.checkReadability && folder->parent &&
+        ::faccessat(directory.get(), ".", X_OK, AT_EACCESS) != 0) {
+        ++worker.stats.unreadableFolders;
+        if (m_options.visitor && !stopped())
+            m_options.visitor({relativePath(*folder), folder->depth, {}, EACCES, modified});
+        return;
+    }
     ++worker.stats.folders;
 
     const auto listing = std::make_shared<Listing>(folder, std::move(directory));
     if (m_options.visitor) {
         listing->report.path = relativePath(*folder);
         listing->report.depth = folder->depth;
+        listing->report.modified = modified;
     }
     const bool everyEntry = bool(m_options.visitor);
     const int fd = listing->directory->get();
@@ -497,10 +520,18 @@ void Walk::measure(Listing& listing, EntryBatch& batch, Worker& worker)
                 } else if (type == DT_DIR) {
                     worker.subfolderNames.emplace_back(current);
                 }
+                if (report && type != DT_DIR && type != DT_LNK)
+                    entry.modified = qint64(status.st_mtime);
             }
         }
         if (!report)
             continue;
+        if (isSpecialType(type) && !entry.modified) {
+            // Few in a tree: one more look-up each for the time the builder stores.
+            struct stat status;
+            if (::fstatat(fd, current, &status, AT_SYMLINK_NOFOLLOW) == 0)
+                entry.modified = qint64(status.st_mtime);
+        }
         if (readable && m_options.checkReadability) {
             const int mode = type == DT_DIR ? R_OK | X_OK : R_OK;
             readable = worker.call([&] {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 // What a walk of a folder tree met in one folder: the input of the checks made before a
 // build. Names are raw bytes, as the file system holds them; nothing is followed.
 enum class EntryKind
@@ -31,6 +33,9 @@ struct WalkedEntry
     quint64 device = 0;
     quint64 inode = 0;
     QByteArray linkTarget = {}; // symbolic links only: the target, raw bytes
+    // The modification time in seconds since the epoch, as the builder stores it: files,
+    // FIFOs, sockets and devices only (a folder's is its own; a link gets its target's).
+    std::optional<qint64> modified = {};
 };
 
 struct WalkedFolder
@@ -40,6 +45,7 @@ struct WalkedFolder
     QList<WalkedEntry> entries;
     // 0, or the errno that kept the folder from being opened (no entries) or listed to its end.
     int error = 0;
+    std::optional<qint64> modified = {}; // the folder's own, when it could be opened
 };
 
 // The kind of a listed entry from its d_type; Unknown where the file system gave none.

@@ -4,14 +4,18 @@
 #include "FolderCheckText.h"
 #include "ImageSize.h"
 #include "NameCharsetGuess.h"
+#include "PrebuildCheck.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +24,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -40,6 +45,7 @@ struct TreeEntry
     qint64 size = 0;
     bool readable = true;
     QByteArray target = {}; // links
+    std::optional<qint64> modified = {};
 };
 using Tree = QList<TreeEntry>;
 
@@ -71,11 +77,13 @@ QList<WalkedFolder> walkedFolders(const Tree& tree)
     for (const TreeEntry& entry : tree) {
         if (entry.kind == EntryKind::Folder) {
             addFolder(entry.path, entry.readable);
+            folders[entry.path].modified = entry.modified;
             continue;
         }
         addFolder(parentOf(entry.path), true);
         WalkedEntry walked{nameOf(entry.path), entry.kind, entry.size, entry.readable};
         walked.linkTarget = entry.target;
+        walked.modified = entry.modified;
         folders[parentOf(entry.path)].entries.append(walked);
     }
     return folders.values();
@@ -139,6 +147,24 @@ QStringList findings(const FolderCheckReport& report)
         lines << QStringLiteral("special: ") + shown(entry.path);
     if (report.labelChanged())
         lines << QStringLiteral("label: ") + report.jolietLabel;
+    for (const QByteArray& path : report.movedFolders.items)
+        lines << QStringLiteral("moved: ") + shown(path);
+    for (const LinkTargetChange& change : report.linkTargetChanges.items)
+        lines << QStringLiteral("target: %1: %2 → %3")
+                     .arg(shown(change.path), shown(change.target), shown(change.storedTarget));
+    for (const YearChange& change : report.yearChanges.items)
+        lines << QStringLiteral("year: %1 %2 → %3")
+                     .arg(shown(change.path))
+                     .arg(change.year)
+                     .arg(change.storedYear);
+    for (const CaseVariants& group : report.caseVariants.items) {
+        QStringList names;
+        for (const QByteArray& name : group.names)
+            names << shown(name);
+        lines << QStringLiteral("case: ") + names.join(QStringLiteral(" | ")) +
+                     (group.folder.isEmpty() ? QString()
+                                             : QStringLiteral(" in ") + shown(group.folder));
+    }
     return lines;
 }
 
@@ -230,6 +256,30 @@ QByteArray pathOfPieces(std::initializer_list<int> lengths)
     return pieces.join('/');
 }
 
+// Sets a file's or folder's modification time, not following a link.
+void setModified(const QByteArray& path, const QDateTime& time)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(time.toSecsSinceEpoch()), 0}};
+    if (::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        qFatal("cannot date %s", path.constData());
+}
+
+// Runs the embedded builder the way a build does, into image.
+void buildImage(const QByteArray& folder, const QString& image)
+{
+    const BuilderPayload payload;
+    QProcess builder;
+    builder.setProcessEnvironment(payload.builderEnvironment());
+    builder.setWorkingDirectory(payload.directory());
+    builder.start(payload.builderPath(),
+                  {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-joliet-long"),
+                   QStringLiteral("-jcharset"), QStringLiteral("UTF-8"), QStringLiteral("-l"),
+                   QStringLiteral("-r"), QStringLiteral("-V"), QStringLiteral("T"),
+                   QStringLiteral("-o"), image, QFile::decodeName(folder + '/')});
+    QVERIFY(builder.waitForFinished(120'000));
+    QCOMPARE(builder.exitCode(), 0);
+}
+
 // A fixture for the size estimate: lays itself out below root.
 using Fixture = std::function<void(const QByteArray& root)>;
 
@@ -261,8 +311,11 @@ private slots:
     void refusalText();
     void refusalBoxFitsTheScreen();
     void unreadableQuestionText();
+    void unreadableFolderCountsOnce_data();
+    void unreadableFolderCountsOnce();
     void notesText_data();
     void notesText();
+    void notesAgreeWithTheBuilder();
     void estimateStaysBelowTheBuilder_data();
     void estimateStaysBelowTheBuilder();
 };
@@ -340,20 +393,23 @@ void TestFolderCheck::rules_data()
         << QStringList{"change: x/a*b → a_b", "change: y/a?b → a_b"};
     QTest::newRow("rr_moved and a folder 8 deep")
         << utf8 << label << Tree{folder("rr_moved"), folder(eightDeep)}
-        << QStringList{"rr_moved, deep: " + QString(eightDeep)};
+        << QStringList{"rr_moved, deep: " + QString(eightDeep), "moved: " + QString(eightDeep)};
     QTest::newRow("file named rr_moved and a folder 8 deep")
         << utf8 << label << Tree{file("rr_moved"), folder(eightDeep + "/d9")}
-        << QStringList{"rr_moved, deep: " + QString(eightDeep)};
+        << QStringList{"rr_moved, deep: " + QString(eightDeep), "moved: " + QString(eightDeep)};
     QTest::newRow("rr_moved and folders 7 deep")
         << utf8 << label << Tree{folder("rr_moved"), file(sevenDeep + "/file")} << QStringList{};
     QTest::newRow("RR_MOVED and a folder 8 deep")
-        << utf8 << label << Tree{folder("RR_MOVED"), folder(eightDeep)} << QStringList{};
+        << utf8 << label << Tree{folder("RR_MOVED"), folder(eightDeep)}
+        << QStringList{"moved: " + QString(eightDeep)};
     QTest::newRow("rr_moved below the top")
-        << utf8 << label << Tree{folder("d1/rr_moved"), folder(eightDeep)} << QStringList{};
+        << utf8 << label << Tree{folder("d1/rr_moved"), folder(eightDeep)}
+        << QStringList{"moved: " + QString(eightDeep)};
     QTest::newRow("unreadable folder 8 deep still counts")
         << utf8 << label
         << Tree{folder("rr_moved"), TreeEntry{eightDeep, EntryKind::Folder, 0, false}}
-        << QStringList{"rr_moved, deep: " + QString(eightDeep), "unreadable: " + eightDeep + "/"};
+        << QStringList{"rr_moved, deep: " + QString(eightDeep), "unreadable: " + eightDeep + "/",
+                       "moved: " + QString(eightDeep)};
     QTest::newRow("unreadable entries are asked about")
         << utf8 << label
         << Tree{TreeEntry{"secret.txt", EntryKind::RegularFile, 5, false},
@@ -403,6 +459,73 @@ void TestFolderCheck::rules_data()
         << utf8 << "Photos 😀" << Tree{file("a")} << QStringList{"label beyond BMP"};
     QTest::newRow("charset the builder does not know")
         << "MuleLao-1" << label << Tree{file("a")} << QStringList{"unknown charset"};
+    // Notes for the success box.
+    QByteArray twentyDeep = eightDeep;
+    for (int i = 9; i <= 21; ++i)
+        twentyDeep += "/d" + QByteArray::number(i);
+    QTest::newRow("folders moved into rr_moved: 8, 14 and 20 deep")
+        << utf8 << label << Tree{folder(twentyDeep), folder("e1/e2/e3/e4/e5/e6/e7/e8/e9")}
+        << QStringList{"moved: " + QString(eightDeep),
+                       "moved: " + QString(eightDeep + "/d9/d10/d11/d12/d13/d14"),
+                       "moved: " + QString(eightDeep + "/d9/d10/d11/d12/d13/d14/d15/d16/d17/d18/"
+                                                       "d19/d20"),
+                       "moved: e1/e2/e3/e4/e5/e6/e7/e8"};
+    const auto link = [](const QByteArray& path, const QByteArray& target) {
+        return TreeEntry{path, EntryKind::Symlink, 0, true, target};
+    };
+    QTest::newRow("link targets' trailing slash")
+        << utf8 << label << Tree{link("city", "Paris/"), link("two", "Lyon//"),  link("root", "/"),
+                                 link("roots", "//"),    link("plain", "Paris"), link("dot", "./")}
+        << QStringList{"special: city",
+                       "special: dot",
+                       "special: plain",
+                       "special: root",
+                       "special: roots",
+                       "special: two",
+                       "target: city: Paris/ → Paris",
+                       "target: dot: ./ → .",
+                       "target: roots: // → /",
+                       "target: two: Lyon// → Lyon/"};
+    const auto dated = [](const QByteArray& path, int year, EntryKind kind) {
+        TreeEntry entry{path, kind};
+        // Mid-year, so that no time zone moves it to another year.
+        entry.modified = QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+        return entry;
+    };
+    TreeEntry unreadableDated = dated("secret", 2200, EntryKind::RegularFile);
+    unreadableDated.readable = false;
+    QTest::newRow("years the image cannot hold")
+        << utf8 << label << Tree{dated("y1850", 1850, EntryKind::RegularFile),
+                                 dated("y1899", 1899, EntryKind::RegularFile),
+                                 dated("y1900", 1900, EntryKind::RegularFile),
+                                 dated("y2155", 2155, EntryKind::RegularFile),
+                                 dated("y2156", 2156, EntryKind::RegularFile),
+                                 dated("y2200", 2200, EntryKind::RegularFile),
+                                 dated("old/dir", 2300, EntryKind::Folder),
+                                 dated("", 3000, EntryKind::Folder),
+                                 dated("pipe", 1643, EntryKind::Fifo),
+                                 unreadableDated}
+        << QStringList{
+               "unreadable: secret",        "special: pipe",           "year:  3000 → 1976",
+               "year: old/dir 2300 → 2044", "year: pipe 1643 → 2155",  "year: y1850 1850 → 2106",
+               "year: y1899 1899 → 2155",   "year: y2156 2156 → 1900", "year: y2200 2200 → 1944"};
+    QTest::newRow("names that differ in letter case only")
+        << utf8 << label
+        << Tree{file("include/xt_CONNMARK.h"),
+                file("include/xt_connmark.h"),
+                file("include/other.h"),
+                file("README"),
+                folder("readme"),
+                file("Readme"),
+                file("x/README"),
+                file("caf\xc3\xa9"),
+                file("CAF\xc3\x89")}
+        << QStringList{"case: CAFÉ | café", "case: README | Readme | readme",
+                       "case: xt_CONNMARK.h | xt_connmark.h in include"};
+    QTest::newRow("letter case told apart once mapped: a clash")
+        << utf8 << label << Tree{file("a*b"), file("a?b"), file("A_B")}
+        << QStringList{"clash: a*b | a?b → a_b", "change: a*b → a_b", "change: a?b → a_b",
+                       "case: A_B | a*b | a?b"};
     Tree huge;
     for (int i = 0; i < 2100; ++i)
         huge.append(file("part" + QByteArray::number(i), MaxImageFileBytes));
@@ -423,7 +546,10 @@ void TestFolderCheck::rules()
         return !line.startsWith(QLatin1String("unreadable")) &&
                !line.startsWith(QLatin1String("change")) &&
                !line.startsWith(QLatin1String("special")) &&
-               !line.startsWith(QLatin1String("label:"));
+               !line.startsWith(QLatin1String("label:")) &&
+               !line.startsWith(QLatin1String("moved")) &&
+               !line.startsWith(QLatin1String("target:")) &&
+               !line.startsWith(QLatin1String("year")) && !line.startsWith(QLatin1String("case"));
     });
     QCOMPARE(report.refused(), refuses);
     QCOMPARE(refusalMessage(report).isEmpty(), !refuses);
@@ -925,6 +1051,42 @@ void TestFolderCheck::notesText_data()
     QTest::newRow("nothing") << "UTF-8"
                              << "Image ISO" << Tree{{"plain.txt"}} << ""
                              << "";
+    QTest::newRow("a folder moved into rr_moved")
+        << "UTF-8"
+        << "Image ISO" << Tree{{"a/b/c/d/e/f/g/h", EntryKind::Folder}}
+        << "The image has an extra empty folder rr_moved at the top, which Linux shows: ISO 9660 "
+           "allows 8 levels, and the builder moved 1 folder(s) from deeper down there (Rock "
+           "Ridge puts them back in place)."
+        << "Folders moved into rr_moved (1):\n"
+           "a/b/c/d/e/f/g/h/";
+    TreeEntry future{"docs/plan", EntryKind::RegularFile};
+    future.modified = QDateTime(QDate(2200, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+    QTest::newRow("every other note, after the Joliet tree's")
+        << "UTF-8"
+        << "Image ISO"
+        << Tree{{"a:b"},
+                {"city", EntryKind::Symlink, 0, true, "Paris/"},
+                future,
+                {"inc/xt_CONNMARK.h"},
+                {"inc/xt_connmark.h"}}
+        << "1 name differs and 1 link or special file is an empty file in the Joliet tree (what "
+           "Windows shows).\n"
+           "1 link target(s) lose their trailing / in the image: the builder drops it.\n"
+           "1 date(s) before 1900 or after 2155 read another year in the image, which holds the "
+           "years 1900 to 2155 only (2200 reads 1944).\n"
+           "1 group(s) of names in one folder differ only in letter case, which Windows does not "
+           "tell apart."
+        << "Names that differ in the Joliet tree (what Windows shows) (1):\n"
+           "(They keep their form once renamed without * / : ; ? \\ and within 103 characters.)\n"
+           "a:b → a_b\n\n"
+           "Links and special files, empty files in the Joliet tree (what Windows shows) (1):\n"
+           "city (symbolic link)\n\n"
+           "Link targets without their trailing / in the image (1):\n"
+           "city: Paris/ → Paris\n\n"
+           "Dates that read another year (1):\n"
+           "docs/plan (2200 → 1944)\n\n"
+           "Names that differ only in letter case (1):\n"
+           "inc/: xt_CONNMARK.h, xt_connmark.h";
 }
 
 void TestFolderCheck::notesText()
@@ -933,9 +1095,133 @@ void TestFolderCheck::notesText()
     QFETCH(QString, label);
     QFETCH(Tree, tree);
 
-    const CheckMessage notes = jolietNotes(checked(tree, charset, label));
+    const CheckMessage notes = successNotes(checked(tree, charset, label));
     QTEST(notes.text, "sentence");
     QTEST(notes.details, "details");
+}
+
+// A folder the builder cannot list or enter stays in the image, empty: the question counts it
+// once, and nothing below it.
+void TestFolderCheck::unreadableFolderCountsOnce_data()
+{
+    QTest::addColumn<QByteArray>("locked");
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("listed, not entered") << QByteArray("locked") << 0644;
+    QTest::newRow("entered, not listed") << QByteArray("locked") << 0311;
+    QTest::newRow("neither") << QByteArray("locked") << 0;
+    QTest::newRow("listed, not entered, below the top") << QByteArray("outer/locked") << 0644;
+}
+
+void TestFolderCheck::unreadableFolderCountsOnce()
+{
+    RUN_UNPRIVILEGED_WHEN_ROOT();
+    QFETCH(QByteArray, locked);
+    QFETCH(int, mode);
+
+    QTemporaryDir work;
+    const QByteArray tree = QFile::encodeName(work.filePath(QStringLiteral("tree")));
+    makeFolder(tree);
+    makeFile(tree + "/open.txt", 1);
+    if (locked.contains('/'))
+        makeFolder(tree + '/' + parentOf(locked));
+    const QByteArray path = tree + '/' + locked;
+    makeFolder(path);
+    for (int i = 0; i < 10; ++i)
+        makeFile(path + "/file" + QByteArray::number(i), 1);
+    makeFolder(path + "/sub");
+    makeFile(path + "/sub/deeper", 1);
+    QVERIFY(::chmod(path.constData(), mode_t(mode)) == 0);
+    const auto restore = qScopeGuard([&] { ::chmod(path.constData(), 0755); });
+
+    const FolderCheckReport report =
+        checkFolderBeforeBuild(QFile::decodeName(tree), QStringLiteral("UTF-8"),
+                               QStringLiteral("T"), work.path())
+            .report;
+    QCOMPARE(findings(report), QStringList{"unreadable: " + QString(locked) + "/"});
+    QCOMPARE(report.unreadable.count, 1);
+    QCOMPARE(report.unreadableFolders, 1);
+    QVERIFY(unreadableQuestion(report).text.startsWith(
+        QLatin1String("1 folder cannot be read and would be empty in the image:")));
+}
+
+// Built for real, the image holds what the notes tell: the moved folders in rr_moved, link
+// targets without their trailing '/', and the years that were stored instead.
+void TestFolderCheck::notesAgreeWithTheBuilder()
+{
+    QTemporaryDir work;
+    const QByteArray tree = QFile::encodeName(work.filePath(QStringLiteral("tree")));
+    makeFolder(tree);
+    QByteArray deep = tree;
+    for (int i = 1; i <= 15; ++i) {
+        deep += "/d" + QByteArray::number(i);
+        makeFolder(deep);
+    }
+    makeFile(deep + "/file", 1);
+    makeLink("Paris/", tree + "/city");
+    makeLink("Lyon//", tree + "/two");
+    makeFolder(tree + "/olddir");
+    makeFile(tree + "/olddir/inside", 1);
+    makeFile(tree + "/future", 1);
+    makeFile(tree + "/past", 1);
+    makeFile(tree + "/now", 1);
+    const auto at = [](int year) {
+        return QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC);
+    };
+    setModified(tree + "/olddir", at(2300));
+    setModified(tree + "/future", at(2200));
+    // The file system may keep another year than 1850 (ext4: 1901 at the earliest).
+    setModified(tree + "/past", at(1850));
+
+    const FolderCheckReport report =
+        checkFolderBeforeBuild(QFile::decodeName(tree), QStringLiteral("UTF-8"),
+                               QStringLiteral("T"), work.path())
+            .report;
+    QVERIFY(!report.refused());
+    QCOMPARE(report.movedFolders.items,
+             (QList<QByteArray>{"d1/d2/d3/d4/d5/d6/d7/d8",
+                                "d1/d2/d3/d4/d5/d6/d7/d8/d9/d10/d11/d12/d13/d14"}));
+    QCOMPARE(report.linkTargetChanges.count, 2);
+    QCOMPARE(report.yearChanges.items.size(), report.yearChanges.count);
+    QStringList years;
+    for (const YearChange& change : report.yearChanges.items)
+        years << QStringLiteral("%1 %2").arg(QString::fromUtf8(change.path)).arg(change.year);
+    QVERIFY2(years.contains(QStringLiteral("future 2200")), qPrintable(years.join(", ")));
+    QVERIFY2(years.contains(QStringLiteral("olddir 2300")), qPrintable(years.join(", ")));
+
+    const QString image = work.filePath(QStringLiteral("image.iso"));
+    buildImage(tree, image);
+    if (QTest::currentTestFailed())
+        return;
+    const QString listing = QString::fromUtf8(TestSupport::isoinfo(
+        {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"), image}));
+    // One listing per folder, its entries' lines ending in their names.
+    const auto line = [&listing](const QString& folder, const QByteArray& name) {
+        const qsizetype start =
+            listing.indexOf(QStringLiteral("Directory listing of ") + folder + '\n');
+        const qsizetype end = listing.indexOf(QStringLiteral("\n\n"), start);
+        const QString section = start < 0 ? QString() : listing.mid(start, end - start);
+        const QRegularExpression pattern(
+            QStringLiteral("^.*\\]  %1 ?$")
+                .arg(QRegularExpression::escape(QString::fromUtf8(name))),
+            QRegularExpression::MultilineOption);
+        return pattern.match(section).captured();
+    };
+    QVERIFY(!line(QStringLiteral("/"), "rr_moved").isEmpty());
+    for (const QByteArray& moved : report.movedFolders.items)
+        QVERIFY2(
+            !line(QStringLiteral("/rr_moved/"), moved.mid(moved.lastIndexOf('/') + 1)).isEmpty(),
+            moved.constData());
+    for (const LinkTargetChange& change : report.linkTargetChanges.items)
+        QVERIFY2(!line(QStringLiteral("/"), change.path + " -> " + change.storedTarget).isEmpty(),
+                 change.path.constData());
+    for (const YearChange& change : report.yearChanges.items) {
+        const QString shown = line(QStringLiteral("/"), change.path);
+        QVERIFY2(shown.contains(QStringLiteral(" %1 [").arg(change.storedYear)), qPrintable(shown));
+    }
+    const QString now = line(QStringLiteral("/"), "now");
+    QVERIFY2(now.contains(QStringLiteral(" %1 [").arg(QDate::currentDate().year())),
+             qPrintable(now));
 }
 
 void TestFolderCheck::estimateStaysBelowTheBuilder_data()

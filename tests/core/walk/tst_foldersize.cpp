@@ -668,10 +668,14 @@ void TestFolderSize::visitorReadability()
         ::chmod((base + path).constData(), path.endsWith(".bin") ? 0644 : 0755);
 
     QCOMPARE(total, qint64(30)); // a file that cannot be read is still measured
-    QCOMPARE(reports.reportCount, 6);
+    // Checked, a folder that can be listed but not entered is reported like one that cannot be
+    // opened: the builder keeps it empty.
+    QCOMPARE(reports.reportCount, checked ? 5 : 6);
 
     // Folders that cannot be opened are reported with the reason and nothing inside.
-    for (const QByteArray path : {"locked", "enter-only", "list-only/unentered"}) {
+    QByteArrayList unopened = {"locked", "enter-only"};
+    unopened.append(checked ? "list-only" : "list-only/unentered");
+    for (const QByteArray& path : std::as_const(unopened)) {
         QVERIFY2(reports.folders.count(path), path.constData());
         QCOMPARE(reports.folders[path].error, EACCES);
         QVERIFY(reports.folders[path].entries.isEmpty());
@@ -699,6 +703,8 @@ void TestFolderSize::visitorReadability()
         {"list-only", "unentered", EntryKind::Folder, 0, false, true},
     };
     for (const Expected& entry : expected) {
+        if (checked && entry.folder == "list-only")
+            continue;
         const std::map<QByteArray, WalkedEntry> entries =
             entriesByName(reports.folders[entry.folder]);
         const auto found = entries.find(entry.name);

@@ -24,3 +24,14 @@ if(TAVRENIX_SANITIZE)
     target_compile_options(tavrenix_compiler_flags INTERFACE ${sanitizer_flags})
     target_link_options(tavrenix_compiler_flags INTERFACE ${sanitizer_flags})
 endif()
+
+# The fuzz build instruments the whole core for libFuzzer's coverage and checks every access;
+# only the fuzz target links libFuzzer itself (tests/fuzz).
+if(TAVRENIX_BUILD_FUZZERS)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "TAVRENIX_BUILD_FUZZERS needs clang, which brings libFuzzer")
+    endif()
+    target_compile_options(tavrenix_compiler_flags INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_link_options(tavrenix_compiler_flags INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,5 +1,7 @@
-// libFuzzer entry: each input is an image, read through both trees in both layouts and then
-// verified against a small folder, so that the verifier's own paths over odd listings run too.
+// libFuzzer entry: each input is an image from its first volume descriptor on, read through
+// both trees in both layouts and then verified against a small folder, so that the verifier's
+// own paths over odd listings run too. The 16 sectors before the descriptors, which no reader
+// looks at, are added back as zeros: the fuzzer spends no mutations on them.
 
 #include "ImageVerifier.h"
 #include "IsoImageReader.h"
@@ -15,6 +17,8 @@
 
 namespace {
 
+constexpr off_t SystemAreaSize = 16 * 2048;
+
 struct Workspace
 {
     Workspace()
@@ -23,7 +27,7 @@ struct Workspace
     {
         if (fd < 0 || !folder.isValid())
             qFatal("cannot prepare the fuzzing workspace");
-        // The names of the usual seed images, so that contents are compared as well.
+        // The names of the seed images, so that contents are compared as well.
         QDir(folder.path()).mkpath(QStringLiteral("sub"));
         for (const auto& [name, contents] :
              {std::pair{"file.txt", "hello\n"}, {"sub/inner.txt", "inner"}, {"empty.txt", ""}}) {
@@ -32,6 +36,9 @@ struct Workspace
                 file.write(contents);
         }
     }
+    ~Workspace() { ::close(fd); }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
 
     int fd;
     QString imagePath;
@@ -43,8 +50,8 @@ struct Workspace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Workspace workspace;
-    if (::ftruncate(workspace.fd, 0) != 0 ||
-        ::pwrite(workspace.fd, data, size, 0) != static_cast<ssize_t>(size))
+    if (::ftruncate(workspace.fd, 0) != 0 || ::ftruncate(workspace.fd, SystemAreaSize) != 0 ||
+        ::pwrite(workspace.fd, data, size, SystemAreaSize) != static_cast<ssize_t>(size))
         return 0;
 
     IsoImageReader reader;

@@ -1,5 +1,9 @@
 #include "IsoImageReader.h"
 
+#include "BothEndian.h"
+#include "DirectoryRecord.h"
+#include "ReadFailure.h"
+#include "RockRidgeFields.h"
 #include "SystemError.h"
 
 #include <QFile>
@@ -18,68 +22,12 @@ namespace {
 constexpr qint64 SectorSize = 2048;
 constexpr qint64 FirstDescriptor = 16 * SectorSize;
 constexpr int MaxDescriptors = 64;
-constexpr int MinRecordLength = 34;
 // Bounds on what the image may ask for, far above anything the builder writes.
 constexpr quint32 MaxDirectorySize = 512u << 20;
 constexpr qint64 MaxDirectoryChunk = 256 * 1024;
 constexpr qint64 MaxContinuationLength = 64 * 1024;
 constexpr int MaxContinuations = 64;
-constexpr int MaxNameLength = 4096;
-constexpr int MaxLinkLength = 16384;
 constexpr qsizetype MaxListingNameBytes = 256 << 20;
-
-enum RecordFlag : quint8
-{
-    DirectoryFlag = 0x02,
-    MultiExtentFlag = 0x80
-};
-enum NameFlag : quint8
-{
-    NameContinues = 0x01,
-    NameCurrent = 0x02,
-    NameParent = 0x04
-};
-enum ComponentFlag : quint8
-{
-    ComponentContinues = 0x01,
-    ComponentCurrent = 0x02,
-    ComponentParent = 0x04,
-    ComponentRoot = 0x08,
-    ComponentVolumeRoot = 0x10,
-};
-
-quint16 le16(const uchar* p)
-{
-    return quint16(p[0] | p[1] << 8);
-}
-
-quint32 le32(const uchar* p)
-{
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-}
-
-quint32 be32(const uchar* p)
-{
-    return quint32(p[3]) | quint32(p[2]) << 8 | quint32(p[1]) << 16 | quint32(p[0]) << 24;
-}
-
-// Numbers recorded in both byte orders: a flipped byte shows as halves that disagree.
-bool bothEndian32(const uchar* p, quint32* value)
-{
-    *value = le32(p);
-    return *value == be32(p + 4);
-}
-
-bool bothEndian16(const uchar* p, quint16* value)
-{
-    *value = le16(p);
-    return *value == quint16(p[3] | p[2] << 8);
-}
-
-const uchar* bytes(QByteArrayView view)
-{
-    return reinterpret_cast<const uchar*>(view.data());
-}
 
 std::string_view stringView(QByteArrayView view)
 {
@@ -108,47 +56,6 @@ EntryKind kindOfMode(quint32 mode)
     return EntryKind::Unknown;
 }
 
-struct Record
-{
-    quint32 block = 0; // after any extended attribute blocks
-    quint32 size = 0;
-    quint8 flags = 0;
-    QByteArrayView identifier;
-    QByteArrayView systemUse;
-
-    bool isDotOrDotDot() const
-    {
-        return identifier.size() == 1 && (identifier[0] == '\0' || identifier[0] == '\1');
-    }
-};
-
-// Parses the record at the start of data, which holds what is left of its sector.
-QString parseRecord(QByteArrayView data, Record* record)
-{
-    const uchar* p = bytes(data);
-    const int length = p[0];
-    if (length < MinRecordLength)
-        return QStringLiteral("a record is shorter than its fixed part");
-    if (length > data.size())
-        return QStringLiteral("a record runs past the end of its sector");
-    quint32 block = 0;
-    if (!bothEndian32(p + 2, &block) || !bothEndian32(p + 10, &record->size))
-        return QStringLiteral("a record's location or size disagrees with itself");
-    if (block > 0xFFFFFFFFu - p[1])
-        return QStringLiteral("a record's location is out of range");
-    record->block = block + p[1];
-    record->flags = p[25];
-    const int identifierLength = p[32];
-    if (identifierLength == 0 || 33 + identifierLength > length)
-        return QStringLiteral("a record's name runs past the record");
-    record->identifier = data.sliced(33, identifierLength);
-    const int systemUseStart = 33 + identifierLength + (identifierLength % 2 == 0 ? 1 : 0);
-    record->systemUse = systemUseStart < length
-                            ? data.sliced(systemUseStart, length - systemUseStart)
-                            : QByteArrayView();
-    return {};
-}
-
 // The name a record without Rock Ridge gives: its identifier without version and final dot.
 QByteArrayView plainName(QByteArrayView identifier)
 {
@@ -159,31 +66,32 @@ QByteArrayView plainName(QByteArrayView identifier)
     return identifier;
 }
 
+bool insideFile(qint64 offset, qint64 length, qint64 fileSize)
+{
+    return offset >= 0 && length >= 0 && offset <= fileSize && length <= fileSize - offset;
+}
+
+QString inFolder(IsoImageReader::Directory directory, const QString& error)
+{
+    return QStringLiteral("in the folder at block %1: %2").arg(directory.block).arg(error);
+}
+
 } // namespace
 
-// What the system use fields of one record say, kept across records to reuse its buffers.
-struct IsoImageReader::RockRidgeFields
+// One folder's listing while its records are read.
+struct IsoImageReader::ListingState
 {
-    QByteArray name;
-    bool hasName = false;
-    bool nameContinues = false;
-    QByteArray target;
-    bool hasTarget = false;
-    bool componentContinues = false;
-    quint32 mode = 0;
-    bool hasMode = false;
-    bool hasChildLink = false;
-    quint32 childBlock = 0;
-    bool relocated = false;
+    ListingState(Listing& listing, Tree tree, bool rockRidge, bool resolved)
+        : listing(listing), tree(tree), rockRidge(rockRidge), resolved(resolved)
+    {}
 
-    void reset()
-    {
-        name.resize(0);
-        target.resize(0);
-        hasName = nameContinues = hasTarget = componentContinues = false;
-        hasMode = hasChildLink = relocated = false;
-        mode = childBlock = 0;
-    }
+    Listing& listing;
+    Tree tree;
+    bool rockRidge;
+    bool resolved;
+    RockRidgeFields fields;
+    qsizetype openMultiExtent = -1; // the entry whose extents continue in the next record
+    QByteArray multiExtentIdentifier;
 };
 
 QByteArrayView IsoImageReader::Listing::name(const Entry& entry) const
@@ -280,7 +188,7 @@ bool IsoImageReader::open(const QString& path)
 bool IsoImageReader::readVolumeDescriptors()
 {
     char descriptor[SectorSize];
-    const uchar* d = reinterpret_cast<const uchar*>(descriptor);
+    const QByteArrayView d(descriptor, SectorSize);
     bool primaryFound = false;
     for (int i = 0; i < MaxDescriptors; ++i) {
         const qint64 offset = FirstDescriptor + i * SectorSize;
@@ -299,7 +207,7 @@ bool IsoImageReader::readVolumeDescriptors()
                           .arg(16 + i);
             return false;
         }
-        const uchar type = d[0];
+        const quint8 type = quint8(d[0]);
         if (type == 255)
             break;
         if (type != 1 && type != 2)
@@ -307,16 +215,17 @@ bool IsoImageReader::readVolumeDescriptors()
 
         quint32 spaceSize = 0;
         quint16 blockSize = 0;
-        if (!bothEndian32(d + 80, &spaceSize) || !bothEndian16(d + 128, &blockSize) ||
+        if (!BothEndian::read32(d.sliced(80), &spaceSize) ||
+            !BothEndian::read16(d.sliced(128), &blockSize) ||
             (blockSize != 512 && blockSize != 1024 && blockSize != 2048)) {
             if (type == 2)
                 continue; // a damaged Joliet descriptor reads as a missing one
             m_error = QStringLiteral("the primary volume descriptor's sizes are damaged");
             return false;
         }
-        Record root;
-        const QString rootError =
-            parseRecord(QByteArrayView(descriptor + 156, MinRecordLength), &root);
+        DirectoryRecord root;
+        QString rootError;
+        root.parse(d.sliced(156, DirectoryRecord::MinLength), &rootError);
         if (type == 1 && !primaryFound) {
             if (!rootError.isEmpty()) {
                 m_error = QStringLiteral("the root folder's record is damaged: %1").arg(rootError);
@@ -340,6 +249,12 @@ bool IsoImageReader::readVolumeDescriptors()
     if (m_waitForData)
         m_volume.fileSize = m_volume.recordedSize;
 
+    findRockRidge();
+    return true;
+}
+
+void IsoImageReader::findRockRidge()
+{
     // Rock Ridge announces itself with an "SP" entry in the root folder's first record.
     char first[256];
     const qint64 rootOffset = offsetOf(m_volume.primaryRoot.block);
@@ -347,17 +262,10 @@ bool IsoImageReader::readVolumeDescriptors()
         std::min<qint64>({qint64(sizeof first), m_volume.primaryRoot.size,
                           std::max<qint64>(0, m_volume.fileSize - rootOffset)});
     QString ignored;
-    Record dot;
-    if (available >= MinRecordLength && read(rootOffset, first, available, &ignored) &&
-        parseRecord(QByteArrayView(first, available), &dot).isEmpty() && dot.isDotOrDotDot()) {
-        const uchar* su = bytes(dot.systemUse);
-        if (dot.systemUse.size() >= 7 && su[0] == 'S' && su[1] == 'P' && su[2] >= 7 &&
-            su[4] == 0xBE && su[5] == 0xEF) {
-            m_volume.hasRockRidge = true;
-            m_suspSkip = su[6];
-        }
-    }
-    return true;
+    DirectoryRecord dot;
+    if (available >= DirectoryRecord::MinLength && read(rootOffset, first, available, &ignored) &&
+        dot.parse(QByteArrayView(first, available), &ignored) && dot.isDotOrDotDot())
+        m_volume.hasRockRidge = RockRidgeFields::findSharingProtocol(dot.systemUse, &m_suspSkip);
 }
 
 IsoImageReader::Directory IsoImageReader::root(Tree tree) const
@@ -406,25 +314,29 @@ bool IsoImageReader::read(qint64 offset, char* data, qint64 length, QString* err
     return true;
 }
 
-const uchar* IsoImageReader::continuationArea(qint64 offset, qint64 length, QString* error)
+bool IsoImageReader::continuationArea(qint64 offset, qint64 length, QByteArrayView* area,
+                                      QString* error)
 {
     // The builder packs many areas into one block: keep the sectors last read.
     const qint64 cached = m_continuationCacheOffset;
-    if (cached >= 0 && offset >= cached && offset + length <= cached + m_continuationCache.size())
-        return reinterpret_cast<const uchar*>(m_continuationCache.constData()) + (offset - cached);
+    if (cached >= 0 && offset >= cached && offset + length <= cached + m_continuationCache.size()) {
+        *area = QByteArrayView(m_continuationCache).sliced(offset - cached, length);
+        return true;
+    }
     const qint64 start = offset - offset % SectorSize;
     const qint64 end =
         std::min(m_volume.fileSize, (offset + length + SectorSize - 1) / SectorSize * SectorSize);
     m_continuationCacheOffset = -1;
     if (offset < 0 || end < offset + length) {
         *error = QStringLiteral("it lies outside the image");
-        return nullptr;
+        return false;
     }
     m_continuationCache.resize(end - start);
     if (!read(start, m_continuationCache.data(), end - start, error))
-        return nullptr;
+        return false;
     m_continuationCacheOffset = start;
-    return reinterpret_cast<const uchar*>(m_continuationCache.constData()) + (offset - start);
+    *area = QByteArrayView(m_continuationCache).sliced(offset - start, length);
+    return true;
 }
 
 qint64 IsoImageReader::pieceEnd(Directory directory, qint64 pieceStart) const
@@ -448,10 +360,8 @@ QByteArrayView IsoImageReader::directoryPiece(qint64 offset, qint64 length, QStr
     return QByteArrayView(m_directoryBuffer);
 }
 
-void IsoImageReader::countRecords(Directory directory, qsizetype* records,
-                                  qsizetype* identifierBytes)
+template <typename Visit> QString IsoImageReader::forEachRecord(Directory directory, Visit visit)
 {
-    // A folder in one piece is read once: the listing reuses the piece.
     const qint64 start = offsetOf(directory.block);
     QString error;
     for (qint64 pieceStart = 0; pieceStart < directory.size;) {
@@ -459,137 +369,98 @@ void IsoImageReader::countRecords(Directory directory, qsizetype* records,
         const qint64 end = pieceEnd(directory, pieceStart);
         const QByteArrayView data = directoryPiece(base, end - pieceStart, &error);
         if (!error.isEmpty())
-            return;
+            return inFolder(directory, error);
         pieceStart = end;
         for (qsizetype pos = 0; pos < data.size();) {
-            const qsizetype length = uchar(data[pos]);
+            const qint64 sectorEnd = std::min<qint64>(
+                data.size(), (base + pos) / SectorSize * SectorSize + SectorSize - base);
+            if (data[pos] == '\0') {
+                pos = sectorEnd; // the rest of the sector is unused
+                continue;
+            }
+            DirectoryRecord record;
+            if (!record.parse(data.sliced(pos, sectorEnd - pos), &error))
+                return QStringLiteral("in the folder at block %1, at byte %2: %3")
+                    .arg(directory.block)
+                    .arg(base - start + pos)
+                    .arg(error);
+            pos += quint8(data[pos]);
+            if (!visit(record, &error))
+                return inFolder(directory, error);
+        }
+    }
+    return {};
+}
+
+qsizetype IsoImageReader::countRecords(Directory directory, qsizetype* identifierBytes)
+{
+    // Only the lengths are read: the listing checks the rest, and reports what is wrong. A
+    // folder in one piece is read once: the listing reuses the piece.
+    const qint64 start = offsetOf(directory.block);
+    qsizetype records = 0;
+    QString error;
+    for (qint64 pieceStart = 0; pieceStart < directory.size;) {
+        const qint64 base = start + pieceStart;
+        const qint64 end = pieceEnd(directory, pieceStart);
+        const QByteArrayView data = directoryPiece(base, end - pieceStart, &error);
+        if (!error.isEmpty())
+            return records;
+        pieceStart = end;
+        for (qsizetype pos = 0; pos < data.size();) {
+            const qsizetype length = quint8(data[pos]);
             if (length == 0) {
                 pos = (base + pos) / SectorSize * SectorSize + SectorSize - base;
                 continue;
             }
-            if (length < MinRecordLength || pos + length > data.size())
-                return; // the listing reports it
-            ++*records;
-            *identifierBytes += uchar(data[pos + 32]);
+            if (length < DirectoryRecord::MinLength || pos + length > data.size())
+                return records;
+            ++records;
+            *identifierBytes += quint8(data[pos + 32]);
             pos += length;
         }
     }
+    return records;
 }
 
-QString IsoImageReader::readSystemUse(QByteArrayView area, RockRidgeFields& fields)
+bool IsoImageReader::readSystemUse(QByteArrayView area, RockRidgeFields& fields, QString* error)
 {
     for (int continuations = 0;; ++continuations) {
-        const uchar* p = bytes(area);
-        const qsizetype size = area.size();
-        qint64 nextOffset = -1;
-        qint64 nextLength = 0;
-        for (qsizetype pos = 0; pos + 4 <= size;) {
-            const uchar* entry = p + pos;
-            const int length = entry[2];
-            if (length == 0 && entry[0] == 0)
-                break; // padding
-            if (length < 4 || length > size - pos)
-                return QStringLiteral("a system use entry runs past its area");
-            const auto is = [entry](const char* signature) {
-                return entry[0] == uchar(signature[0]) && entry[1] == uchar(signature[1]);
-            };
-            if (is("ST"))
-                break; // the rest of the area is not entries
-            if (is("NM") && length >= 5) {
-                if (fields.hasName && !fields.nameContinues)
-                    return QStringLiteral("a record has two names");
-                const quint8 flags = entry[4];
-                if (flags & (NameCurrent | NameParent))
-                    fields.name =
-                        flags & NameCurrent ? QByteArrayLiteral(".") : QByteArrayLiteral("..");
-                else
-                    fields.name.append(reinterpret_cast<const char*>(entry + 5), length - 5);
-                if (fields.name.size() > MaxNameLength)
-                    return QStringLiteral("a name is longer than %1 bytes").arg(MaxNameLength);
-                fields.hasName = true;
-                fields.nameContinues = flags & NameContinues;
-            } else if (is("PX") && length >= 36) {
-                fields.mode = le32(entry + 4);
-                fields.hasMode = true;
-            } else if (is("SL") && length >= 5) {
-                // A target is a list of parts; a part flagged to continue goes on in the next
-                // one without a '/', even across entries.
-                fields.hasTarget = true;
-                for (int c = 5; c < length;) {
-                    if (c + 2 > length || c + 2 + entry[c + 1] > length)
-                        return QStringLiteral("a link target's part runs past its entry");
-                    const quint8 flags = entry[c];
-                    const QByteArrayView content(entry + c + 2, entry[c + 1]);
-                    QByteArray& target = fields.target;
-                    if (flags & (ComponentRoot | ComponentVolumeRoot)) {
-                        target.append('/');
-                        fields.componentContinues = true; // no separator after the root
-                    } else {
-                        if (!fields.componentContinues && !target.isEmpty())
-                            target.append('/');
-                        if (flags & ComponentCurrent)
-                            target.append('.');
-                        else if (flags & ComponentParent)
-                            target.append("..");
-                        else
-                            target.append(content);
-                        fields.componentContinues = flags & ComponentContinues;
-                    }
-                    if (target.size() > MaxLinkLength)
-                        return QStringLiteral("a link target is longer than %1 bytes")
-                            .arg(MaxLinkLength);
-                    c += 2 + entry[c + 1];
-                }
-            } else if (is("CL") && length >= 12) {
-                fields.hasChildLink = true;
-                fields.childBlock = le32(entry + 4);
-            } else if (is("RE")) {
-                fields.relocated = true;
-            } else if (is("CE") && length >= 28) {
-                quint32 block = 0, offset = 0, areaLength = 0;
-                if (!bothEndian32(entry + 4, &block) || !bothEndian32(entry + 12, &offset) ||
-                    !bothEndian32(entry + 20, &areaLength))
-                    return QStringLiteral("a continuation entry disagrees with itself");
-                // Followed once this area is done: one continuation per area.
-                nextOffset = offsetOf(block) + offset;
-                nextLength = areaLength;
-            }
-            pos += length;
-        }
-        if (nextOffset < 0)
-            return {};
+        if (!fields.parseArea(area, error))
+            return false;
+        RockRidgeFields::Continuation next;
+        if (!fields.takeContinuation(&next))
+            return true;
         // Continuations that lead back to themselves would never end.
         if (continuations >= MaxContinuations)
-            return QStringLiteral("a record's system use continues more than %1 times")
-                .arg(MaxContinuations);
-        if (nextLength > MaxContinuationLength)
-            return QStringLiteral("a continuation area is longer than %1 bytes")
-                .arg(MaxContinuationLength);
-        QString error;
-        const uchar* next = continuationArea(nextOffset, nextLength, &error);
-        if (!next)
-            return QStringLiteral("a continuation area: %1").arg(error);
-        area = QByteArrayView(next, nextLength);
+            return failWith(error, QStringLiteral("a record's system use continues more than %1 "
+                                                  "times")
+                                       .arg(MaxContinuations));
+        if (next.length > MaxContinuationLength)
+            return failWith(error, QStringLiteral("a continuation area is longer than %1 bytes")
+                                       .arg(MaxContinuationLength));
+        QString reason;
+        if (!continuationArea(offsetOf(next.block) + next.offset, next.length, &area, &reason))
+            return failWith(error, QStringLiteral("a continuation area: %1").arg(reason));
     }
 }
 
-QString IsoImageReader::relocatedDirectory(quint32 block, Directory* directory)
+bool IsoImageReader::relocatedDirectory(quint32 block, Directory* directory, QString* error)
 {
     // The moved folder's own "." record tells the size of its records.
     char first[256];
     const qint64 offset = offsetOf(block);
     const qint64 available =
         std::min<qint64>(qint64(sizeof first), std::max<qint64>(0, m_volume.fileSize - offset));
-    QString error;
-    Record dot;
-    if (available < MinRecordLength || !read(offset, first, available, &error) ||
-        !parseRecord(QByteArrayView(first, available), &dot).isEmpty() || !dot.isDotOrDotDot() ||
-        dot.identifier[0] != '\0' || dot.block != block || !(dot.flags & DirectoryFlag))
-        return QStringLiteral("the link to a moved folder leads to block %1, which holds no "
-                              "folder")
-            .arg(block);
+    QString ignored;
+    DirectoryRecord dot;
+    if (available < DirectoryRecord::MinLength || !read(offset, first, available, &ignored) ||
+        !dot.parse(QByteArrayView(first, available), &ignored) || !dot.isDotOrDotDot() ||
+        dot.identifier[0] != '\0' || dot.block != block || !dot.isDirectory())
+        return failWith(error, QStringLiteral("the link to a moved folder leads to block %1, "
+                                              "which holds no folder")
+                                   .arg(block));
     *directory = {block, dot.size};
-    return {};
+    return true;
 }
 
 bool IsoImageReader::isRelocationFolder(const Listing& rootListing, const Entry& entry)
@@ -606,192 +477,184 @@ IsoImageReader::Listing IsoImageReader::list(Directory directory, Tree tree, Lay
                                              Visits* visits)
 {
     Listing listing;
-    const auto failed = [&listing](const QString& error) {
+    QString error = checkFolder(directory, visits);
+    if (error.isEmpty())
+        error = readListing(directory, tree, layout, listing);
+    if (!error.isEmpty()) {
         listing.entries.clear();
         listing.error = error;
-        return std::move(listing);
-    };
+    }
+    return listing;
+}
+
+QString IsoImageReader::checkFolder(Directory directory, Visits* visits) const
+{
     if (m_volume.blockSize == 0)
-        return failed(QStringLiteral("the image is not open"));
-    const qint64 start = offsetOf(directory.block);
+        return QStringLiteral("the image is not open");
     if (directory.size > MaxDirectorySize)
-        return failed(QStringLiteral("the folder at block %1 claims %2 bytes of records")
-                          .arg(directory.block)
-                          .arg(directory.size));
-    if (start > m_volume.fileSize || directory.size > m_volume.fileSize - start)
-        return failed(
-            QStringLiteral("the folder at block %1 lies outside the image").arg(directory.block));
+        return QStringLiteral("the folder at block %1 claims %2 bytes of records")
+            .arg(directory.block)
+            .arg(directory.size);
+    if (!insideFile(offsetOf(directory.block), directory.size, m_volume.fileSize))
+        return QStringLiteral("the folder at block %1 lies outside the image").arg(directory.block);
     // Every folder has one place in a tree: a second visit means the links go round.
     if (visits && !visits->mark(directory.block))
-        return failed(QStringLiteral("the folder at block %1 is reached twice: the folders form "
-                                     "a loop")
-                          .arg(directory.block));
-    QString error;
-    const bool rockRidge = tree == Tree::Primary && m_volume.hasRockRidge;
-    const bool resolved = layout == Layout::Resolved;
-    RockRidgeFields fields;
-    qsizetype openMultiExtent = -1; // the entry whose extents continue in the next record
-    QByteArray multiExtentIdentifier;
+        return QStringLiteral("the folder at block %1 is reached twice: the folders form a loop")
+            .arg(directory.block);
+    return {};
+}
+
+QString IsoImageReader::readListing(Directory directory, Tree tree, Layout layout, Listing& listing)
+{
+    ListingState state(listing, tree, tree == Tree::Primary && m_volume.hasRockRidge,
+                       layout == Layout::Resolved);
     // Sized once from a count of the records, the listing holds no slack of growth.
-    qsizetype records = 0;
     qsizetype identifierBytes = 0;
-    countRecords(directory, &records, &identifierBytes);
-    listing.entries.reserve(size_t(records));
+    listing.entries.reserve(size_t(countRecords(directory, &identifierBytes)));
     listing.m_names.reserve(identifierBytes);
-    for (qint64 chunkStart = 0; chunkStart < directory.size;) {
-        const qint64 base = start + chunkStart;
-        const qint64 chunkEnd = pieceEnd(directory, chunkStart);
-        const QByteArrayView data = directoryPiece(base, chunkEnd - chunkStart, &error);
-        if (!error.isEmpty())
-            return failed(error);
-        chunkStart = chunkEnd;
-        for (qsizetype pos = 0; pos < data.size();) {
-            const qint64 sectorEnd = std::min<qint64>(
-                data.size(), (base + pos) / SectorSize * SectorSize + SectorSize - base);
-            if (data[pos] == '\0') {
-                pos = sectorEnd; // the rest of the sector is unused
-                continue;
-            }
-            Record record;
-            error = parseRecord(data.sliced(pos, sectorEnd - pos), &record);
-            if (!error.isEmpty())
-                return failed(QStringLiteral("in the folder at block %1, at byte %2: %3")
-                                  .arg(directory.block)
-                                  .arg(base - start + pos)
-                                  .arg(error));
-            pos += bytes(data)[pos];
-            if (record.isDotOrDotDot())
-                continue;
-            const bool isDirectory = record.flags & DirectoryFlag;
-            const bool multiExtent = record.flags & MultiExtentFlag;
 
-            // The parts of a file in several extents follow each other under the same name.
-            if (openMultiExtent >= 0) {
-                if (record.identifier != multiExtentIdentifier || isDirectory)
-                    return failed(QStringLiteral("in the folder at block %1: a file in several "
-                                                 "extents is cut short")
-                                      .arg(directory.block));
-                Entry& entry = listing.entries[size_t(openMultiExtent)];
-                listing.m_extents.push_back({record.block, record.size});
-                ++entry.extraCount;
-                if (!multiExtent)
-                    openMultiExtent = -1;
-                continue;
-            }
-            if (multiExtent && isDirectory)
-                return failed(QStringLiteral("in the folder at block %1: a folder is marked as "
-                                             "continuing in another extent")
-                                  .arg(directory.block));
+    const QString error =
+        forEachRecord(directory, [&](const DirectoryRecord& record, QString* reason) {
+            return record.isDotOrDotDot() || addRecord(state, record, reason);
+        });
+    if (!error.isEmpty())
+        return error;
+    if (state.openMultiExtent >= 0)
+        return inFolder(directory, QStringLiteral("a file in several extents is cut short"));
+    if (const QString outside = checkExtents(listing); !outside.isEmpty())
+        return inFolder(directory, outside);
 
-            Entry entry;
-            entry.block = record.block;
-            entry.size = record.size;
-            entry.kind = isDirectory ? EntryKind::Folder : EntryKind::RegularFile;
-            if (isDirectory)
-                entry.flags |= Entry::DirectoryRecord;
-            // Rock Ridge gives the real name, mode and link target; without it the plain
-            // identifier is all there is.
-            QByteArrayView name = record.identifier;
-            if (rockRidge) {
-                fields.reset();
-                const QByteArrayView systemUse = m_suspSkip < record.systemUse.size()
-                                                     ? record.systemUse.sliced(m_suspSkip)
-                                                     : QByteArrayView();
-                error = readSystemUse(systemUse, fields);
-                if (!error.isEmpty())
-                    return failed(QStringLiteral("in the folder at block %1: %2")
-                                      .arg(directory.block)
-                                      .arg(error));
-                if (fields.relocated) {
-                    if (resolved)
-                        continue; // listed at its real place, through its link
-                    entry.flags |= Entry::Relocated;
-                }
-                if (fields.hasMode)
-                    entry.kind = kindOfMode(fields.mode);
-                // A folder moved away for depth is recorded here as a file linking to it.
-                if (fields.hasChildLink && resolved) {
-                    Directory moved;
-                    error = relocatedDirectory(fields.childBlock, &moved);
-                    if (!error.isEmpty())
-                        return failed(error);
-                    entry.kind = EntryKind::Folder;
-                    entry.flags |= Entry::DirectoryRecord;
-                    entry.block = moved.block;
-                    entry.size = moved.size;
-                } else if (resolved && (entry.kind == EntryKind::Folder) != isDirectory) {
-                    return failed(QStringLiteral("in the folder at block %1: a record's mode and "
-                                                 "flags disagree on whether it is a folder")
-                                      .arg(directory.block));
-                }
-                name = fields.hasName ? QByteArrayView(fields.name) : plainName(record.identifier);
-            } else if (tree == Tree::Primary) {
-                name = plainName(record.identifier);
-            } else if (name.size() % 2 != 0) {
-                return failed(QStringLiteral("in the folder at block %1: a Joliet name has an odd "
-                                             "length")
-                                  .arg(directory.block));
-            }
-            if (name.isEmpty() || name == "." || name == "..")
-                return failed(QStringLiteral("in the folder at block %1: a record has no usable "
-                                             "name")
-                                  .arg(directory.block));
-
-            // File data must lie inside the image, wherever a reader would look for it.
-            if (!isDirectory && entry.kind != EntryKind::Folder && record.size > 0) {
-                const qint64 dataStart = offsetOf(record.block);
-                if (dataStart > m_volume.fileSize || record.size > m_volume.fileSize - dataStart)
-                    return failed(
-                        QStringLiteral("in the folder at block %1: the data of \"%2\" lies "
-                                       "outside the image")
-                            .arg(directory.block)
-                            .arg(QString::fromUtf8(name)));
-            }
-
-            // Names and targets share one buffer, which the offsets of 32 bits must reach.
-            if (listing.m_names.size() + name.size() + fields.target.size() > MaxListingNameBytes)
-                return failed(QStringLiteral("in the folder at block %1: the names take more "
-                                             "than %2 bytes")
-                                  .arg(directory.block)
-                                  .arg(MaxListingNameBytes));
-            entry.nameOffset = quint32(listing.m_names.size());
-            entry.nameLength = quint16(name.size());
-            listing.m_names.append(name);
-            if (entry.kind == EntryKind::Symlink) {
-                entry.extra = quint32(listing.m_names.size());
-                entry.extraCount = quint32(fields.target.size());
-                listing.m_names.append(fields.target);
-            } else if (multiExtent) {
-                entry.extra = quint32(listing.m_extents.size());
-                entry.extraCount = 1;
-                listing.m_extents.push_back({entry.block, entry.size});
-                openMultiExtent = qsizetype(listing.entries.size());
-                multiExtentIdentifier = record.identifier.toByteArray();
-            }
-            listing.entries.push_back(entry);
-        }
-    }
-    if (openMultiExtent >= 0)
-        return failed(QStringLiteral("in the folder at block %1: a file in several extents is "
-                                     "cut short")
-                          .arg(directory.block));
-    // Later parts of a file were not checked as they came.
-    for (size_t i = 0; i < listing.m_extents.size(); ++i) {
-        const Extent& extent = listing.m_extents[i];
-        const qint64 dataStart = offsetOf(extent.block);
-        if (extent.size > 0 &&
-            (dataStart > m_volume.fileSize || extent.size > m_volume.fileSize - dataStart))
-            return failed(QStringLiteral("in the folder at block %1: a file's extent lies "
-                                         "outside the image")
-                              .arg(directory.block));
-    }
-
-    if (rockRidge && resolved && directory == m_volume.primaryRoot) {
+    if (state.rockRidge && state.resolved && directory == m_volume.primaryRoot) {
         // The builder's folder of moved folders is not part of the tree.
         std::erase_if(listing.entries,
                       [&](const Entry& entry) { return isRelocationFolder(listing, entry); });
     }
-    return listing;
+    return {};
+}
+
+bool IsoImageReader::addRecord(ListingState& state, const DirectoryRecord& record, QString* error)
+{
+    // The parts of a file in several extents follow each other under the same name.
+    if (state.openMultiExtent >= 0)
+        return addExtent(state, record, error);
+    if (record.isMultiExtent() && record.isDirectory())
+        return failWith(error,
+                        QStringLiteral("a folder is marked as continuing in another extent"));
+
+    Entry entry;
+    entry.block = record.block;
+    entry.size = record.size;
+    entry.kind = record.isDirectory() ? EntryKind::Folder : EntryKind::RegularFile;
+    if (record.isDirectory())
+        entry.flags |= Entry::DirectoryRecord;
+    // Rock Ridge gives the real name, mode and link target; without it the plain identifier is
+    // all there is.
+    QByteArrayView name = record.identifier;
+    if (state.rockRidge) {
+        if (!readRockRidge(state, record, entry, error))
+            return false;
+        if (state.resolved && (entry.flags & Entry::Relocated))
+            return true; // listed at its real place, through its link
+        name = state.fields.hasName() ? QByteArrayView(state.fields.name())
+                                      : plainName(record.identifier);
+    } else if (state.tree == Tree::Primary) {
+        name = plainName(record.identifier);
+    } else if (name.size() % 2 != 0) {
+        return failWith(error, QStringLiteral("a Joliet name has an odd length"));
+    }
+    if (name.isEmpty() || name == "." || name == "..")
+        return failWith(error, QStringLiteral("a record has no usable name"));
+
+    // File data must lie inside the image, wherever a reader would look for it.
+    if (!record.isDirectory() && entry.kind != EntryKind::Folder && record.size > 0 &&
+        !insideFile(offsetOf(record.block), record.size, m_volume.fileSize))
+        return failWith(error, QStringLiteral("the data of \"%1\" lies outside the image")
+                                   .arg(QString::fromUtf8(name)));
+    return storeEntry(state, entry, name, record, error);
+}
+
+bool IsoImageReader::addExtent(ListingState& state, const DirectoryRecord& record, QString* error)
+{
+    if (record.identifier != state.multiExtentIdentifier || record.isDirectory())
+        return failWith(error, QStringLiteral("a file in several extents is cut short"));
+    Entry& entry = state.listing.entries[size_t(state.openMultiExtent)];
+    state.listing.m_extents.push_back({record.block, record.size});
+    ++entry.extraCount;
+    if (!record.isMultiExtent())
+        state.openMultiExtent = -1;
+    return true;
+}
+
+bool IsoImageReader::readRockRidge(ListingState& state, const DirectoryRecord& record, Entry& entry,
+                                   QString* error)
+{
+    RockRidgeFields& fields = state.fields;
+    fields.reset();
+    const QByteArrayView systemUse = m_suspSkip < record.systemUse.size()
+                                         ? record.systemUse.sliced(m_suspSkip)
+                                         : QByteArrayView();
+    if (!readSystemUse(systemUse, fields, error))
+        return false;
+    if (fields.isRelocated()) {
+        entry.flags |= Entry::Relocated;
+        if (state.resolved)
+            return true; // the caller leaves it out
+    }
+    if (fields.hasMode())
+        entry.kind = kindOfMode(fields.mode());
+    // A folder moved away for depth is recorded here as a file linking to it.
+    if (fields.hasChildLink() && state.resolved) {
+        Directory moved;
+        if (!relocatedDirectory(fields.childBlock(), &moved, error))
+            return false;
+        entry.kind = EntryKind::Folder;
+        entry.flags |= Entry::DirectoryRecord;
+        entry.block = moved.block;
+        entry.size = moved.size;
+    } else if (state.resolved && (entry.kind == EntryKind::Folder) != record.isDirectory()) {
+        return failWith(error, QStringLiteral("a record's mode and flags disagree on whether it "
+                                              "is a folder"));
+    }
+    return true;
+}
+
+bool IsoImageReader::storeEntry(ListingState& state, Entry& entry, QByteArrayView name,
+                                const DirectoryRecord& record, QString* error)
+{
+    Listing& listing = state.listing;
+    const QByteArrayView target = entry.kind == EntryKind::Symlink
+                                      ? QByteArrayView(state.fields.linkTarget())
+                                      : QByteArrayView();
+    // Names and targets share one buffer, which the offsets of 32 bits must reach.
+    if (listing.m_names.size() + name.size() + target.size() > MaxListingNameBytes)
+        return failWith(
+            error, QStringLiteral("the names take more than %1 bytes").arg(MaxListingNameBytes));
+    entry.nameOffset = quint32(listing.m_names.size());
+    entry.nameLength = quint16(name.size());
+    listing.m_names.append(name);
+    if (entry.kind == EntryKind::Symlink) {
+        entry.extra = quint32(listing.m_names.size());
+        entry.extraCount = quint32(target.size());
+        listing.m_names.append(target);
+    } else if (record.isMultiExtent()) {
+        entry.extra = quint32(listing.m_extents.size());
+        entry.extraCount = 1;
+        listing.m_extents.push_back({entry.block, entry.size});
+        state.openMultiExtent = qsizetype(listing.entries.size());
+        state.multiExtentIdentifier = record.identifier.toByteArray();
+    }
+    listing.entries.push_back(entry);
+    return true;
+}
+
+QString IsoImageReader::checkExtents(const Listing& listing) const
+{
+    // Later parts of a file were not checked as they came.
+    for (const Extent& extent : listing.m_extents) {
+        if (extent.size > 0 && !insideFile(offsetOf(extent.block), extent.size, m_volume.fileSize))
+            return QStringLiteral("a file's extent lies outside the image");
+    }
+    return {};
 }
 
 QString IsoImageReader::walk(
@@ -830,9 +693,8 @@ QString IsoImageReader::walk(
 QString IsoImageReader::jolietName(QByteArrayView recorded)
 {
     QString name(recorded.size() / 2, Qt::Uninitialized);
-    const uchar* p = bytes(recorded);
     for (qsizetype i = 0; i < name.size(); ++i)
-        name[i] = QChar(char16_t(p[2 * i] << 8 | p[2 * i + 1]));
+        name[i] = QChar(char16_t(quint8(recorded[2 * i]) << 8 | quint8(recorded[2 * i + 1])));
     return name;
 }
 

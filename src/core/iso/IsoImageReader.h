@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+struct DirectoryRecord;
+class RockRidgeFields;
+
 // Reads the folder trees of an ISO 9660 image: the primary tree with its Rock Ridge records
 // (raw names, kinds, link targets, deep folders moved away by the builder) and the Joliet tree.
 //
@@ -153,16 +156,32 @@ public:
     static QByteArray jolietBytes(const QString& name);
 
 private:
-    struct RockRidgeFields;
+    struct ListingState;
 
     bool readVolumeDescriptors();
-    QString readSystemUse(QByteArrayView area, RockRidgeFields& fields);
-    QString relocatedDirectory(quint32 block, Directory* directory);
+    void findRockRidge();
+
+    // Listing a folder. The steps taken for each record return false and say why in error, so
+    // that nothing is built on the way when all is well.
+    QString checkFolder(Directory directory, Visits* visits) const;
+    QString readListing(Directory directory, Tree tree, Layout layout, Listing& listing);
+    bool addRecord(ListingState& state, const DirectoryRecord& record, QString* error);
+    bool addExtent(ListingState& state, const DirectoryRecord& record, QString* error);
+    bool readRockRidge(ListingState& state, const DirectoryRecord& record, Entry& entry,
+                       QString* error);
+    bool storeEntry(ListingState& state, Entry& entry, QByteArrayView name,
+                    const DirectoryRecord& record, QString* error);
+    bool readSystemUse(QByteArrayView area, RockRidgeFields& fields, QString* error);
+    bool relocatedDirectory(quint32 block, Directory* directory, QString* error);
+    QString checkExtents(const Listing& listing) const;
     bool isRelocationFolder(const Listing& rootListing, const Entry& entry);
-    const uchar* continuationArea(qint64 offset, qint64 length, QString* error);
+
+    // Reading the records, in pieces of bounded size.
+    template <typename Visit> QString forEachRecord(Directory directory, Visit visit);
+    qsizetype countRecords(Directory directory, qsizetype* identifierBytes);
+    bool continuationArea(qint64 offset, qint64 length, QByteArrayView* area, QString* error);
     qint64 pieceEnd(Directory directory, qint64 pieceStart) const;
     QByteArrayView directoryPiece(qint64 offset, qint64 length, QString* error);
-    void countRecords(Directory directory, qsizetype* records, qsizetype* identifierBytes);
 
     int m_fd = -1;
     std::function<qint64(qint64 end)> m_waitForData;

@@ -1,6 +1,7 @@
 #include "ImageVerifier.h"
 #include "IsoFixture.h"
 #include "IsoImageReader.h"
+#include "LinkTarget.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -10,10 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
 #include <tuple>
+#include <unistd.h>
 
 using IsoFixture::ExpectedEntry;
 using IsoFixture::NameSet;
@@ -109,8 +112,9 @@ QStringList expectedTree(const QList<ExpectedEntry>& entries)
     QStringList lines;
     for (const ExpectedEntry& entry : entries) {
         QByteArray target = entry.target;
-        if (target.size() > 1 && target.endsWith('/'))
-            target.chop(1); // the builder drops a target's final '/'
+        // The builder drops a final '/' after a name; "a//" and "/" stay whole.
+        if (target.size() > 1 && target.endsWith('/') && !target.chopped(1).endsWith('/'))
+            target.chop(1);
         lines.append(QStringLiteral("%1|%2|%3|%4")
                          .arg(QString::fromLatin1(entry.path),
                               QString(QLatin1Char(kindLetter(entry.kind))),
@@ -147,12 +151,81 @@ bool readEverything(const QString& imagePath, const QString& folder)
     return verifyImage(imagePath, folder, options).ok && clean;
 }
 
+// With TAVRENIX_FUZZ_CORPUS set to a folder, the images the tests make and damage are kept
+// there as inputs of the fuzz target (tests/fuzz): from the first volume descriptor on, the
+// builder's padding of zeros cut.
+void keepForFuzzing(const QString& name, const QByteArray& image)
+{
+    const QString corpus = qEnvironmentVariable("TAVRENIX_FUZZ_CORPUS");
+    if (corpus.isEmpty())
+        return;
+    QByteArray input = image.mid(16 * SectorSize);
+    const qsizetype used = input.size() - qsizetype(std::find_if(input.crbegin(), input.crend(),
+                                                                 [](char c) { return c != '\0'; }) -
+                                                    input.crbegin());
+    input.truncate((used + SectorSize - 1) / SectorSize * SectorSize);
+    // The reader skips the text of the extensions' reference entry (ER): the kept inputs carry
+    // dashes in place of the builder's words on where that text comes from.
+    if (const qsizetype id = input.indexOf("RRIP_1991A"); id >= 8 && input.at(id - 8) == 'E') {
+        const qsizetype source = id + 10 + uchar(input.at(id - 3));
+        const qsizetype sourceLength = uchar(input.at(id - 2));
+        if (source + sourceLength <= input.size())
+            input.replace(source, sourceLength, QByteArray(sourceLength, '-'));
+    }
+    QString fileName = name.toLower();
+    for (QChar& c : fileName)
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('-');
+    TestSupport::writeFile(corpus + QLatin1Char('/') + fileName, input);
+}
+
 struct Fixture
 {
     QString folder;
     QString image;
     QList<ExpectedEntry> entries;
 };
+
+// A link the test makes, what Linux reads from the image genisoimage makes of it, and what
+// isoinfo -R prints where it reads otherwise.
+struct LinkCase
+{
+    const char* row;
+    QByteArray name;
+    QByteArray onDisk;
+    QByteArray read;
+    QByteArray isoinfoRead;
+};
+
+QList<LinkCase> linkCases()
+{
+    const QByteArray parts = QByteArrayList(30, "abcdefghi").join('/');
+    return {
+        {"double slash", "double", "d//f", "d//f", "d//f"},
+        {"absolute", "absolute", "/abs", "/abs", "/abs"},
+        {"parent", "parent", "../x", "../x", "../x"},
+        {"current", "current", "./y", "./y", "./y"},
+        {"current inside", "inside", "a/./b", "a/./b", "a/./b"},
+        {"parent and current last", "last", "a/../.", "a/../.", "a/../."},
+        {"dots as a name", "dots", "...", "...", "..."},
+        {"current alone", "dot", ".", ".", "."},
+        {"root alone", "root", "/", "/", ""},
+        {"two roots", "roots", "//", "//", "/"},
+        {"three leading slashes", "leading", "///x", "///x", "///x"},
+        {"final slash dropped", "paris", "Paris/", "Paris", "Paris"},
+        {"final double slash kept", "kept", "a//", "a//", "a/"},
+        {"inner double slash", "inner", "/a//b/", "/a//b", "/a//b"},
+        // Over 255 bytes, a part continues in the next entry, in a continuation area.
+        {"300 bytes in one part", "onepart", QByteArray(300, 'X'), QByteArray(300, 'X'),
+         QByteArray(300, 'X')},
+        {"part continued across entries", "across",
+         QByteArray(150, 'Y') + '/' + QByteArray(150, 'Z'),
+         QByteArray(150, 'Y') + '/' + QByteArray(150, 'Z'),
+         QByteArray(150, 'Y') + '/' + QByteArray(150, 'Z')},
+        // An entry ends after a whole part: the separator comes from the entry's flag.
+        {"299 bytes in 30 parts", "parts", parts, parts, parts},
+    };
+}
 
 } // namespace
 
@@ -168,6 +241,10 @@ private slots:
     void listingMatchesIsoinfo();
     void resolvedTrees_data();
     void resolvedTrees();
+    void linkTargets_data();
+    void linkTargets();
+    void linksVerify();
+    void brokenLinkRecord();
     void fileInSeveralExtents();
     void damagedImages_data();
     void damagedImages();
@@ -179,6 +256,8 @@ private:
 
     QTemporaryDir m_dir;
     QMap<QString, Fixture> m_fixtures;
+    Reader::Listing m_links;
+    QMap<QByteArray, QByteArray> m_isoinfoTargets;
 };
 
 void TestIsoImageReader::initTestCase()
@@ -194,6 +273,40 @@ void TestIsoImageReader::initTestCase()
         fixture.entries = IsoFixture::makeAwkwardFolder(QFile::encodeName(fixture.folder), names);
         QVERIFY(IsoFixture::buildImage(fixture.folder, fixture.image, charset));
         m_fixtures.insert(name, fixture);
+    }
+
+    // Without its large file, the awkward folder makes an image small enough to damage many
+    // times and to keep as a fuzzing input.
+    Fixture small;
+    small.folder = path(QStringLiteral("small"));
+    small.image = path(QStringLiteral("small.iso"));
+    QVERIFY(QDir().mkpath(small.folder));
+    small.entries = IsoFixture::makeAwkwardFolder(QFile::encodeName(small.folder));
+    QVERIFY(QFile::remove(small.folder + QStringLiteral("/chunks.bin")));
+    small.entries.removeIf([](const ExpectedEntry& entry) { return entry.path == "chunks.bin"; });
+    QVERIFY(IsoFixture::buildImage(small.folder, small.image));
+    keepForFuzzing(QStringLiteral("seed awkward"), TestSupport::readFile(small.image));
+    m_fixtures.insert(QStringLiteral("small"), small);
+
+    // One image holds every link of the table.
+    const QString links = path(QStringLiteral("links"));
+    QVERIFY(QDir().mkpath(links + QStringLiteral("/d")));
+    TestSupport::writeFile(links + QStringLiteral("/d/f"), "x\n");
+    for (const LinkCase& link : linkCases())
+        QVERIFY(::symlink(link.onDisk.constData(), QFile::encodeName(links + '/' + link.name)) ==
+                0);
+    const QString image = path(QStringLiteral("links.iso"));
+    QVERIFY(IsoFixture::buildImage(links, image));
+    keepForFuzzing(QStringLiteral("seed links"), TestSupport::readFile(image));
+    Reader reader;
+    QVERIFY2(reader.open(image), qPrintable(reader.error()));
+    m_links = reader.list(reader.root(Reader::Tree::Primary), Reader::Tree::Primary);
+    QVERIFY2(m_links.ok(), qPrintable(m_links.error));
+    m_links.sortByName();
+    for (const QString& line : IsoFixture::isoinfoListing(image, false)) {
+        const QStringList fields = line.split(QLatin1Char('|'));
+        if (fields.at(2) == QStringLiteral("l"))
+            m_isoinfoTargets.insert(fields.at(1).toLatin1(), fields.value(5).toLatin1());
     }
 }
 
@@ -295,6 +408,66 @@ void TestIsoImageReader::resolvedTrees()
     QCOMPARE(listed, expected);
 }
 
+void TestIsoImageReader::linkTargets_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<QByteArray>("isoinfoRead");
+    for (const LinkCase& link : linkCases())
+        QTest::newRow(link.row) << link.name << link.onDisk << link.read << link.isoinfoRead;
+}
+
+// Link targets read back byte for byte as a mounted image shows them, whatever parts, roots,
+// dots and continuations genisoimage wrote; isoinfo agrees but where it drops a root.
+void TestIsoImageReader::linkTargets()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QByteArray, read);
+    QFETCH(QByteArray, isoinfoRead);
+    const Reader::Entry* entry = m_links.find(name);
+    QVERIFY(entry);
+    QCOMPARE(entry->kind, EntryKind::Symlink);
+    QCOMPARE(m_links.linkTarget(*entry).toByteArray(), read);
+    QCOMPARE(m_isoinfoTargets.value(name), isoinfoRead);
+    // The only change the builder makes is the dropped final '/', and it is told apart.
+    QCOMPARE(read != onDisk, isTrailingSlashDrop(onDisk, read));
+}
+
+// The same links verified against their folder: no difference is reported.
+void TestIsoImageReader::linksVerify()
+{
+    const ImageVerifier::Report report =
+        verifyImage(path(QStringLiteral("links.iso")), path(QStringLiteral("links")));
+    QVERIFY2(report.ok, qPrintable(report.differences.join(QLatin1Char('\n'))));
+}
+
+// genisoimage writes a link target of 356 bytes with a part that runs past its entry: the
+// reader says so, and verification fails. Should the builder be fixed, the target must read
+// back whole.
+void TestIsoImageReader::brokenLinkRecord()
+{
+    const QString folder = path(QStringLiteral("broken"));
+    const QString image = path(QStringLiteral("broken.iso"));
+    const QByteArray target(356, 'q');
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::symlink(target.constData(), QFile::encodeName(folder + QStringLiteral("/l"))) == 0);
+    QVERIFY(IsoFixture::buildImage(folder, image));
+    keepForFuzzing(QStringLiteral("seed broken link"), TestSupport::readFile(image));
+    Reader reader;
+    QVERIFY2(reader.open(image), qPrintable(reader.error()));
+    const Reader::Listing listing =
+        reader.list(reader.root(Reader::Tree::Primary), Reader::Tree::Primary);
+    if (listing.ok()) {
+        QCOMPARE(listing.entries.size(), size_t(1));
+        QCOMPARE(listing.linkTarget(listing.entries.front()).toByteArray(), target);
+        return;
+    }
+    QVERIFY2(listing.error.contains(QStringLiteral("runs past its")), qPrintable(listing.error));
+    QVERIFY(!verifyImage(image, folder).ok);
+}
+
 // genisoimage never splits a file, so a real image is edited into one whose two adjacent
 // records are the parts of one file: the reader joins them, and refuses a chain cut short.
 void TestIsoImageReader::fileInSeveralExtents()
@@ -315,6 +488,7 @@ void TestIsoImageReader::fileInSeveralExtents()
     image[a + 25] = char(image[a + 25] | 0x80);
     image.replace(b + 33, 7, "AAAA.;1");
     TestSupport::writeFile(imagePath, image);
+    keepForFuzzing(QStringLiteral("seed several extents"), image);
 
     Reader reader;
     QVERIFY2(reader.open(imagePath), qPrintable(reader.error()));
@@ -347,7 +521,7 @@ void TestIsoImageReader::fileInSeveralExtents()
 
 void TestIsoImageReader::damagedImages_data()
 {
-    // Each edit changes a copy of the UTF-8 fixture's image.
+    // Each edit changes a copy of the small fixture's image.
     using Edit = std::function<void(QByteArray&)>;
     QTest::addColumn<Edit>("edit");
     QTest::addColumn<QString>("error");
@@ -369,8 +543,10 @@ void TestIsoImageReader::damagedImages_data()
     }) << QStringLiteral("not an ISO 9660 image");
     QTest::newRow("empty file") << Edit([](QByteArray& image) { image.clear(); })
                                 << QStringLiteral("not an ISO 9660 image");
-    QTest::newRow("truncated") << Edit([](QByteArray& image) { image.truncate(image.size() / 2); })
-                               << QStringLiteral("outside the image");
+    QTest::newRow("truncated") << Edit([=](QByteArray& image) {
+        // Inside a file's data: what follows the last file is only padding.
+        image.truncate(IsoFixture::le32(image, record(image, "BLOCK.BIN;1") + 2) * SectorSize + 1);
+    }) << QStringLiteral("outside the image");
     QTest::newRow("folder loop") << Edit([=](QByteArray& image) {
         IsoFixture::putBothEndian32(image, record(image, "SUB") + 2, IsoFixture::rootBlock(image));
     }) << QStringLiteral("reached twice");
@@ -417,6 +593,46 @@ void TestIsoImageReader::damagedImages_data()
             IsoFixture::le32(image, ce + 4) * SectorSize + IsoFixture::le32(image, ce + 12);
         image.replace(area, 32, image.mid(ce, 28) + QByteArray("ST\x04\x01", 4));
     }) << QStringLiteral("continues more than");
+    // The longest name goes on in a continuation area; its CE entry is moved past the end, its
+    // numbers consistent in both byte orders, so that only the bounds check can refuse it.
+    const auto continuation = [=](const QByteArray& image) {
+        return entryOf(image, record(image, QByteArray(30, 'N') + ".;1"), "CE");
+    };
+    const auto blocks = [](const QByteArray& image) {
+        return quint32(image.size() / SectorSize);
+    };
+    QTest::newRow("continuation block past the end") << Edit([=](QByteArray& image) {
+        IsoFixture::putBothEndian32(image, continuation(image) + 4, blocks(image) + 1);
+    }) << QStringLiteral("continuation area: it lies outside the image");
+    QTest::newRow("continuation block far past the end") << Edit([=](QByteArray& image) {
+        IsoFixture::putBothEndian32(image, continuation(image) + 4, 0xFFFFFFFFu);
+    }) << QStringLiteral("continuation area: it lies outside the image");
+    QTest::newRow("continuation offset past the end") << Edit([=](QByteArray& image) {
+        IsoFixture::putBothEndian32(image, continuation(image) + 12, quint32(image.size()));
+    }) << QStringLiteral("continuation area: it lies outside the image");
+    QTest::newRow("continuation length past the end") << Edit([=](QByteArray& image) {
+        const qint64 ce = continuation(image);
+        IsoFixture::putBothEndian32(image, ce + 4, blocks(image) - 1);
+        IsoFixture::putBothEndian32(image, ce + 12, SectorSize - 16);
+        IsoFixture::putBothEndian32(image, ce + 20, 1024);
+    }) << QStringLiteral("continuation area: it lies outside the image");
+    // One half alone past the end: the halves disagree, whichever the reader would believe.
+    QTest::newRow("continuation block's little-endian half past the end")
+        << Edit([=](QByteArray& image) {
+               const qint64 ce = continuation(image);
+               const QByteArray bigEndian = image.mid(ce + 8, 4);
+               IsoFixture::putBothEndian32(image, ce + 4, blocks(image) + 1);
+               image.replace(ce + 8, 4, bigEndian);
+           })
+        << QStringLiteral("continuation entry disagrees with itself");
+    QTest::newRow("continuation block's big-endian half past the end")
+        << Edit([=](QByteArray& image) {
+               const qint64 ce = continuation(image);
+               const QByteArray littleEndian = image.mid(ce + 4, 4);
+               IsoFixture::putBothEndian32(image, ce + 4, blocks(image) + 1);
+               image.replace(ce + 4, 4, littleEndian);
+           })
+        << QStringLiteral("continuation entry disagrees with itself");
     QTest::newRow("Joliet name of odd length") << Edit([](QByteArray& image) {
         const quint32 root = IsoFixture::rootBlock(image, true);
         const qint64 at =
@@ -431,10 +647,12 @@ void TestIsoImageReader::damagedImages()
     using Edit = std::function<void(QByteArray&)>;
     QFETCH(Edit, edit);
     QFETCH(QString, error);
-    QByteArray image = TestSupport::readFile(m_fixtures[QStringLiteral("utf-8")].image);
+    const Fixture& small = m_fixtures[QStringLiteral("small")];
+    QByteArray image = TestSupport::readFile(small.image);
     edit(image);
     const QString imagePath = path(QStringLiteral("damaged.iso"));
     TestSupport::writeFile(imagePath, image);
+    keepForFuzzing(QStringLiteral("damaged ") + QString::fromUtf8(QTest::currentDataTag()), image);
 
     Reader reader;
     QString found;
@@ -447,7 +665,7 @@ void TestIsoImageReader::damagedImages()
         }
     }
     QVERIFY2(found.contains(error), qPrintable(found));
-    QVERIFY(!readEverything(imagePath, m_fixtures[QStringLiteral("utf-8")].folder));
+    QVERIFY(!readEverything(imagePath, small.folder));
     QFile::remove(imagePath);
 }
 
@@ -457,13 +675,8 @@ void TestIsoImageReader::damagedImages()
 // TAVRENIX_FUZZ_SEED change the run; a crash leaves its input at TAVRENIX_FUZZ_KEEP if set.
 void TestIsoImageReader::mutatedImagesNeverCrash()
 {
-    // The awkward folder without its large file keeps each round's image small.
-    const QString folder = path(QStringLiteral("fuzz"));
-    const QString basePath = path(QStringLiteral("fuzz-base.iso"));
-    QVERIFY(QDir().mkpath(folder));
-    IsoFixture::makeAwkwardFolder(QFile::encodeName(folder));
-    QVERIFY(QFile::remove(folder + QStringLiteral("/chunks.bin")));
-    QVERIFY(IsoFixture::buildImage(folder, basePath));
+    const QString folder = m_fixtures[QStringLiteral("small")].folder;
+    const QString basePath = m_fixtures[QStringLiteral("small")].image;
     const QByteArray original = TestSupport::readFile(basePath);
 
     // Where the records lie: the descriptors and every folder and continuation block.
@@ -553,7 +766,6 @@ void TestIsoImageReader::mutatedImagesNeverCrash()
             ++failures;
     }
     QFile::remove(imagePath);
-    QFile::remove(basePath);
     if (!keep.isEmpty())
         QFile::remove(keep);
     qInfo("%d mutated images, %d found faulty", iterations, failures);

@@ -13,12 +13,13 @@
 //              (interleaved pairs, so that a neighbour's load falls on both) and the stall
 //
 // Goal: no stall over 50 ms. The loop alone, with no work beside it, shows the share of the
-// stalls that the machine itself causes. Each figure is printed with the load average at its start: the
-// machine may be shared, and others' load adds to the spinners'.
+// stalls that the machine itself causes. Each figure is printed with the load average at its start:
+// the machine may be shared, and others' load adds to the spinners'.
 //
 //   bench_busy_machine [--runs N] [--only scan|check|build|builder] [--idle-only|--busy-only]
 //                      [work-folder]
 
+#include "BuildRequest.h"
 #include "FolderScan.h"
 #include "PrebuildCheck.h"
 #include "RandomTree.h"
@@ -173,8 +174,8 @@ Run runScan(const QString& folder, qint64 expected)
         scan.start(folder);
     });
     if (expected >= 0 && total != expected)
-        qFatal("MISMATCH in %s: the scan counted %lld bytes, find and awk %lld",
-               qPrintable(folder), total, expected);
+        qFatal("MISMATCH in %s: the scan counted %lld bytes, find and awk %lld", qPrintable(folder),
+               total, expected);
     return run;
 }
 
@@ -193,9 +194,10 @@ Run runCheck(const QString& folder)
     bool stopped = true;
     const Run run = measure([&](QEventLoop& loop) {
         worker = std::thread([&] {
-            stopped = checkFolderBeforeBuild(folder, QStringLiteral("UTF-8"),
-                                             QStringLiteral("Bench"), QDir::tempPath())
-                          .stopped;
+            const RequestOrRefusal made =
+                makeBuildRequest({folder, QDir::tempPath() + QStringLiteral("/bench.iso"),
+                                  QStringLiteral("UTF-8"), QStringLiteral("Bench")});
+            stopped = checkFolderBeforeBuild(*made.request).stopped;
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
     });
@@ -410,8 +412,7 @@ int main(int argc, char* argv[])
         if (wanted(setup, "builder")) {
             const QString image = setup.work + QStringLiteral("/busy-machine.iso");
             for (const int niceness : {0, 10})
-                runBoth(setup, report,
-                        QStringLiteral("builder 200,000, nice %1").arg(niceness),
+                runBoth(setup, report, QStringLiteral("builder 200,000, nice %1").arg(niceness),
                         [&] { return runBuilder(smallFolder, image, niceness); });
         }
     }

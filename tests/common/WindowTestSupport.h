@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QString>
-#include <QTest>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>

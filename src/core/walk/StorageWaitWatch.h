@@ -30,7 +30,10 @@ public:
 
     private:
         // Only the worker writes: a load and a store cost less than a locked increment.
-        void bump() { m_calls.store(m_calls.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+        void bump()
+        {
+            m_calls.store(m_calls.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        }
 
         // Odd while inside a call. On a line of its own: each worker writes it twice a call.
         alignas(64) std::atomic<quint64> m_calls{0};

@@ -1,3 +1,4 @@
+#include "BuildRequest.h"
 #include "BuilderPayload.h"
 #include "DisplayName.h"
 #include "FolderCheck.h"
@@ -1135,8 +1136,9 @@ void TestFolderCheck::unreadableFolderCountsOnce()
     const auto restore = qScopeGuard([&] { ::chmod(path.constData(), 0755); });
 
     const FolderCheckReport report =
-        checkFolderBeforeBuild(QFile::decodeName(tree), QStringLiteral("UTF-8"),
-                               QStringLiteral("T"), work.path())
+        checkFolderBeforeBuild(*makeBuildRequest({QFile::decodeName(tree), work.path() + "/t.iso",
+                                                  QStringLiteral("UTF-8"), QStringLiteral("T")})
+                                    .request)
             .report;
     QCOMPARE(findings(report), QStringList{"unreadable: " + QString(locked) + "/"});
     QCOMPARE(report.unreadable.count, 1);
@@ -1174,8 +1176,9 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
     setModified(tree + "/past", at(1850));
 
     const FolderCheckReport report =
-        checkFolderBeforeBuild(QFile::decodeName(tree), QStringLiteral("UTF-8"),
-                               QStringLiteral("T"), work.path())
+        checkFolderBeforeBuild(*makeBuildRequest({QFile::decodeName(tree), work.path() + "/t.iso",
+                                                  QStringLiteral("UTF-8"), QStringLiteral("T")})
+                                    .request)
             .report;
     QVERIFY(!report.refused());
     QCOMPARE(report.movedFolders.items,

@@ -24,7 +24,8 @@ struct Priority
 
 char* toString(const Priority& priority)
 {
-    return QTest::toString(QStringLiteral("policy %1, nice %2").arg(priority.policy).arg(priority.nice));
+    return QTest::toString(
+        QStringLiteral("policy %1, nice %2").arg(priority.policy).arg(priority.nice));
 }
 
 } // namespace

@@ -14,10 +14,10 @@ namespace {
 // What the fake reader does for one worker in one round.
 enum class Seen
 {
-    Running,     // runnable or on a core: 'R' inside a call
-    Asleep,      // 'D' inside a call, as on a disk read
-    Interrupted, // 'S' inside a call, as a user-space file system's wait
-    BetweenCalls,     // 'S' outside any call: a lock, a visitor, the queue of work
+    Running,           // runnable or on a core: 'R' inside a call
+    Asleep,            // 'D' inside a call, as on a disk read
+    Interrupted,       // 'S' inside a call, as a user-space file system's wait
+    BetweenCalls,      // 'S' outside any call: a lock, a visitor, the queue of work
     CallEndsMeanwhile, // 'D', but the call ends while the state is read
     Unreadable,        // the state cannot be read
     NotStarted,        // no thread yet
@@ -73,8 +73,8 @@ void TestStorageWaitWatch::rounds_data()
     QTest::addColumn<QList<bool>>("waits"); // the watch's answer after each round
 
     using S = Seen;
-    QTest::newRow("asleep in a call twice") << QList<Round>{{S::Asleep}, {S::Asleep}}
-                                            << QList<bool>{false, true};
+    QTest::newRow("asleep in a call twice")
+        << QList<Round>{{S::Asleep}, {S::Asleep}} << QList<bool>{false, true};
     QTest::newRow("interruptible wait in a call twice")
         << QList<Round>{{S::Interrupted}, {S::Interrupted}} << QList<bool>{false, true};
     QTest::newRow("one of two workers, then the other")
@@ -83,22 +83,22 @@ void TestStorageWaitWatch::rounds_data()
     QTest::newRow("a running round in between")
         << QList<Round>{{S::Asleep}, {S::Running}, {S::Asleep}, {S::Running}}
         << QList<bool>{false, false, false, false};
-    QTest::newRow("busy machine: runnable in every call")
-        << QList<Round>{{S::Running, S::Running}, {S::Running, S::Running},
-                        {S::Running, S::Running}}
-        << QList<bool>{false, false, false};
+    QTest::newRow("busy machine: runnable in every call") << QList<Round>{{S::Running, S::Running},
+                                                                          {S::Running, S::Running},
+                                                                          {S::Running, S::Running}}
+                                                          << QList<bool>{false, false, false};
     QTest::newRow("asleep outside the calls")
         << QList<Round>{{S::BetweenCalls}, {S::BetweenCalls}, {S::BetweenCalls}}
         << QList<bool>{false, false, false};
     QTest::newRow("the call ends while looked at")
         << QList<Round>{{S::CallEndsMeanwhile}, {S::CallEndsMeanwhile}}
         << QList<bool>{false, false};
-    QTest::newRow("state unreadable") << QList<Round>{{S::Unreadable}, {S::Unreadable}}
-                                      << QList<bool>{false, false};
+    QTest::newRow("state unreadable")
+        << QList<Round>{{S::Unreadable}, {S::Unreadable}} << QList<bool>{false, false};
     QTest::newRow("not started") << QList<Round>{{S::NotStarted}, {S::NotStarted}}
                                  << QList<bool>{false, false};
-    QTest::newRow("stays waiting") << QList<Round>{{S::Asleep}, {S::Asleep}, {S::Asleep}}
-                                   << QList<bool>{false, true, true};
+    QTest::newRow("stays waiting")
+        << QList<Round>{{S::Asleep}, {S::Asleep}, {S::Asleep}} << QList<bool>{false, true, true};
 }
 
 void TestStorageWaitWatch::rounds()

@@ -517,7 +517,8 @@ void ImageBuildJob::finish(BuildOutcome::Result result)
     emit finished(m_outcome);
 }
 
-// One progress for the builder and the verification that follows it: how far both are.
+// The builder's progress while it writes (the verification follows right behind it), then the
+// verification's own for what is left.
 void ImageBuildJob::emitProgress()
 {
     BuildProgress progress;
@@ -526,7 +527,7 @@ void ImageBuildJob::emitProgress()
         progress.percent = std::max(m_verifiedPercent, 0);
     } else if (m_step == BuildStep::Building && m_builderPercent >= 0) {
         progress.busy = false;
-        progress.percent = std::min(m_builderPercent, std::max(m_verifiedPercent, 0));
+        progress.percent = m_builderPercent;
         progress.estimatedFinish = m_builderReport->estimatedFinish();
     }
     emit progressChanged(progress);

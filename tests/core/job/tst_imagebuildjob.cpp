@@ -255,7 +255,7 @@ void TestImageBuildJob::buildsARealImage()
     QCOMPARE(view.positions.last(), 0);
     const QList<int> during = view.positions.first(view.positions.size() - 1);
     const QList<QList<int>> phases = TestSupport::ascendingRuns(during);
-    QCOMPARE(phases.size(), 1);
+    QVERIFY(phases.size() <= 2); // the builder, then what is left of the verification
     QCOMPARE(phases.last().last(), 100);
     QVERIFY(during.first() > 0 && during.first() < 100);
     QCOMPARE(view.steps.first(2), QList<BuildStep>({BuildStep::Checking, BuildStep::Building}));

@@ -19,6 +19,7 @@
 // With neither --warm nor --cold, both are run. The generated folders are kept in DIR
 // (default: the temporary folder) for later runs.
 
+#include "BuildRequest.h"
 #include "BuilderArguments.h"
 #include "ImageVerifier.h"
 #include "JolietName.h"
@@ -156,8 +157,11 @@ public:
         m_builder = QStandardPaths::findExecutable(QStringLiteral("genisoimage"));
         if (m_builder.isEmpty())
             qFatal("genisoimage is not installed");
-        for (const QByteArray& argument :
-             builderArguments(QStringLiteral("UTF-8"), "BENCH", m_image, m_folder))
+        BuildRequest request;
+        request.folder = m_folder;
+        request.charset = Charset(QStringLiteral("UTF-8"));
+        request.label = "BENCH";
+        for (const QByteArray& argument : builderArguments(request, m_image))
             m_arguments.append(QFile::decodeName(argument));
     }
 

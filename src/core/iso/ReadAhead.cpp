@@ -8,8 +8,12 @@
 
 namespace {
 
-// How often an idle thread looks again at the reader's position.
-constexpr auto PositionInterval = std::chrono::milliseconds(5);
+using Clock = std::chrono::steady_clock;
+
+// How often the reader's position is looked at.
+constexpr auto PositionInterval = std::chrono::milliseconds(2);
+// How long an idle thread sleeps before it looks again.
+constexpr auto IdleInterval = std::chrono::milliseconds(5);
 // While files are missing from the cache, one in ProbeEvery is looked for first; after
 // CachedRun found in a row, only one in SampleEvery is considered at all.
 constexpr qsizetype ProbeEvery = 8;
@@ -53,7 +57,13 @@ bool ReadAhead::ended() const
 // The next file inside the window, or none now; called with the mutex held.
 ReadAhead::Task ReadAhead::nextTask()
 {
-    const qsizetype start = std::min(m_source.position(), m_source.count);
+    // The position may cost a system call: looked at once an interval, not once a file.
+    const Clock::time_point now = Clock::now();
+    if (now - m_positionTime >= PositionInterval) {
+        m_positionTime = now;
+        m_position = std::min(m_source.position(), m_source.count);
+    }
+    const qsizetype start = m_position;
     // Files the reader has passed are read already, or no longer worth it.
     m_next = std::max(m_next, start);
     if (start != m_windowStart) {
@@ -91,7 +101,7 @@ void ReadAhead::work()
     while (!ended()) {
         const Task task = nextTask();
         if (task.index < 0) {
-            m_wake.wait_for(lock, PositionInterval);
+            m_wake.wait_for(lock, IdleInterval);
             continue;
         }
         lock.unlock();

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -67,6 +68,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_done = false;
+    std::chrono::steady_clock::time_point m_positionTime;
+    qsizetype m_position = 0;
     qsizetype m_next = 0;         // the next file to consider
     qsizetype m_windowStart = -1; // where the window was last measured
     qsizetype m_windowEnd = 0;

@@ -71,7 +71,7 @@ ReadAhead::Task ReadAhead::nextTask()
         qint64 bytes = 0;
         qsizetype end = start;
         while (end < m_source.count && end - start < m_limits.files && bytes < m_limits.bytes)
-            bytes += m_source.size(end++);
+            bytes += std::min(m_source.size(end++), m_limits.fileHead);
         m_windowEnd = end;
     }
     while (m_next < m_windowEnd) {
@@ -109,7 +109,7 @@ void ReadAhead::work()
         const int fd = open(task.index);
         const bool cached = fd >= 0 && task.look == Look::ProbeThenHint && firstPageCached(fd);
         if (fd >= 0 && !cached) {
-            ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+            ::posix_fadvise(fd, 0, m_limits.fileHead, POSIX_FADV_WILLNEED);
             m_hinted.fetch_add(1, std::memory_order_relaxed);
         }
         if (cached)

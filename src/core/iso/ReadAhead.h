@@ -23,6 +23,9 @@ public:
         int threads = 3;
         int files = 256;                 // files ahead of the position
         qint64 bytes = qint64(64) << 20; // bytes of the files ahead of the position
+        // Of a larger file, only its start: the kernel reads the rest ahead of a reader that
+        // reads in order, and hints for all of it would queue before what is needed first.
+        qint64 fileHead = qint64(4) << 20;
     };
     struct Source
     {

@@ -89,8 +89,10 @@ void TestReadAhead::windowFollowsThePosition_data()
 {
     QTest::addColumn<qint64>("fileSize");
     QTest::addColumn<int>("windowFiles"); // the files a window holds with these limits
+    // Limits: 8 files, 4 MiB, of which 1 MiB of a larger file.
     QTest::newRow("bounded by bytes") << MiB << 4;
     QTest::newRow("bounded by files") << qint64(1024) << 8;
+    QTest::newRow("large files, by their start") << 16 * MiB << 4;
 }
 
 // Only the files of the window are opened: from the reader's position on, within the limits;
@@ -116,7 +118,7 @@ void TestReadAhead::windowFollowsThePosition()
         return position.load();
     };
     {
-        const ReadAhead readAhead(source, nullptr, {2, 8, 4 * MiB});
+        const ReadAhead readAhead(source, nullptr, {2, 8, 4 * MiB, MiB});
         QVERIFY(files.waitFor(range(0, windowFiles)));
         position = 10;
         QVERIFY(files.waitFor(range(10, 10 + windowFiles)));

@@ -139,6 +139,35 @@ struct Run
     double load = 0;
     double builderCpuMs = 0;
     double verifierCpuMs = 0; // this process: the verification and its read-ahead
+    double scanMs = 0;        // when the image file appeared: the builder's scan was over
+};
+
+// Notes when a file appears, looking every few milliseconds until told to end.
+class AppearanceWatch
+{
+public:
+    AppearanceWatch(const QString& path, Clock::time_point start)
+        : m_thread([this, path = QFile::encodeName(path), start] {
+              struct stat status
+              {};
+              while (!m_end.load() && ::stat(path.constData(), &status) != 0)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              m_ms = msSince(start);
+          })
+    {}
+    ~AppearanceWatch() { finish(); }
+    double finish()
+    {
+        m_end = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_ms;
+    }
+
+private:
+    std::atomic<bool> m_end = false;
+    double m_ms = 0;
+    std::thread m_thread;
 };
 
 double cpuMs(int who)
@@ -181,6 +210,7 @@ public:
         const double selfCpu = cpuMs(RUSAGE_SELF);
         const double childrenCpu = cpuMs(RUSAGE_CHILDREN);
         const Clock::time_point start = Clock::now();
+        AppearanceWatch appearance(m_image, start);
         if (follow) {
             verifier = std::thread([&] {
                 report = verifyImage(m_image, m_folder, options(readAhead, complete, stop));
@@ -194,6 +224,7 @@ public:
                                builder.exitStatus() == QProcess::NormalExit &&
                                builder.exitCode() == 0;
         result.builderMs = msSince(start);
+        result.scanMs = appearance.finish();
         (succeeded ? complete : stop) = true;
         if (follow)
             verifier.join();
@@ -279,10 +310,10 @@ bool measure(Bench& bench, const char* set, bool cold, int rounds, double goal)
             Series& s = series[(i + size_t(round)) % series.size()];
             s.runs.push_back(bench.run(s.follow, s.readAhead, cold));
             const Run& run = s.runs.back();
-            std::printf("  %s %s, round %d: %s %.0f ms (builder ends at %.0f ms; cpu: builder "
-                        "%.0f ms, verification %.0f ms), load %.1f\n",
-                        set, cold ? "cold" : "warm", round + 1, s.name, run.ms, run.builderMs,
-                        run.builderCpuMs, run.verifierCpuMs, run.load);
+            std::printf("  %s %s, round %d: %s %.0f ms (image appears at %.0f ms, builder ends "
+                        "at %.0f ms; cpu: builder %.0f ms, verification %.0f ms), load %.1f\n",
+                        set, cold ? "cold" : "warm", round + 1, s.name, run.ms, run.scanMs,
+                        run.builderMs, run.builderCpuMs, run.verifierCpuMs, run.load);
             std::fflush(stdout);
         }
     }
@@ -292,10 +323,19 @@ bool measure(Bench& bench, const char* set, bool cold, int rounds, double goal)
     bool met = false;
     for (const Series& s : series) {
         const double ratio = s.median(&Run::ms) / alone;
-        std::printf("  %-34s %8.0f ms (%.0f-%.0f)  load %.1f", s.name, s.median(&Run::ms),
-                    s.lowest(), s.highest(), s.median(&Run::load));
+        std::printf("  %-34s %8.0f ms (%.0f-%.0f)  load %.1f  image appears at %.0f ms", s.name,
+                    s.median(&Run::ms), s.lowest(), s.highest(), s.median(&Run::load),
+                    s.median(&Run::scanMs));
         if (s.follow) {
-            std::printf("  %.2f× the builder alone; ends %.0f ms after the builder", ratio,
+            // The runs of a round are close in time: their ratio suffers less from the load
+            // changing than the ratio of the medians.
+            std::vector<double> ratios;
+            for (size_t r = 0; r < s.runs.size(); ++r)
+                ratios.push_back(s.runs[r].ms / series[0].runs[r].ms);
+            std::sort(ratios.begin(), ratios.end());
+            std::printf("  %.2f× the builder alone (round by round: median %.2f×, %.2f-%.2f); "
+                        "ends %.0f ms after the builder",
+                        ratio, ratios[ratios.size() / 2], ratios.front(), ratios.back(),
                         s.median(&Run::ms) - s.median(&Run::builderMs));
             if (&s == &series[1]) {
                 met = ratio <= goal;

@@ -70,11 +70,11 @@ qint64 GrowingFile::currentSize() const
     return m_fd && ::fstat(m_fd.get(), &status) == 0 ? qint64(status.st_size) : 0;
 }
 
-qint64 GrowingFile::waitForSize(qint64 end, qint64 batchEnd)
+qint64 GrowingFile::waitForSize(qint64 end, qint64 batchEnd, bool alwaysBatch)
 {
     std::chrono::microseconds interval = FirstInterval;
     std::optional<Clock::time_point> batchDeadline;
-    for (bool slept = false;; slept = true) {
+    for (bool slept = alwaysBatch;; slept = true) {
         // Whatever the writer wrote before it was done is there when the flag is seen.
         const bool done = writerDone();
         m_size = std::max(m_size, currentSize());

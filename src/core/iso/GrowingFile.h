@@ -5,7 +5,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <algorithm>
 #include <atomic>
 
 // A file that another process is writing from its start to its end, never seeking back: waits
@@ -25,19 +24,15 @@ public:
     // end only when stopped or when the file is final and shorter. With a larger batchEnd, a
     // wait that had to sleep goes on a few milliseconds more for the file to hold that much: the
     // waiting side then wakes once for a batch of work rather than for every few bytes.
-    qint64 waitForSize(qint64 end, qint64 batchEnd = 0);
+    // A wait that finds end there at once returns, unless alwaysBatch.
+    qint64 waitForSize(qint64 end, qint64 batchEnd = 0, bool alwaysBatch = false);
     // Waits until the writer is done: the file's final size, or -1 when stopped.
     qint64 waitForFinalSize();
 
     // The file's size now; safe to call from any thread once the file is open.
     qint64 currentSize() const;
-    // The size last seen by a wait or a refresh, which may be behind the file's.
+    // The size last seen by a wait, which may be behind the file's.
     qint64 knownSize() const { return m_size; }
-    qint64 refreshSize()
-    {
-        m_size = std::max(m_size, currentSize());
-        return m_size;
-    }
     // A wait ended early: stopped, or the file ended short of what was asked.
     bool interrupted() const { return m_stopped || m_endedShort; }
     bool stopped() const { return m_stopped; }

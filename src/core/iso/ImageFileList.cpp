@@ -1,6 +1,7 @@
 #include "ImageFileList.h"
 
 #include <algorithm>
+#include <limits>
 
 ImageFileList::ImageFileList() : m_folders(1)
 {}
@@ -12,10 +13,12 @@ quint32 ImageFileList::addFolder(quint32 parent, QByteArrayView name)
     return quint32(m_folders.size() - 1);
 }
 
-void ImageFileList::addFile(quint32 folder, QByteArrayView name,
+bool ImageFileList::addFile(quint32 folder, QByteArrayView name,
                             const IsoImageReader::Listing& listing,
                             const IsoImageReader::Entry& entry, quint8 flags)
 {
+    if (m_names.size() + name.size() > qsizetype(std::numeric_limits<quint32>::max()))
+        return false;
     File file{entry.block,          entry.size, folder, quint32(m_names.size()),
               quint16(name.size()), flags};
     if (const qsizetype count = listing.extentCount(entry); count > 1) {
@@ -27,6 +30,7 @@ void ImageFileList::addFile(quint32 folder, QByteArrayView name,
     }
     m_names.append(name);
     m_files.push_back(file);
+    return true;
 }
 
 void ImageFileList::sortByData()

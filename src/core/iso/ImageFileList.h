@@ -38,7 +38,8 @@ public:
 
     // A folder below parent, by its local name; the root is there from the start.
     quint32 addFolder(quint32 parent, QByteArrayView name);
-    void addFile(quint32 folder, QByteArrayView name, const IsoImageReader::Listing& listing,
+    // False, adding nothing, once the names fill the 4 GiB that offsets of 32 bits reach.
+    bool addFile(quint32 folder, QByteArrayView name, const IsoImageReader::Listing& listing,
                  const IsoImageReader::Entry& entry, quint8 flags = 0);
     // Orders the files by where their data starts, those added first first among equals.
     void sortByData();

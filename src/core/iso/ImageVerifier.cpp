@@ -161,10 +161,12 @@ public:
         if (offset >= m_start && offset + length <= m_start + m_size)
             return m_data.get() + (offset - m_start);
         qint64 wanted = std::clamp(m_reader.volume().fileSize - offset, length, ChunkSize);
-        // Of an image still being written, only what is there already: waiting for more
-        // than the file needs would hold the comparison back.
-        if (m_growing && offset + wanted > m_growing->knownSize())
-            wanted = std::clamp(m_growing->refreshSize() - offset, length, wanted);
+        // Right behind the writer of an image, a few milliseconds bring a batch of files to
+        // read at once, rather than one read and one look at the size per file.
+        if (m_growing && offset + wanted > m_growing->knownSize()) {
+            const qint64 size = m_growing->waitForSize(offset + length, offset + wanted, true);
+            wanted = std::clamp(size - offset, length, wanted);
+        }
         m_start = -1;
         if (!m_reader.read(offset, m_data.get(), wanted, error))
             return nullptr;
@@ -255,6 +257,8 @@ private:
     void compareFolder(Frame& frame, Directory primary, std::optional<Directory> joliet);
     void compareJoliet(Frame& frame, Directory joliet, const Reader::Listing& image,
                        const std::vector<bool>& matched, const QByteArrayList& otherLocalNames);
+    bool addFile(quint32 folder, QByteArrayView name, const Reader::Listing& listing,
+                 const Reader::Entry& entry, quint8 flags);
     void compareFiles(int root);
     std::unique_ptr<ReadAhead> startReadAhead(int root);
     void compareFile(int folder, const ImageFileList::File& file);
@@ -290,6 +294,7 @@ private:
     // The file being compared, which the read-ahead threads follow.
     std::atomic<qsizetype> m_position = 0;
     QSet<quint32> m_unreadableFolders;
+    bool m_filesLeftOut = false;
     ImageWindow m_window;
     std::unique_ptr<char[]> m_fileBuffer;
     qint64 m_totalBytes = 0;
@@ -483,8 +488,8 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
         matched[size_t(recorded - image.entries.data())] = true;
         switch (local->kind) {
         case EntryKind::RegularFile:
-            m_files.addFile(frame.folder, name, image, *recorded);
-            m_totalBytes += image.dataSize(*recorded);
+            if (addFile(frame.folder, name, image, *recorded, 0))
+                m_totalBytes += image.dataSize(*recorded);
             break;
         case EntryKind::Symlink:
             compareLink(frame.fd.get(), childPath(frame.path, name), name,
@@ -583,7 +588,7 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const Reader::L
                 sameData = tree.extent(*found, e) == image.extent(recorded, e);
             // Not how the builder writes it, but the bytes may still be right.
             if (!sameData)
-                m_files.addFile(frame.folder, name, tree, *found, ImageFileList::Joliet);
+                addFile(frame.folder, name, tree, *found, ImageFileList::Joliet);
         } else if (tree.dataSize(*found) != 0) {
             difference(QStringLiteral("Not an empty file in the Joliet tree: %1 (folder: %2)")
                            .arg(displayPath(path), entryKindName(kind)));
@@ -598,6 +603,17 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const Reader::L
                     .arg(displayPath(childPath(
                         frame.path, Reader::jolietName(tree.name(tree.entries[j])).toUtf8()))));
     }
+}
+
+bool Verification::addFile(quint32 folder, QByteArrayView name, const Reader::Listing& listing,
+                           const Reader::Entry& entry, quint8 flags)
+{
+    if (m_files.addFile(folder, name, listing, entry, flags))
+        return true;
+    if (!m_filesLeftOut)
+        difference(QStringLiteral("Too many files to compare: the names take more than 4 GiB"));
+    m_filesLeftOut = true;
+    return false;
 }
 
 void Verification::compareFiles(int root)

@@ -8,8 +8,12 @@
 
 namespace {
 
-// How often an idle thread looks again at the reader's position.
-constexpr auto PositionInterval = std::chrono::milliseconds(5);
+using Clock = std::chrono::steady_clock;
+
+// How often the reader's position is looked at.
+constexpr auto PositionInterval = std::chrono::milliseconds(2);
+// How long an idle thread sleeps before it looks again.
+constexpr auto IdleInterval = std::chrono::milliseconds(5);
 // While files are missing from the cache, one in ProbeEvery is looked for first; after
 // CachedRun found in a row, only one in SampleEvery is considered at all.
 constexpr qsizetype ProbeEvery = 8;
@@ -53,7 +57,13 @@ bool ReadAhead::ended() const
 // The next file inside the window, or none now; called with the mutex held.
 ReadAhead::Task ReadAhead::nextTask()
 {
-    const qsizetype start = std::min(m_source.position(), m_source.count);
+    // The position may cost a system call: looked at once an interval, not once a file.
+    const Clock::time_point now = Clock::now();
+    if (now - m_positionTime >= PositionInterval) {
+        m_positionTime = now;
+        m_position = std::min(m_source.position(), m_source.count);
+    }
+    const qsizetype start = m_position;
     // Files the reader has passed are read already, or no longer worth it.
     m_next = std::max(m_next, start);
     if (start != m_windowStart) {
@@ -61,7 +71,7 @@ ReadAhead::Task ReadAhead::nextTask()
         qint64 bytes = 0;
         qsizetype end = start;
         while (end < m_source.count && end - start < m_limits.files && bytes < m_limits.bytes)
-            bytes += m_source.size(end++);
+            bytes += std::min(m_source.size(end++), m_limits.fileHead);
         m_windowEnd = end;
     }
     while (m_next < m_windowEnd) {
@@ -91,7 +101,7 @@ void ReadAhead::work()
     while (!ended()) {
         const Task task = nextTask();
         if (task.index < 0) {
-            m_wake.wait_for(lock, PositionInterval);
+            m_wake.wait_for(lock, IdleInterval);
             continue;
         }
         lock.unlock();
@@ -99,7 +109,7 @@ void ReadAhead::work()
         const int fd = open(task.index);
         const bool cached = fd >= 0 && task.look == Look::ProbeThenHint && firstPageCached(fd);
         if (fd >= 0 && !cached) {
-            ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+            ::posix_fadvise(fd, 0, m_limits.fileHead, POSIX_FADV_WILLNEED);
             m_hinted.fetch_add(1, std::memory_order_relaxed);
         }
         if (cached)

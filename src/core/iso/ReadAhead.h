@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -22,6 +23,9 @@ public:
         int threads = 3;
         int files = 256;                 // files ahead of the position
         qint64 bytes = qint64(64) << 20; // bytes of the files ahead of the position
+        // Of a larger file, only its start: the kernel reads the rest ahead of a reader that
+        // reads in order, and hints for all of it would queue before what is needed first.
+        qint64 fileHead = qint64(4) << 20;
     };
     struct Source
     {
@@ -67,6 +71,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_done = false;
+    std::chrono::steady_clock::time_point m_positionTime;
+    qsizetype m_position = 0;
     qsizetype m_next = 0;         // the next file to consider
     qsizetype m_windowStart = -1; // where the window was last measured
     qsizetype m_windowEnd = 0;

@@ -567,7 +567,9 @@ void TestImageVerifier::growingImage_data()
     // folder once the verification has read chunks.bin, the image being written up to its end.
     QTest::addColumn<Fault>("before");
     QTest::addColumn<Fault>("midway");
-    // Whether the verification can reach chunks.bin in the image, and whether it reads ahead.
+    // Whether the verification can reach chunks.bin in the image, and whether it reads ahead:
+    // the read-ahead looks at the first byte of some files, which the test would take for the
+    // comparison, so it is on in one row only.
     QTest::addColumn<bool>("reached");
     QTest::addColumn<bool>("readAhead");
     QTest::addColumn<bool>("ok");
@@ -575,10 +577,10 @@ void TestImageVerifier::growingImage_data()
     };
     const auto row = [&none](const char* name, const Fault& before, const Fault& midway = {},
                              bool reached = true) {
-        QTest::newRow(name) << before << (midway ? midway : none) << reached << true << false;
+        QTest::newRow(name) << before << (midway ? midway : none) << reached << false << false;
     };
-    QTest::newRow("whole image") << none << none << true << true << true;
-    QTest::newRow("whole image, no read-ahead") << none << none << true << false << true;
+    QTest::newRow("whole image") << none << none << true << false << true;
+    QTest::newRow("whole image, read-ahead") << none << none << true << true << true;
     row("data byte flipped", [](const QByteArray&, QByteArray& image) {
         image[dataOffset(image, "CHUNKS.BIN;1") + 1'500'000] ^= 0x20;
     });
@@ -661,7 +663,7 @@ void TestImageVerifier::growingImage()
     QCOMPARE(growing.differenceCount, readBack.differenceCount);
     QCOMPARE(growing.filesCompared, readBack.filesCompared);
     QCOMPARE(growing.bytesCompared, readBack.bytesCompared);
-    if (reached && image.size() > pauseAt)
+    if (reached && !readAhead && image.size() > pauseAt)
         QVERIFY2(followed, "chunks.bin was not compared before the image was complete");
 }
 
@@ -699,6 +701,8 @@ void TestImageVerifier::stopWhileFollowing()
     ImageVerifier::Options options = optionsFor(NameSet::Utf8);
     options.imageComplete = &complete;
     options.stop = &stop;
+    // Its look at chunks.bin would pass for the comparison's.
+    options.readAhead = false;
     ImageStreamer::Plan plan;
     plan.image = cutAt < 0 ? QByteArray() : image;
     plan.pauseAt = std::max<qint64>(cutAt, 0);

@@ -3,6 +3,7 @@
 #include "FileDescriptor.h"
 #include "IsoImageReader.h"
 #include "SystemError.h"
+#include "ThreadPriority.h"
 
 #include <QFile>
 
@@ -636,6 +637,7 @@ ImageVerifier::ImageVerifier(Options options) : m_options(std::move(options))
 ImageVerifier::Report ImageVerifier::verify(const QString& imagePath,
                                             const QString& folderPath) const
 {
+    runAtBackgroundPriority();
     Report report;
     Verification(m_options, report).run(imagePath, folderPath);
     report.ok = !report.stopped && report.differenceCount == 0;

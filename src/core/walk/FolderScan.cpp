@@ -1,5 +1,7 @@
 #include "FolderScan.h"
 
+#include "ThreadPriority.h"
+
 #include <QFile>
 #include <QMetaObject>
 
@@ -42,6 +44,7 @@ void FolderScan::start(const QString& folder, FolderWalker::Options options)
     try {
         run->thread = std::thread(
             [this, run, path = QFile::encodeName(folder), options = std::move(options)] {
+                runAtBackgroundPriority();
                 try {
                     run->total = FolderWalker(options).totalSize(path);
                 } catch (const std::exception&) {

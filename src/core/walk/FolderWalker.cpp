@@ -1,6 +1,8 @@
 #include "FolderWalker.h"
 
 #include "FileDescriptor.h"
+#include "StorageWaitWatch.h"
+#include "ThreadPriority.h"
 
 #include <QThread>
 
@@ -10,10 +12,12 @@
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -30,11 +34,9 @@ constexpr size_t ListingBufferSize = 64 * 1024;
 // Small enough that idle workers get a share of a folder of a few hundred files, large
 // enough that handing it over costs little next to its look-ups.
 constexpr size_t BatchEntries = 128;
-// Past this time per task, or per entry of a task, the walk waits on its storage.
-constexpr std::chrono::microseconds SlowTaskTime{1000};
-constexpr std::chrono::microseconds SlowEntryTime{20};
-// How often a worker looks whether its thread has been reading from a disk.
-constexpr std::chrono::microseconds DiskCheckInterval{500};
+// How often the calling thread looks whether a worker waits on the storage: often enough to
+// call the reserve early in a cold walk, seldom enough to cost nothing.
+constexpr std::chrono::milliseconds StorageSampleInterval{2};
 constexpr int RootFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 // Below the root nothing is followed: a link where a folder was listed fails to open.
 constexpr int EntryFlags = RootFlags | O_NOFOLLOW;
@@ -169,16 +171,20 @@ struct Task
 // What one worker keeps to itself until the walk ends.
 struct Worker
 {
-    explicit Worker(int workerIndex) : index(workerIndex) {}
+    explicit Worker(StorageWaitWatch::Worker& storageProbe) : probe(storageProbe) {}
 
-    const int index;
+    // Makes a file system call where the storage watch can see it.
+    template <typename Call> auto call(Call&& fileSystemCall)
+    {
+        const StorageWaitWatch::Call marked(probe);
+        return fileSystemCall();
+    }
+
+    StorageWaitWatch::Worker& probe;
     qint64 total = 0;
     qint64 published = 0; // of total, added to the running total
     FolderWalker::Stats stats;
     std::unique_ptr<char[]> listing{new char[ListingBufferSize]}; // left untouched until used
-    std::chrono::steady_clock::time_point taskStart;
-    std::chrono::steady_clock::time_point lastDiskCheck;
-    long blocksRead = -1; // by this thread, when last looked at
     EntryBatch batch;
     QList<WalkedEntry> entries;
     std::vector<QByteArray> subfolderNames;
@@ -193,13 +199,23 @@ public:
          int maxOpenFolders)
         : m_options(options), m_threads(threads),
           m_active(std::clamp(QThread::idealThreadCount(), 1, threads)),
-          m_maxOpenFolders(maxOpenFolders)
+          m_probes(new StorageWaitWatch::Worker[size_t(threads)]), m_maxOpenFolders(maxOpenFolders)
     {
         m_stack.push_back({makeFolder(nullptr, root), nullptr, {}});
     }
 
-    // Worker 0 is the calling thread; the others are helpers.
+    // On each worker's thread; those past the cores' count wait in reserve first.
     void work(int index);
+    // On a worker's thread that threw: the walk ends, and the calling thread rethrows.
+    void fail(std::exception_ptr error);
+    // On the calling thread while the workers run: calls the reserve once a worker is seen
+    // waiting on the storage.
+    void watchStorage(int workers);
+    void rethrowFailure() const
+    {
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
 
     qint64 total() const { return m_total; }
     int activeThreads() const { return m_active; }
@@ -208,13 +224,14 @@ public:
 private:
     bool stopped() const
     {
-        return m_options.stop && m_options.stop->load(std::memory_order_relaxed);
+        return (m_options.stop && m_options.stop->load(std::memory_order_relaxed)) ||
+               m_failed.load(std::memory_order_relaxed);
     }
     bool done() const { return (m_busy == 0 && m_stack.empty()) || stopped(); }
     Task next(Worker& worker);
-    Task take(Worker& worker, bool finishedOne);
-    void watchStorage(Worker& worker, size_t entries);
+    Task take(bool finishedOne);
     void activateReserve();
+    void wakeAll();
     void list(const std::shared_ptr<Folder>& folder, Worker& worker);
     bool share(const std::shared_ptr<Listing>& listing, Worker& worker);
     void measure(Listing& listing, EntryBatch& batch, Worker& worker);
@@ -229,11 +246,13 @@ private:
     const FolderWalker::Options& m_options;
     const int m_threads;
     // Workers past one per core wait in reserve until the walk is seen waiting on its storage:
-    // on a warm cache they would only take turns on the cores.
+    // on a warm cache or a busy machine they would only take turns on the cores.
     std::atomic<int> m_active;
+    const std::unique_ptr<StorageWaitWatch::Worker[]> m_probes;
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::condition_variable m_reserveCalled;
+    std::condition_variable m_ended;
     std::vector<Task> m_stack; // guarded by m_mutex
     int m_busy = 0;            // guarded by m_mutex
     // The stack's size, read without the lock to decide whether a batch is worth handing out.
@@ -242,17 +261,22 @@ private:
     const int m_maxOpenFolders;
     qint64 m_total = 0;          // guarded by m_mutex
     FolderWalker::Stats m_stats; // guarded by m_mutex
+    std::atomic<bool> m_failed{false};
+    std::exception_ptr m_error; // guarded by m_mutex; read after the workers are joined
 };
 
 void Walk::work(int index)
 {
-    Worker worker(index);
-    for (Task task = take(worker, false); task; task = next(worker)) {
+    Worker worker(m_probes[size_t(index)]);
+    worker.probe.start(::gettid());
+    {
+        std::unique_lock lock(m_mutex);
+        m_reserveCalled.wait(lock, [&] { return index < m_active || done(); });
+    }
+    for (Task task = take(false); task; task = next(worker)) {
         if (task.listing) {
-            const size_t entries = task.batch.size();
             measure(*task.listing, task.batch, worker);
             finish(*task.listing);
-            watchStorage(worker, entries);
         } else {
             list(task.folder, worker);
         }
@@ -267,11 +291,40 @@ void Walk::work(int index)
     m_stats.stopped = m_stats.stopped || stopped();
 }
 
+void Walk::fail(std::exception_ptr error)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_error)
+            m_error = std::move(error);
+        m_failed.store(true, std::memory_order_relaxed);
+    }
+    wakeAll();
+}
+
+void Walk::watchStorage(int workers)
+{
+    const int active = m_active.load(std::memory_order_relaxed);
+    if (workers <= active)
+        return; // no reserve to call
+    StorageWaitWatch watch;
+    const std::span<const StorageWaitWatch::Worker> sampled(m_probes.get(), size_t(active));
+    std::unique_lock lock(m_mutex);
+    while (!m_ended.wait_for(lock, StorageSampleInterval, [this] { return done(); })) {
+        lock.unlock();
+        if (watch.sample(sampled)) {
+            activateReserve();
+            return;
+        }
+        lock.lock();
+    }
+}
+
 Task Walk::next(Worker& worker)
 {
     std::vector<Task>& found = worker.found;
     if (found.empty())
-        return take(worker, true);
+        return take(true);
     // Go on with one subfolder and share the rest: a chain of single subfolders never waits
     // on the other workers.
     Task own = std::move(found.back());
@@ -285,11 +338,10 @@ Task Walk::next(Worker& worker)
         found.clear();
         m_ready.notify_all();
     }
-    worker.taskStart = std::chrono::steady_clock::now();
     return own;
 }
 
-Task Walk::take(Worker& worker, bool finishedOne)
+Task Walk::take(bool finishedOne)
 {
     std::unique_lock lock(m_mutex);
     if (finishedOne)
@@ -297,11 +349,9 @@ Task Walk::take(Worker& worker, bool finishedOne)
     if (done()) {
         lock.unlock();
         // The walk is complete, or ends here.
-        m_ready.notify_all();
-        m_reserveCalled.notify_all();
+        wakeAll();
         return {};
     }
-    m_reserveCalled.wait(lock, [&] { return worker.index < m_active || done(); });
     m_ready.wait(lock, [this] { return !m_stack.empty() || done(); });
     if (done())
         return {};
@@ -309,31 +359,7 @@ Task Walk::take(Worker& worker, bool finishedOne)
     m_stack.pop_back();
     m_queued.store(int(m_stack.size()), std::memory_order_relaxed);
     ++m_busy;
-    lock.unlock();
-    worker.taskStart = std::chrono::steady_clock::now();
     return task;
-}
-
-void Walk::watchStorage(Worker& worker, size_t entries)
-{
-    if (m_active.load(std::memory_order_relaxed) == m_threads)
-        return;
-    // A slow task, or reads from a disk on this thread, tell of a cold cache or a slow file
-    // system: there, more workers overlap their waits.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - worker.taskStart > SlowTaskTime + SlowEntryTime * qint64(entries)) {
-        activateReserve();
-        return;
-    }
-    if (now - worker.lastDiskCheck < DiskCheckInterval)
-        return;
-    worker.lastDiskCheck = now;
-    rusage usage{};
-    if (::getrusage(RUSAGE_THREAD, &usage) != 0)
-        return;
-    if (worker.blocksRead >= 0 && usage.ru_inblock > worker.blocksRead)
-        activateReserve();
-    worker.blocksRead = usage.ru_inblock;
 }
 
 void Walk::activateReserve()
@@ -343,6 +369,13 @@ void Walk::activateReserve()
         m_active.store(m_threads, std::memory_order_relaxed);
     }
     m_reserveCalled.notify_all();
+}
+
+void Walk::wakeAll()
+{
+    m_ready.notify_all();
+    m_reserveCalled.notify_all();
+    m_ended.notify_all();
 }
 
 void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
@@ -365,12 +398,12 @@ void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
         listing->report.depth = folder->depth;
     }
     const bool everyEntry = bool(m_options.visitor);
-    size_t listedEntries = 0;
     const int fd = listing->directory->get();
     char* const buffer = worker.listing.get();
     EntryBatch& batch = worker.batch;
     while (!stopped()) {
-        const ssize_t length = ::getdents64(fd, buffer, ListingBufferSize);
+        const ssize_t length =
+            worker.call([&] { return ::getdents64(fd, buffer, ListingBufferSize); });
         if (length <= 0) {
             // The end, or a listing that broke off: what was counted stays.
             listing->report.error = length < 0 ? errno : 0;
@@ -382,7 +415,6 @@ void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
             const char* name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
-            ++listedEntries;
             const unsigned char type = entry->d_type;
             // Without a visitor, only files (for their size) and entries of unknown kind (for
             // their kind) need a look-up.
@@ -398,7 +430,6 @@ void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
     adopt(*listing, worker);
     measure(*listing, batch, worker);
     finish(*listing);
-    watchStorage(worker, listedEntries);
 }
 
 bool Walk::share(const std::shared_ptr<Listing>& listing, Worker& worker)
@@ -440,7 +471,8 @@ void Walk::measure(Listing& listing, EntryBatch& batch, Worker& worker)
         bool readable = true;
         if (type == DT_REG || type == DT_UNKNOWN) {
             struct stat status;
-            if (::fstatat(fd, current, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (worker.call([&] { return ::fstatat(fd, current, &status, AT_SYMLINK_NOFOLLOW); }) !=
+                0) {
                 if (errno == ENOENT)
                     continue;     // gone since it was listed
                 readable = false; // not measured: adds nothing
@@ -462,7 +494,9 @@ void Walk::measure(Listing& listing, EntryBatch& batch, Worker& worker)
             continue;
         if (readable && m_options.checkReadability) {
             const int mode = type == DT_DIR ? R_OK | X_OK : R_OK;
-            readable = ::faccessat(fd, current, mode, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+            readable = worker.call([&] {
+                return ::faccessat(fd, current, mode, AT_EACCESS | AT_SYMLINK_NOFOLLOW);
+            }) == 0;
         }
         entry.name = QByteArray(current);
         entry.kind = entryKindOfType(type);
@@ -531,9 +565,11 @@ FileDescriptor Walk::open(Folder& folder, Worker& worker)
     FileDescriptor current;
     for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
         const Folder& next = **step;
-        const int fd = next.parent ? ::openat(current ? current.get() : base->get(),
-                                              next.name.constData(), EntryFlags)
-                                   : ::open(next.name.constData(), RootFlags);
+        const int fd = worker.call([&] {
+            return next.parent ? ::openat(current ? current.get() : base->get(),
+                                          next.name.constData(), EntryFlags)
+                               : ::open(next.name.constData(), RootFlags);
+        });
         current = FileDescriptor(fd);
         if (!current)
             return {};
@@ -594,17 +630,30 @@ qint64 FolderWalker::totalSize(const QByteArray& folder)
 
     const int threads = threadCount();
     Walk walk(folder, m_options, threads, maxOpenFolders());
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < threads; ++i) {
+    // Every worker has a thread of its own, at background priority; the calling thread, whose
+    // priority is not ours to lower, only watches them.
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i) {
         try {
-            helpers.emplace_back(&Walk::work, &walk, i);
+            workers.emplace_back([&walk, i] {
+                runAtBackgroundPriority();
+                try {
+                    walk.work(i);
+                } catch (...) {
+                    walk.fail(std::current_exception());
+                }
+            });
         } catch (const std::system_error&) {
             break; // fewer workers still finish the walk
         }
     }
-    walk.work(0);
-    for (std::thread& helper : helpers)
-        helper.join();
+    if (workers.empty())
+        walk.work(0); // no thread to spare: the walk runs here
+    else
+        walk.watchStorage(int(workers.size()));
+    for (std::thread& worker : workers)
+        worker.join();
+    walk.rethrowFailure();
     m_stats = walk.stats();
     m_stats.activeThreads = walk.activeThreads();
     return walk.total();

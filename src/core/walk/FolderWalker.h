@@ -16,9 +16,12 @@
 // workers measure batches of its names, so a flat folder of many files is not left to one
 // thread.
 //
-// One worker per core starts; the others wait in reserve until the walk is seen waiting on
-// its storage (disk reads by a worker's thread, or a slow task, a visitor's time included),
-// as on a cold cache.
+// Every worker has a thread of its own at background priority, so that on a busy machine the
+// window's thread gets a core before them; the calling thread only waits and watches them.
+// One worker per core starts; the others wait in reserve until a worker is seen asleep inside
+// one of its file system calls, as on a cold cache or a network file system. A busy machine,
+// a slow visitor or a wait on a lock never calls them: there more threads would only take
+// turns on the cores.
 //
 // Memory and open descriptors grow with the tree's depth and width, never with its file
 // count: a folder stays open only while its subfolders or batches wait, and past a limit a
@@ -27,7 +30,7 @@ class FolderWalker
 {
 public:
     // Receives what the walk met in each folder, from the worker thread that finished it:
-    // calls come from several threads at once, in no set order.
+    // calls come from several threads at once, in no set order, at background priority.
     using Visitor = std::function<void(WalkedFolder&& folder)>;
 
     // Chosen by measurement (bench_folder_size --sweep, cold cache, 2 cores, medians of 3):

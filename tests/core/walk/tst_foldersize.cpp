@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <set>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -243,7 +244,10 @@ private slots:
     void visitorReadability();
     void unopenedRootIsReported_data();
     void unopenedRootIsReported();
-    void slowStorageCallsTheReserve();
+    void slowWorkersLeaveTheReserveWaiting_data();
+    void slowWorkersLeaveTheReserveWaiting();
+    void workersRunAtBackgroundPriority_data();
+    void workersRunAtBackgroundPriority();
     void stopFlagEndsTheWalk_data();
     void stopFlagEndsTheWalk();
     void sizeText_data();
@@ -725,9 +729,21 @@ void TestFolderSize::unopenedRootIsReported()
     QVERIFY(root.entries.isEmpty());
 }
 
-void TestFolderSize::slowStorageCallsTheReserve()
+void TestFolderSize::slowWorkersLeaveTheReserveWaiting_data()
 {
-    // A visitor that takes its time stands for a slow disk: every folder is a slow task.
+    QTest::addColumn<bool>("onProcessor"); // the visitor computes, or it sleeps
+
+    // A busy machine makes every task slow; so does a visitor that waits on a lock.
+    QTest::newRow("visitor computing") << true;
+    QTest::newRow("visitor sleeping") << false;
+}
+
+void TestFolderSize::slowWorkersLeaveTheReserveWaiting()
+{
+    QFETCH(bool, onProcessor);
+
+    // Forty folders, each a slow task: slowness outside the file system calls is no sign of
+    // slow storage, and more threads would only take turns on the cores.
     QTemporaryDir work;
     QVERIFY(work.isValid());
     FixtureTree tree;
@@ -741,17 +757,71 @@ void TestFolderSize::slowStorageCallsTheReserve()
     std::set<std::thread::id> visitingThreads;
     FolderWalker::Options options{8, -1};
     options.visitor = [&](WalkedFolder&&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+        if (onProcessor) {
+            while (std::chrono::steady_clock::now() < end) {
+            }
+        } else {
+            std::this_thread::sleep_until(end);
+        }
         const std::lock_guard lock(mutex);
         visitingThreads.insert(std::this_thread::get_id());
     };
     FolderWalker walker(options);
     QCOMPARE(walker.totalSize(tree.root), tree.total);
-    QCOMPARE(walker.stats().activeThreads, 8);
     QCOMPARE(walker.stats().folders, tree.folders);
-    // The reserve took part: more threads listed folders than there are cores.
-    QVERIFY2(int(visitingThreads.size()) > std::min(QThread::idealThreadCount(), 7),
+    const int perCore = std::clamp(QThread::idealThreadCount(), 1, 8);
+    QCOMPARE(walker.stats().activeThreads, perCore);
+    QVERIFY2(int(visitingThreads.size()) <= perCore,
              qPrintable(QString::number(visitingThreads.size())));
+}
+
+void TestFolderSize::workersRunAtBackgroundPriority_data()
+{
+    QTest::addColumn<int>("threads");
+
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("eight threads") << 8;
+}
+
+void TestFolderSize::workersRunAtBackgroundPriority()
+{
+    QFETCH(int, threads);
+
+    // Where the system refuses the idle policy, the workers fall back to the lowest weight.
+    int expectedPolicy = SCHED_IDLE;
+    std::thread([&expectedPolicy] {
+        const sched_param parameters{};
+        if (::sched_setscheduler(0, SCHED_IDLE, &parameters) != 0)
+            expectedPolicy = SCHED_OTHER;
+    }).join();
+
+    std::mutex mutex;
+    std::set<std::pair<int, int>> seen; // policy and nice value of each visiting thread
+    std::set<std::thread::id> visitingThreads;
+    FolderWalker::Options options{threads, -1};
+    options.visitor = [&](WalkedFolder&&) {
+        const int policy = ::sched_getscheduler(0);
+        const int nice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+        const std::lock_guard lock(mutex);
+        seen.insert({policy, nice});
+        visitingThreads.insert(std::this_thread::get_id());
+    };
+    const int callerPolicy = ::sched_getscheduler(0);
+    FolderWalker walker(options);
+    QCOMPARE(walker.totalSize(m_tree.root), m_tree.total);
+
+    const int callerNice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    const std::pair<int, int> background{expectedPolicy,
+                                         expectedPolicy == SCHED_IDLE ? callerNice : 19};
+    QString found;
+    for (const auto& [policy, nice] : seen)
+        found += QStringLiteral("policy %1 nice %2; ").arg(policy).arg(nice);
+    const std::set<std::pair<int, int>> expected{background};
+    QVERIFY2(seen == expected, qPrintable(found));
+    // The walk ran on threads of its own and left the caller's priority alone.
+    QVERIFY(!visitingThreads.count(std::this_thread::get_id()));
+    QCOMPARE(::sched_getscheduler(0), callerPolicy);
 }
 
 void TestFolderSize::stopFlagEndsTheWalk_data()

@@ -18,6 +18,7 @@
 
 #include "FolderScan.h"
 #include "FolderWalker.h"
+#include "RandomTree.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -46,122 +47,6 @@ namespace {
 constexpr double WarmGoal = 0.45;
 constexpr double ColdGoal = 0.5;
 constexpr double StallGoalMs = 50;
-// Written last, so a tree without it is one whose generation broke off.
-constexpr const char* CompleteMark = ".tavrenix-bench-complete";
-
-void check(bool ok, const char* what, const QByteArray& path)
-{
-    if (!ok)
-        qFatal("cannot %s %s: %s", what, path.constData(), strerror(errno));
-}
-
-qint64 fileSize(std::mt19937_64& random)
-{
-    const unsigned kind = random() % 1000;
-    if (kind < 700)
-        return qint64(random() % 4096);
-    if (kind < 950)
-        return 4096 + qint64(random() % (1 << 20));
-    if (kind < 999)
-        return (1 << 20) + qint64(random() % (64 << 20));
-    return qint64(random() % (qint64(8) << 30)); // now and then a file past 4 GiB
-}
-
-// Every file is sparse: only its length matters to a size scan, and no data is written.
-void makeFile(int top, const QByteArray& path, qint64 size)
-{
-    const int fd = ::openat(top, path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    check(fd >= 0 && ::ftruncate(fd, size) == 0, "create", path);
-    ::close(fd);
-}
-
-void markComplete(int top, const QByteArray& root)
-{
-    const int mark = ::openat(top, CompleteMark, O_WRONLY | O_CREAT, 0644);
-    check(mark >= 0, "create", root + '/' + CompleteMark);
-    ::close(mark);
-    ::close(top);
-}
-
-int openNewTree(const QByteArray& root)
-{
-    check(QDir().mkpath(QFile::decodeName(root)), "create", root);
-    const int top = ::open(root.constData(), O_RDONLY | O_DIRECTORY);
-    check(top >= 0, "open", root);
-    return top;
-}
-
-// Each folder hangs below a random earlier one, mostly a recent one: some branches run deep,
-// others stay shallow. Every tenth name is hidden. With links, the tree also holds hard links
-// (counted once per name, as find counts them), links to files and folders, a loop and fifos.
-void generateTree(const QByteArray& root, int folderCount, int fileCount, bool links)
-{
-    std::mt19937_64 random(20261214);
-    const int top = openNewTree(root);
-
-    std::vector<QByteArray> folders{"."};
-    std::vector<int> depths{0};
-    for (int i = 1; i < folderCount; ++i) {
-        const size_t count = folders.size();
-        const size_t parent = random() % 3 == 0 ? random() % count
-                                                : count - 1 - random() % std::min<size_t>(count, 8);
-        const QByteArray name = (random() % 10 == 0 ? ".d" : "d") + QByteArray::number(i);
-        folders.push_back(folders[parent] + '/' + name);
-        depths.push_back(depths[parent] + 1);
-        check(::mkdirat(top, folders.back().constData(), 0755) == 0, "create", folders.back());
-    }
-
-    for (int i = 0; i < fileCount; ++i) {
-        const QByteArray& folder = folders[random() % folders.size()];
-        const QByteArray path =
-            folder + (random() % 10 == 0 ? "/.f" : "/f") + QByteArray::number(i) + ".bin";
-        makeFile(top, path, fileSize(random));
-        const unsigned link = links ? random() % 200 : 200;
-        if (link == 0)
-            check(::linkat(top, path.constData(), top, (path + ".hard").constData(), 0) == 0,
-                  "link", path);
-        else if (link < 3)
-            check(::symlinkat((root + '/' + path).constData(), top, (path + ".link").constData()) ==
-                      0,
-                  "link", path);
-    }
-
-    if (links) {
-        for (int i = 0; i < 300; ++i) {
-            const QByteArray& folder = folders[random() % folders.size()];
-            const QByteArray target = root + '/' + folders[random() % folders.size()];
-            const QByteArray path = folder + "/folder-link" + QByteArray::number(i);
-            check(::symlinkat(target.constData(), top, path.constData()) == 0, "link", path);
-        }
-        const QByteArray& deepest =
-            folders[size_t(std::max_element(depths.begin(), depths.end()) - depths.begin())];
-        for (const auto& [target, name] : {std::pair<const char*, QByteArray>{"..", "/loop"},
-                                           {".", "/self"},
-                                           {"/usr", "/outside"}})
-            check(::symlinkat(target, top, (deepest + name).constData()) == 0, "link", name);
-        for (int i = 0; i < 10; ++i) {
-            const QByteArray path =
-                folders[random() % folders.size()] + "/fifo" + QByteArray::number(i);
-            check(::mkfifoat(top, path.constData(), 0644) == 0, "create", path);
-        }
-    }
-    markComplete(top, root);
-    std::printf("generated %s: %d folders up to %d deep, %d files\n", root.constData(), folderCount,
-                *std::max_element(depths.begin(), depths.end()), fileCount);
-}
-
-void generateFlatFolder(const QByteArray& root, int fileCount)
-{
-    std::mt19937_64 random(20261215);
-    const int top = openNewTree(root);
-    char name[32];
-    for (int i = 0; i < fileCount; ++i) {
-        std::snprintf(name, sizeof name, "file-%06d.bin", i);
-        makeFile(top, name, fileSize(random));
-    }
-    markComplete(top, root);
-    std::printf("generated %s: one folder of %d files\n", root.constData(), fileCount);
-}
 
 QByteArray run(const QString& program, const QStringList& arguments)
 {
@@ -205,7 +90,8 @@ double timeDu(const QString& tree)
     return timer.nsecsElapsed() / 1e6;
 }
 
-double timeScan(const QString& tree, int threads, qint64 expected)
+// activeThreads, if given, receives how many workers took part, the reserve included.
+double timeScan(const QString& tree, int threads, qint64 expected, int* activeThreads = nullptr)
 {
     FolderWalker walker({threads, -1});
     QElapsedTimer timer;
@@ -215,6 +101,8 @@ double timeScan(const QString& tree, int threads, qint64 expected)
     if (total != expected)
         qFatal("MISMATCH in %s: the scan counted %lld bytes, find and awk %lld", qPrintable(tree),
                total, expected);
+    if (activeThreads)
+        *activeThreads = walker.stats().activeThreads;
     return elapsed;
 }
 
@@ -242,14 +130,17 @@ bool compareWithDu(const char* title, const QString& tree, qint64 expected, int 
                    double goal)
 {
     std::vector<double> du, scan, ratios;
+    int reserveCalls = 0;
     for (int i = 0; i < pairs; ++i) {
         if (cold)
             dropCaches();
         du.push_back(timeDu(tree));
         if (cold)
             dropCaches();
-        scan.push_back(timeScan(tree, 0, expected));
+        int activeThreads = 0;
+        scan.push_back(timeScan(tree, 0, expected, &activeThreads));
         ratios.push_back(scan.back() / du.back());
+        reserveCalls += activeThreads == FolderWalker::DefaultThreads ? 1 : 0;
     }
     const double ratio = median(ratios);
     std::printf("%-5s %-6s du -sb %7.0f ms, scan %7.0f ms (medians of %d pairs), scan / du %.2f "
@@ -257,6 +148,9 @@ bool compareWithDu(const char* title, const QString& tree, qint64 expected, int 
                 cold ? "cold" : "warm", title, median(du), median(scan), pairs, ratio,
                 *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()), goal, verdict(ratio <= goal));
+    // The reserve should join on a cold cache only (with more cores than the default
+    // count, there is no reserve).
+    std::printf("      the reserve joined in %d of %d scans\n", reserveCalls, pairs);
     return ratio <= goal;
 }
 
@@ -344,23 +238,6 @@ bool measureStall(const QString& tree, qint64 expected, bool cold)
     return stall <= StallGoalMs;
 }
 
-// Generates the tree when missing; refuses a folder that is neither empty nor complete.
-bool prepare(const QString& tree, const std::function<void(const QByteArray&)>& generate)
-{
-    const QDir treeDir(tree);
-    if (!treeDir.exists() || treeDir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System)) {
-        generate(QFile::encodeName(tree));
-        return true;
-    }
-    if (QFile::exists(treeDir.filePath(QString::fromLatin1(CompleteMark))))
-        return true;
-    std::fprintf(stderr,
-                 "%s is neither empty nor a complete generated tree; give an empty or a missing "
-                 "folder, or remove this one\n",
-                 qPrintable(tree));
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -389,10 +266,13 @@ int main(int argc, char* argv[])
     const QString flat = work + QStringLiteral("/flat");
     const QString million = work + QStringLiteral("/million");
     const bool stall = !parser.isSet(noStallOption);
-    if (!prepare(tree, [](const QByteArray& root) { generateTree(root, 10'000, 200'000, true); }) ||
-        !prepare(flat, [](const QByteArray& root) { generateFlatFolder(root, 100'000); }) ||
-        (stall && !prepare(million, [](const QByteArray& root) {
-             generateTree(root, 50'000, 1'000'000, false);
+    if (!RandomTree::prepare(
+            tree,
+            [](const QByteArray& root) { RandomTree::generate(root, 10'000, 200'000, true); }) ||
+        !RandomTree::prepare(
+            flat, [](const QByteArray& root) { RandomTree::generateFlat(root, 100'000); }) ||
+        (stall && !RandomTree::prepare(million, [](const QByteArray& root) {
+             RandomTree::generate(root, 50'000, 1'000'000, false);
          })))
         return 2;
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: once with warnings as
-# errors, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# errors, in the package's configuration, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,10 +16,14 @@ run_suite() {
     local build_dir=$1
     shift
     scripts/build.sh "$build_dir" -DTAVRENIX_WERROR=ON "$@"
-    (cd "$build_dir" && ctest --output-on-failure --no-tests=error --timeout 600)
+    (cd "$build_dir" && ctest --output-on-failure --no-tests=error --timeout 600 \
+        --parallel "$(nproc)")
 }
 
-echo "== Tests: warnings as errors"
-run_suite build-tests
+echo "== Tests: warnings as errors, in the package's configuration"
+(
+    source scripts/package-config.sh
+    run_suite build-tests "${package_options[@]}"
+)
 echo "== Tests: address and undefined-behaviour sanitizers"
 run_suite build-sanitize -DTAVRENIX_SANITIZE=ON -DTAVRENIX_BUILD_BENCHMARKS=OFF

@@ -855,7 +855,9 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
                 startChoosingFolder(path("small"));
                 waitForFolderScan();
                 sizeCountedDuringBuild = sizeLabel->text();
-                captionsDuringBuild.append(start->isEnabled() ? start->text() : QString());
+                // On a busy machine the build may end first; then its box was shown.
+                if (m_recorder->boxes.isEmpty())
+                    captionsDuringBuild.append(start->isEnabled() ? start->text() : QString());
             });
     // A folder chosen as the build ends is still counted after it: the build's end must not
     // enable the start button before the scan's.

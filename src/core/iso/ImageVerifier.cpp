@@ -1,6 +1,7 @@
 #include "ImageVerifier.h"
 
 #include "FileDescriptor.h"
+#include "FolderChange.h"
 #include "GrowingFile.h"
 #include "ImageFileList.h"
 #include "IsoImageReader.h"
@@ -247,7 +248,8 @@ public:
     // that of a read-back of the final file.
     bool needsReadBack() const
     {
-        return m_growing && !m_report.stopped && (m_growing->endedShort() || m_wrongSize);
+        return m_growing && !m_report.stopped &&
+               (m_growing->endedShort() || m_wrongSize || m_folderChanged);
     }
 
 private:
@@ -287,6 +289,8 @@ private:
     ImageVerifier::Report& m_report;
     std::unique_ptr<GrowingFile> m_growing;
     bool m_wrongSize = false;
+    // A file compared while the builder wrote may have changed after its comparison.
+    bool m_folderChanged = false;
     Reader m_reader;
     std::optional<Reader::Visits> m_primaryVisits;
     std::optional<Reader::Visits> m_jolietVisits;
@@ -325,7 +329,13 @@ void Verification::reportProgress(bool final)
 
 void Verification::run(const QString& imagePath, const QString& folderPath)
 {
+    const qint64 started = currentChangeTime();
     compareAll(imagePath, folderPath);
+    // Following the builder, each entry is compared once, early; the image must match the
+    // folder as it is at the end, as a read-back after the build would find it.
+    if (m_growing && m_report.differenceCount == 0 && !stopRequested())
+        m_folderChanged =
+            folderChangedSince(QFile::encodeName(folderPath), started, m_options.stop);
     // Whatever step a wait cut short, the report says so.
     stopRequested();
 }

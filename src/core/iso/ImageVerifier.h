@@ -16,7 +16,8 @@
 // may be one being written at the same time (see Options::imageComplete).
 // The folders are compared first, one at a time; the files' bytes then, in the order of their
 // data in the image, from a list of about 20 bytes a file besides its name. It can run on a
-// worker thread over any tree; it needs no event loop.
+// worker thread over any tree; it needs no event loop. An image followed as it was written
+// is read back once more whenever the folder changed meanwhile.
 class ImageVerifier
 {
 public:

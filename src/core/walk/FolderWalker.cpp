@@ -407,10 +407,13 @@ void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
         return;
     }
     std::optional<qint64> modified;
+    qint64 changed = 0;
     if (m_options.visitor) {
         struct stat status;
-        if (::fstat(directory.get(), &status) == 0)
+        if (::fstat(directory.get(), &status) == 0) {
             modified = qint64(status.st_mtime);
+            changed = changeTimeOf(status);
+        }
     }
     // A folder that can be listed but not entered holds names only: the builder keeps it
     // empty, and its parent already tells that it cannot be read.
@@ -418,7 +421,8 @@ void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
         ::faccessat(directory.get(), ".", X_OK, AT_EACCESS) != 0) {
         ++worker.stats.unreadableFolders;
         if (m_options.visitor && !stopped())
-            m_options.visitor({relativePath(*folder), folder->depth, {}, EACCES, modified});
+            m_options.visitor(
+                {relativePath(*folder), folder->depth, {}, EACCES, modified, changed});
         return;
     }
     ++worker.stats.folders;
@@ -428,6 +432,7 @@ void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
         listing->report.path = relativePath(*folder);
         listing->report.depth = folder->depth;
         listing->report.modified = modified;
+        listing->report.changed = changed;
     }
     const bool everyEntry = bool(m_options.visitor);
     const int fd = listing->directory->get();
@@ -520,8 +525,10 @@ void Walk::measure(Listing& listing, EntryBatch& batch, Worker& worker)
                 } else if (type == DT_DIR) {
                     worker.subfolderNames.emplace_back(current);
                 }
-                if (report && type != DT_DIR && type != DT_LNK)
+                if (report && type != DT_DIR && type != DT_LNK) {
                     entry.modified = qint64(status.st_mtime);
+                    entry.changed = changeTimeOf(status);
+                }
             }
         }
         if (!report)
@@ -529,8 +536,10 @@ void Walk::measure(Listing& listing, EntryBatch& batch, Worker& worker)
         if (isSpecialType(type) && !entry.modified) {
             // Few in a tree: one more look-up each for the time the builder stores.
             struct stat status;
-            if (::fstatat(fd, current, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            if (::fstatat(fd, current, &status, AT_SYMLINK_NOFOLLOW) == 0) {
                 entry.modified = qint64(status.st_mtime);
+                entry.changed = changeTimeOf(status);
+            }
         }
         if (readable && m_options.checkReadability) {
             const int mode = type == DT_DIR ? R_OK | X_OK : R_OK;

@@ -52,3 +52,8 @@ QString entryKindName(EntryKind kind)
     }
     return QStringLiteral("entry");
 }
+
+qint64 changeTimeOf(const struct stat& status)
+{
+    return qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
+}

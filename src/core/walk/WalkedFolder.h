@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <sys/stat.h>
 
 // What a walk of a folder tree met in one folder: the input of the checks made before a
 // build. Names are raw bytes, as the file system holds them; nothing is followed.
@@ -36,6 +37,9 @@ struct WalkedEntry
     // The modification time in seconds since the epoch, as the builder stores it: files,
     // FIFOs, sockets and devices only (a folder's is its own; a link gets its target's).
     std::optional<qint64> modified = {};
+    // The status change time in nanoseconds since the epoch: regular files, FIFOs, sockets
+    // and devices that were looked up; 0 when unknown.
+    qint64 changed = 0;
 };
 
 struct WalkedFolder
@@ -46,7 +50,11 @@ struct WalkedFolder
     // 0, or the errno that kept the folder from being opened (no entries) or listed to its end.
     int error = 0;
     std::optional<qint64> modified = {}; // the folder's own, when it could be opened
+    qint64 changed = 0; // the folder's status change time in nanoseconds; 0 when unknown
 };
+
+// A stat's change time in nanoseconds since the epoch.
+qint64 changeTimeOf(const struct stat& status);
 
 // The kind of a listed entry from its d_type; Unknown where the file system gave none.
 EntryKind entryKindOfType(unsigned char direntType);

@@ -31,6 +31,7 @@ for expected in \
     ./usr/share/icons/hicolor/scalable/apps/tavrenix.svg \
     ./usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/tavrenix.png \
     ./usr/share/man/man1/tavrenix.1.gz \
+    ./usr/share/man/fr/man1/tavrenix.1.gz \
     ./usr/share/doc/tavrenix/copyright \
     ./usr/share/doc/tavrenix/copyright.genisoimage \
     ./usr/share/doc/tavrenix/changelog.gz \
@@ -68,23 +69,35 @@ appstreamcli validate --no-net --explain \
     fail "appstreamcli validate"
 if grep -qE '^[EW]: ' "$root/appstream.log"; then fail "appstreamcli reports errors or warnings"; fi
 
-echo "== Manual page"
-LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/tavrenix.1.gz" \
-    >/dev/null 2>"$root/man.log" || fail "man"
-if [[ -s $root/man.log ]]; then
-    cat "$root/man.log"
-    fail "the manual page has warnings"
-fi
+echo "== Manual pages"
+for page in man/man1/tavrenix.1.gz man/fr/man1/tavrenix.1.gz; do
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/$page" \
+        >/dev/null 2>"$root/man.log" || fail "man $page"
+    if [[ -s $root/man.log ]]; then
+        cat "$root/man.log"
+        fail "the manual page $page has warnings"
+    fi
+done
 
 echo "== Packaged executable, without a display"
 version=$(dpkg-deb --field "$package" Version)
-run() {
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/tavrenix" "$@"
+run() { # [--locale LOCALE] [arguments...]: the packaged executable, without a display
+    local locale=C.UTF-8
+    if [[ ${1:-} == --locale ]]; then
+        locale=$2
+        shift 2
+    fi
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LANGUAGE= LC_ALL="$locale" \
+        "$root/usr/bin/tavrenix" "$@"
 }
 output=$(run --version) || fail "--version exited $?"
 [[ $output == "tavrenix $version" ]] || fail "--version printed: $output"
 output=$(run --help) || fail "--help exited $?"
 grep -q '^Usage: tavrenix \[options\] \[folder\]$' <<<"$output" || fail "--help printed: $output"
+# The catalogues are embedded: French for a French user.
+output=$(run --locale fr_FR.UTF-8 --help) || fail "--help in French exited $?"
+grep -q '^Utilisation.*: tavrenix \[options\] \[dossier\]$' <<<"$output" ||
+    fail "--help in French printed: $output"
 status=0
 run --no-such-option 2>/dev/null || status=$?
 [[ $status == 2 ]] || fail "an unknown option exited $status instead of 2"

@@ -53,25 +53,26 @@ CommandLine parseCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     // Qt's options are single-dash words; "-h" and "-v" stay what they are.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(
-        QStringLiteral("Turns a folder into an ISO 9660 CD image, with Joliet and Rock Ridge "
-                       "names."));
+    parser.setApplicationDescription(CommandLine::tr(
+        "Turns a folder into an ISO 9660 CD image, with Joliet and Rock Ridge names."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Displays this help and exits."));
+                                  CommandLine::tr("Displays this help and exits."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Displays the version and exits."));
+                                     CommandLine::tr("Displays the version and exits."));
     parser.addOption(help);
     parser.addOption(version);
     addQtOptions(parser);
     parser.addPositionalArgument(
-        QStringLiteral("folder"),
-        QStringLiteral("The folder to convert, chosen as in the folder dialog."),
-        QStringLiteral("[folder]"));
+        //: The argument's name in the list of --help
+        CommandLine::tr("folder"),
+        CommandLine::tr("The folder to convert, chosen as in the folder dialog."),
+        //: The argument in the usage line of --help
+        CommandLine::tr("[folder]"));
 
     const auto usageError = [&program](const QString& problem) {
-        return printed(
-            QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, problem),
-            UsageErrorExitCode);
+        return printed(CommandLine::tr("%1: %2\nTry '%1 --help' for more information.\n")
+                           .arg(program, problem),
+                       UsageErrorExitCode);
     };
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -79,7 +80,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         // Qt's usage line names the running executable, or a placeholder before the
         // application object exists: it is written here instead.
         const QString qtHelp = parser.helpText();
-        return printed(QStringLiteral("Usage: %1 [options] [folder]\n").arg(program) +
+        return printed(CommandLine::tr("Usage: %1 [options] [folder]\n").arg(program) +
                            qtHelp.mid(qtHelp.indexOf(QLatin1Char('\n')) + 1),
                        0);
     }
@@ -88,7 +89,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
-        return usageError(QStringLiteral("Only one folder can be given."));
+        return usageError(CommandLine::tr("Only one folder can be given."));
     CommandLine commandLine;
     if (!positional.isEmpty())
         commandLine.folder = positional.first();

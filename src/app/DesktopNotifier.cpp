@@ -14,10 +14,10 @@ void DesktopNotifier::notifyBuildEnded(bool succeeded, const QString& imageFileN
         return;
     // The file name goes in the summary, which is plain text on every server; the body may be
     // read as markup.
-    const QString summary = succeeded ? QStringLiteral("%1 is ready").arg(imageFileName)
-                                      : QStringLiteral("%1 was not built").arg(imageFileName);
-    const QString body = succeeded ? QStringLiteral("The ISO image was built.")
-                                   : QStringLiteral("The image build failed: Tavrenix shows why.");
+    const QString summary =
+        (succeeded ? tr("%1 is ready") : tr("%1 was not built")).arg(imageFileName);
+    const QString body = succeeded ? tr("The ISO image was built.")
+                                   : tr("The image build failed: Tavrenix shows why.");
     const QVariantMap hints = {
         {QStringLiteral("desktop-entry"), QLatin1String(DesktopIdentity::DesktopFileName)}};
     constexpr uint NewNotification = 0;

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "MessageBox.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,18 +15,21 @@ QString chooserFormOf(const QString& path)
 void openStartFolder(MainWindow& window, const QString& path)
 {
     if (path.isEmpty()) {
-        MessageBox::critical(&window, QStringLiteral("The folder name given is empty."));
+        MessageBox::critical(
+            &window, QCoreApplication::translate("StartFolder", "The folder name given is empty."));
         return;
     }
     const QFileInfo folder(chooserFormOf(path));
     if (!folder.exists()) {
         MessageBox::critical(
-            &window, QStringLiteral("The folder \"%1\" does not exist.").arg(folder.filePath()));
+            &window, QCoreApplication::translate("StartFolder", "The folder \"%1\" does not exist.")
+                         .arg(folder.filePath()));
         return;
     }
     if (!folder.isDir()) {
         MessageBox::critical(
-            &window, QStringLiteral("\"%1\" is not a folder: Tavrenix converts whole folders.")
+            &window, QCoreApplication::translate(
+                         "StartFolder", "\"%1\" is not a folder: Tavrenix converts whole folders.")
                          .arg(folder.filePath()));
         return;
     }

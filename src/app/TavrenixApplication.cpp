@@ -7,10 +7,6 @@
 #include "MessageBox.h"
 #include "TerminationSignals.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
-
 #include <algorithm>
 
 namespace {
@@ -25,18 +21,14 @@ TavrenixApplication* tavrenixApplication()
 } // namespace
 
 TavrenixApplication::TavrenixApplication(int& argc, char** argv)
-    : QApplication(argc, argv), m_terminationSignals(new TerminationSignals(this)),
+    : QApplication(argc, argv), m_translations(userTextLanguage()),
+      m_terminationSignals(new TerminationSignals(this)),
       // A temporary directory can be large: its listing is no work for the GUI thread.
       m_staleSweep(&removeStalePayloadDirectories)
 {
     setStyle(new HintTimingStyle);
     // Window systems match the window to the installed desktop entry through this name.
     setDesktopFileName(QLatin1String(DesktopIdentity::DesktopFileName));
-
-    auto* qtTranslator = new QTranslator(this);
-    if (qtTranslator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(qtTranslator);
 
     connect(m_terminationSignals, &TerminationSignals::received, this,
             &TavrenixApplication::endOnSignal);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Translations.h"
+
 #include <QApplication>
 
 #include <exception>
@@ -7,10 +9,10 @@
 
 class TerminationSignals;
 
-// The application object: Qt's own texts in the user's language, the hint timing, the one
-// place where an error that escapes an event handler is shown, and the program's end: on
-// SIGTERM, SIGHUP or SIGINT, running work stops and the program ends with 128 + the signal's
-// number. At start, it sweeps what copies of the program killed outright left behind.
+// The application object: the texts in the user's language (Translations), the hint timing,
+// the one place where an error that escapes an event handler is shown, and the program's end:
+// on SIGTERM, SIGHUP or SIGINT, running work stops and the program ends with 128 + the
+// signal's number. At start, it sweeps what copies of the program killed outright left behind.
 class TavrenixApplication : public QApplication
 {
     Q_OBJECT
@@ -54,6 +56,7 @@ signals:
 private:
     void endOnSignal(int signalNumber);
 
+    Translations m_translations;
     TerminationSignals* m_terminationSignals = nullptr;
     int m_exitStatus = 0;
     bool m_exitHeld = false;

@@ -2,19 +2,25 @@
 #include "MainWindow.h"
 #include "StartFolder.h"
 #include "TavrenixApplication.h"
+#include "Translations.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
-    // Before the application object: help, version and mistakes need no display.
-    const CommandLine commandLine = parseCommandLine(commandLineArguments(argc, argv));
+    // Before the window's application object: help, version and mistakes need no display.
+    const QStringList arguments = commandLineArguments(argc, argv);
+    const CommandLine commandLine = parseCommandLine(arguments);
     if (commandLine.action == CommandLine::Action::Print) {
-        std::fputs(commandLine.text.toLocal8Bit().constData(),
-                   commandLine.exitCode == 0 ? stdout : stderr);
-        return commandLine.exitCode;
+        // Their texts, translated, need only a core application object.
+        const QCoreApplication textApplication(argc, argv);
+        const Translations translations(userTextLanguage());
+        const CommandLine printed = parseCommandLine(arguments);
+        std::fputs(printed.text.toLocal8Bit().constData(), printed.exitCode == 0 ? stdout : stderr);
+        return printed.exitCode;
     }
 
     TavrenixApplication application(argc, argv);

@@ -175,36 +175,61 @@ void TestCommandLine::parsing()
 
 void TestCommandLine::executableAnswersWithoutDisplay_data()
 {
+    QTest::addColumn<QStringList>("environment"); // the locale's variables, none by default
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("standardOutput"); // how it starts
     QTest::addColumn<QString>("standardError");  // how it starts
 
-    QTest::newRow("--help") << QStringList{"--help"} << 0
-                            << "Usage: tavrenix [options] [folder]\n"
-                               "Turns a folder into an ISO 9660 CD image"
-                            << "";
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
+    const QString englishHelp = "Usage: tavrenix [options] [folder]\n"
+                                "Turns a folder into an ISO 9660 CD image";
+    const QString frenchHelp = u"Utilisation\u00a0: tavrenix [options] [dossier]\n"
+                               "Convertit un dossier en image CD ISO 9660"_qs;
+    QTest::newRow("--help") << QStringList{} << QStringList{"--help"} << 0 << englishHelp << "";
+    QTest::newRow("--version") << QStringList{} << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
                                << "";
     QTest::newRow("unknown option")
-        << QStringList{"--bogus"} << 2 << ""
+        << QStringList{} << QStringList{"--bogus"} << 2 << ""
         << "tavrenix: Unknown option 'bogus'.\nTry 'tavrenix --help' for more information.\n";
-    QTest::newRow("two folders") << QStringList{"/tmp", "/usr"} << 2 << ""
+    QTest::newRow("two folders") << QStringList{} << QStringList{"/tmp", "/usr"} << 2 << ""
                                  << "tavrenix: Only one folder can be given.\n";
+
+    // The language: the first of the user's that has a catalogue, else the texts as written.
+    QTest::newRow("--help, French locale")
+        << QStringList{"LC_ALL=fr_FR.UTF-8"} << QStringList{"--help"} << 0 << frenchHelp << "";
+    QTest::newRow("--help, LANGUAGE=en over a French locale")
+        << QStringList{"LC_ALL=fr_FR.UTF-8", "LANGUAGE=en"} << QStringList{"--help"} << 0
+        << englishHelp << "";
+    QTest::newRow("--help, German then French") << QStringList{"LANG=de_DE.UTF-8", "LANGUAGE=de:fr"}
+                                                << QStringList{"--help"} << 0 << frenchHelp << "";
+    QTest::newRow("--help, German")
+        << QStringList{"LANG=de_DE.UTF-8"} << QStringList{"--help"} << 0 << englishHelp << "";
+    QTest::newRow("--help, C locale, whatever LANGUAGE says")
+        << QStringList{"LC_ALL=C", "LANGUAGE=fr"} << QStringList{"--help"} << 0 << englishHelp
+        << "";
+    QTest::newRow("two folders, French locale")
+        << QStringList{"LANG=fr_CA.UTF-8"} << QStringList{"/tmp", "/usr"} << 2 << ""
+        << u"tavrenix\u00a0: Un seul dossier peut être indiqué.\nSaisissez «\u00a0tavrenix "
+           "--help\u00a0» pour plus d'informations.\n"_qs;
 }
 
 void TestCommandLine::executableAnswersWithoutDisplay()
 {
+    QFETCH(QStringList, environment);
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, standardOutput);
     QFETCH(QString, standardError);
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QLatin1String(display));
-    program.setProcessEnvironment(environment);
+    QProcessEnvironment programEnvironment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL",
+                             "LC_MESSAGES", "LANG"})
+        programEnvironment.remove(QLatin1String(name));
+    for (const QString& variable : std::as_const(environment))
+        programEnvironment.insert(variable.section(QLatin1Char('='), 0, 0),
+                                  variable.section(QLatin1Char('='), 1));
+    program.setProcessEnvironment(programEnvironment);
     program.start(QStringLiteral(TAVRENIX_EXECUTABLE), arguments);
     QVERIFY(program.waitForFinished(60'000));
     const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());

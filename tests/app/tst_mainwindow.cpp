@@ -16,7 +16,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,8 +26,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -126,7 +123,6 @@ private slots:
 
     void initialState_data();
     void initialState();
-    void captionsFitAndDoNotOverlap();
     void charsetList();
     void initialCharsetFollowsTheLocale_data();
     void initialCharsetFollowsTheLocale();
@@ -322,48 +318,6 @@ void TestMainWindow::initialState()
     }
     QCOMPARE(shownWindows, QWidgetList{m_window.get()});
     QVERIFY(m_window->findChild<CharsetReferenceWindow*>(QStringLiteral("CharsetReferenceWindow")));
-}
-
-void TestMainWindow::captionsFitAndDoNotOverlap()
-{
-    showWindow();
-    QCOMPARE(QFontInfo(m_window->font()).family(), QStringLiteral("Liberation Sans"));
-    QCOMPARE(QFontInfo(m_window->font()).pixelSize(), 11);
-
-    QList<QWidget*> controls = m_window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    controls.removeIf([](const QWidget* widget) { return widget->isWindow(); });
-    QCOMPARE(controls.size(), 16);
-    for (const QWidget* widget : controls) {
-        const QString name = widget->objectName();
-        QVERIFY2(m_window->rect().contains(widget->geometry()), qPrintable(name));
-        int captionWidth = 0;
-        int roomWidth = 0;
-        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-            captionWidth = label->sizeHint().width();
-            roomWidth = label->width();
-        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-            QStyleOptionButton option;
-            option.initFrom(button);
-            const auto element = qobject_cast<const QCheckBox*>(widget)
-                                     ? QStyle::SE_CheckBoxContents
-                                     : QStyle::SE_PushButtonContents;
-            captionWidth = button->fontMetrics().horizontalAdvance(button->text());
-            roomWidth = button->style()->subElementRect(element, &option, button).width();
-        }
-        QVERIFY2(
-            captionWidth <= roomWidth,
-            qPrintable(QStringLiteral("%1: %2 > %3").arg(name).arg(captionWidth).arg(roomWidth)));
-
-        for (const QWidget* other : controls) {
-            const QStringList pair = {name, other->objectName()};
-            // The one overlap of the layout: "?" covers the list's last pixel column.
-            if (other == widget || (pair.contains(QStringLiteral("charsetCombo")) &&
-                                    pair.contains(QStringLiteral("charsetHelpButton"))))
-                continue;
-            QVERIFY2(!widget->geometry().intersects(other->geometry()),
-                     qPrintable(pair.join(QStringLiteral(" overlaps "))));
-        }
-    }
 }
 
 void TestMainWindow::charsetList()

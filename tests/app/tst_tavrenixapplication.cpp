@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -53,7 +54,7 @@ private slots:
     void init();
     void cleanup();
 
-    void qtTextsInTheUsersLanguage();
+    void textsInTheUsersLanguage();
     void errorEscapingAHandler_data();
     void errorEscapingAHandler();
     void hintTiming();
@@ -87,9 +88,15 @@ void TestTavrenixApplication::cleanup()
     m_work.reset();
 }
 
-void TestTavrenixApplication::qtTextsInTheUsersLanguage()
+void TestTavrenixApplication::textsInTheUsersLanguage()
 {
-    // Run under a French locale: Qt's own buttons and dialogs speak French too.
+    // Run under a French locale: the messages speak French, numbers are written the French
+    // way, and Qt's own buttons and dialogs speak French too.
+    QCOMPARE(QCoreApplication::translate("StartFolder", "The folder name given is empty."),
+             QStringLiteral("Le nom de dossier indiqué est vide."));
+    QCOMPARE(QLocale().toString(1234.5), u"1\u202f234,5"_qs);
+    QCOMPARE(control<QPushButton>(*m_window, "folderButton")->text(),
+             QStringLiteral("Dossier à Convertir"));
     QMessageBox box(QMessageBox::Question, QString(), QString(),
                     QMessageBox::Ok | QMessageBox::Cancel);
     QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Annuler"));
@@ -260,7 +267,8 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
         // The user must learn that no image was written.
         QCOMPARE(m_recorder->boxes.size(), 1);
         QCOMPARE(m_recorder->boxes.first().icon, QMessageBox::Critical);
-        QVERIFY2(m_recorder->boxes.first().text.contains("does not know the charset"),
+        QVERIFY2(m_recorder->boxes.first().text.contains(
+                     u"ne connaît pas le jeu de caractères MuleLao-1"_qs),
                  qPrintable(m_recorder->boxes.first().text));
         QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
         return;

@@ -41,7 +41,11 @@ inline bool waitForFolderScan(const QWidget& window, int timeoutMs = 60'000)
 // and its box has been answered.
 template <typename Window> bool clickStartAndWait(Window& window, int timeoutMs = 600'000)
 {
-    QTest::mouseClick(control<QPushButton>(window, "startButton"), Qt::LeftButton);
+    // The button waits for the folder's size; on a loaded machine that may take a while.
+    auto* start = control<QPushButton>(window, "startButton");
+    [[maybe_unused]] const bool ready =
+        QTest::qWaitFor([start] { return start->isEnabled(); }, 60'000);
+    QTest::mouseClick(start, Qt::LeftButton);
     return QTest::qWaitFor([&window] { return !window.isBuilding(); }, timeoutMs);
 }
 

@@ -39,17 +39,17 @@ QString reasonFor(int error)
 {
     switch (error) {
     case ENOENT:
-        return QStringLiteral("does not exist");
+        return BuilderPayload::tr("does not exist");
     case ENOTDIR:
-        return QStringLiteral("not a directory");
+        return BuilderPayload::tr("not a directory");
     case EACCES:
     case EPERM:
-        return QStringLiteral("permission denied");
+        return BuilderPayload::tr("permission denied");
     case EROFS:
-        return QStringLiteral("read-only file system");
+        return BuilderPayload::tr("read-only file system");
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("no space left on device");
+        return BuilderPayload::tr("no space left on device");
     default:
         return systemErrorText(error);
     }
@@ -104,7 +104,7 @@ QString unfitness(const QString& directory, qint64 payloadBytes)
     if (fileSystem.f_flag & ST_RDONLY)
         return reasonFor(EROFS);
     if (fileSystem.f_flag & ST_NOEXEC)
-        return QStringLiteral("mounted noexec");
+        return BuilderPayload::tr("mounted noexec");
     if (qint64(fileSystem.f_bavail) * qint64(fileSystem.f_frsize) < payloadBytes)
         return reasonFor(ENOSPC);
     if (::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) != 0)
@@ -155,12 +155,13 @@ void extractResourceToFile(const QString& type, const QString& name, const QStri
     const QString source = resourcePath(type, name);
     QFile resource(source);
     if (source.isEmpty() || !resource.open(QIODevice::ReadOnly))
-        throw BuildError(QStringLiteral("Resource %1 not found").arg(name));
+        throw BuildError(BuilderPayload::tr("Resource %1 not found").arg(name));
 
     const int file =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (file < 0)
-        throw BuildError(QStringLiteral("Cannot create file %1").arg(path), systemErrorText(errno));
+        throw BuildError(BuilderPayload::tr("Cannot create file %1").arg(path),
+                         systemErrorText(errno));
     const QByteArray bytes = resource.readAll();
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -171,21 +172,21 @@ void extractResourceToFile(const QString& type, const QString& name, const QStri
             const int error = written < 0 ? errno : ENOSPC;
             ::close(file);
             throw BuildError(
-                QStringLiteral("Cannot write file %1: %2").arg(path, systemErrorText(error)));
+                BuilderPayload::tr("Cannot write file %1: %2").arg(path, systemErrorText(error)));
         }
         done += written;
     }
     // A file system may report a failed write only when the file is closed.
     if (::close(file) != 0 && errno != EINTR)
         throw BuildError(
-            QStringLiteral("Cannot write file %1: %2").arg(path, systemErrorText(errno)));
+            BuilderPayload::tr("Cannot write file %1: %2").arg(path, systemErrorText(errno)));
 }
 
 BuilderPayload::BuilderPayload(const QString& builderResource)
 {
     const QString builderSource = resourcePath(BuilderResourceType, builderResource);
     if (builderSource.isEmpty())
-        throw BuildError(QStringLiteral("Resource %1 not found").arg(builderResource));
+        throw BuildError(BuilderPayload::tr("Resource %1 not found").arg(builderResource));
     const qint64 bytes = payloadSize(builderSource);
     const QString cache = cacheCandidate();
 
@@ -204,17 +205,18 @@ BuilderPayload::BuilderPayload(const QString& builderResource)
                     m_directory = std::move(directory);
                     return;
                 } catch (const BuildError& error) {
-                    reason = error.details().isEmpty()
-                                 ? error.text()
-                                 : QStringLiteral("%1: %2").arg(error.text(), error.details());
+                    reason = error.details().isEmpty() ? error.text()
+                                                       : tr("%1: %2", "an error and its cause")
+                                                             .arg(error.text(), error.details());
                 }
             }
         }
-        passedOver.append(QStringLiteral("%1: %2").arg(candidate, reason));
+        passedOver.append(
+            tr("%1: %2", "a directory and why it was passed over").arg(candidate, reason));
     }
-    throw BuildError(QStringLiteral("No temporary directory can hold the image builder:\n%1\n"
-                                    "Set TMPDIR to a writable directory that allows programs "
-                                    "to run.")
+    throw BuildError(tr("No temporary directory can hold the image builder:\n%1\n"
+                        "Set TMPDIR to a writable directory that allows programs "
+                        "to run.")
                          .arg(passedOver.join(QLatin1Char('\n'))));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,8 @@ void extractResourceToFile(const QString& type, const QString& name, const QStri
 // is made in the first candidate that is writable, has room and allows programs to run.
 class BuilderPayload
 {
+    Q_DECLARE_TR_FUNCTIONS(BuilderPayload)
+
 public:
     // The builder's resource name and the name it is written under.
     static constexpr char BuilderName[] = "mkisofs";

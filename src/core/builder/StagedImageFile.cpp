@@ -37,7 +37,7 @@ StagedImageFile::StagedImageFile(const QString& targetPath)
     PrivateDirectory::removeStale(folder, StagingPrefix);
     m_directory = std::make_unique<PrivateDirectory>(folder, StagingPrefix);
     if (!m_directory->isValid()) {
-        throw BuildError(QStringLiteral("Cannot create the image file in %1: %2")
+        throw BuildError(tr("Cannot create the image file in %1: %2")
                              .arg(folder, systemErrorText(m_directory->error())));
     }
 }
@@ -65,7 +65,7 @@ void StagedImageFile::commit()
     }
     if (::chmod(staged.constData(), mode) != 0 ||
         std::rename(staged.constData(), target.constData()) != 0) {
-        throw BuildError(QStringLiteral("Cannot write the image file %1: %2")
-                             .arg(m_targetPath, systemErrorText(errno)));
+        throw BuildError(
+            tr("Cannot write the image file %1: %2").arg(m_targetPath, systemErrorText(errno)));
     }
 }

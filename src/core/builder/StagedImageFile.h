@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <memory>
@@ -13,6 +14,8 @@ class PrivateDirectory;
 // system takes can be built.
 class StagedImageFile
 {
+    Q_DECLARE_TR_FUNCTIONS(StagedImageFile)
+
 public:
     // First removes what killed copies of the program left staged in that folder.
     // Throws BuildError when the directory cannot be made beside the target.

@@ -9,54 +9,55 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <climits>
+#include <limits>
 
 namespace {
+
+// The context of these texts in the catalogues.
+struct FolderCheckText
+{
+    Q_DECLARE_TR_FUNCTIONS(FolderCheckText)
+};
 
 // Where a message box wraps a line, about: its text is some 500 pixels wide.
 constexpr qsizetype CharsPerLine = 60;
 constexpr int MaxItemsPerKind = 3;
 constexpr int MaxQuestionItems = 10;
 const QString ItemIndent = QStringLiteral("    ");
-const QString JolietTree = QStringLiteral("the Joliet tree (what Windows shows)");
 
-QLocale englishLocale()
+// Qt chooses a plural form by an int; a larger count takes the largest int's form, a plural
+// in every language.
+int formCount(qint64 count)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates);
+    return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
 }
 
+// Numbers and sizes are written as the language of the texts writes them: the default locale.
 QString number(qint64 value)
 {
-    return englishLocale().toString(value);
+    return QLocale().toString(value);
 }
 
 QString dataSize(qint64 bytes)
 {
-    return englishLocale().formattedDataSize(bytes, 2, QLocale::DataSizeIecFormat);
+    return QLocale().formattedDataSize(bytes, 2, QLocale::DataSizeIecFormat);
+}
+
+QString bytesText(qint64 bytes)
+{
+    return FolderCheckText::tr("%1 bytes", nullptr, formCount(bytes)).arg(number(bytes));
 }
 
 // "4.66 GiB (5,000,000,000 bytes)", or "1,000 bytes" when that says it all.
 QString sizeText(qint64 bytes)
 {
-    const QString exact = number(bytes) + QStringLiteral(" bytes");
+    const QString exact = bytesText(bytes);
     return bytes < 1024 ? exact : dataSize(bytes) + QStringLiteral(" (") + exact + QLatin1Char(')');
-}
-
-// "1 file" or "3 files".
-QString counted(qint64 count, const char* singular, const char* plural)
-{
-    return number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? singular : plural);
-}
-
-// Singular or plural wording for a count.
-QString pick(qint64 count, const char* singular, const char* plural)
-{
-    return QLatin1String(count == 1 ? singular : plural);
 }
 
 QString quoted(const QString& text)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return FolderCheckText::tr("\"%1\"", "a quoted name").arg(text);
 }
 
 // "a", "a and b", "a, b and c".
@@ -64,8 +65,20 @@ QString listed(const QStringList& parts)
 {
     if (parts.size() <= 1)
         return parts.join(QString());
-    return parts.first(parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
-           parts.last();
+    QString text = parts.first();
+    for (qsizetype i = 1; i + 1 < parts.size(); ++i)
+        text = FolderCheckText::tr("%1, %2", "the items of a list but the last")
+                   .arg(text, parts.at(i));
+    return FolderCheckText::tr("%1 and %2", "a list's last item").arg(text, parts.last());
+}
+
+// "a", "a or b".
+QString alternatives(const QStringList& parts)
+{
+    QString text = parts.value(0);
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        text = FolderCheckText::tr("%1 or %2").arg(text, parts.at(i));
+    return text;
 }
 
 QString capitalized(QString text)
@@ -102,13 +115,15 @@ QString clashText(const NameClash& clash, qsizetype maxNameLength)
     QStringList names;
     for (const QByteArray& name : clash.names)
         names.append(quoted(elidedMiddle(displayLocalName(name), maxNameLength)));
-    QString text = listed(names);
-    text += clash.jolietName.isEmpty()
-                ? QStringLiteral(" (the same first 103 bytes)")
-                : QStringLiteral(" → ") +
-                      quoted(elidedMiddle(displayJolietName(clash.jolietName), maxNameLength));
-    if (!clash.folder.isEmpty())
-        text += QStringLiteral(" in ") + entryText(clash.folder, EntryKind::Folder);
+    QString text =
+        clash.jolietName.isEmpty()
+            ? FolderCheckText::tr("%1 (the same first 103 bytes)").arg(listed(names))
+            : listed(names) + QStringLiteral(" → ") +
+                  quoted(elidedMiddle(displayJolietName(clash.jolietName), maxNameLength));
+    if (!clash.folder.isEmpty()) {
+        text = FolderCheckText::tr("%1 in %2", "names in a folder")
+                   .arg(text, entryText(clash.folder, EntryKind::Folder));
+    }
     return text;
 }
 
@@ -126,74 +141,71 @@ QList<Section> refusalSections(const FolderCheckReport& report)
 {
     QList<Section> sections;
     if (report.unknownCharset) {
-        sections.append(Section(
-            QStringLiteral("The image builder does not know the charset %1. Choose another one")
-                .arg(report.charset)));
+        sections.append(Section(FolderCheckText::tr("The image builder does not know the charset "
+                                                    "%1. Choose another one")
+                                    .arg(report.charset)));
     }
     if (report.notEnoughSpace()) {
-        sections.append(
-            Section(QStringLiteral("The image needs at least %1 but only %2 are free at the output "
-                                   "folder. Free some space or choose another folder")
-                        .arg(sizeText(report.estimatedBytes()), sizeText(report.freeBytes))));
+        sections.append(Section(
+            FolderCheckText::tr("The image needs at least %1 but only %2 are free at the output "
+                                "folder. Free some space or choose another folder",
+                                nullptr, formCount(report.freeBytes))
+                .arg(sizeText(report.estimatedBytes()), sizeText(report.freeBytes))));
     }
     if (report.tooManyBlocks()) {
-        sections.append(Section(QStringLiteral("The image would need at least %1 blocks of %2 "
-                                               "bytes; an image counts at most %3. Leave part "
-                                               "of the folder out")
+        sections.append(Section(FolderCheckText::tr("The image would need at least %1 blocks of %2 "
+                                                    "bytes; an image counts at most %3. Leave part "
+                                                    "of the folder out")
                                     .arg(number(report.estimatedBlocks), number(ImageBlockBytes),
                                          number(MaxImageBlocks - 1))));
     }
     if (!report.largeFiles.isEmpty()) {
-        const qint64 n = report.largeFiles.count;
-        Section section(QStringLiteral("%1 too large for an image (over %2 bytes). Split %3 or "
-                                       "move %3 out")
-                            .arg(counted(n, "file is", "files are"), number(MaxImageFileBytes),
-                                 pick(n, "it", "them")),
-                        QStringLiteral("Files too large for an image"));
+        Section section(FolderCheckText::tr("%Ln files are too large for an image (over %1 "
+                                            "bytes). Split them or move them out",
+                                            nullptr, formCount(report.largeFiles.count))
+                            .arg(number(MaxImageFileBytes)),
+                        FolderCheckText::tr("Files too large for an image"));
         addItems(section, report.largeFiles, [](const LargeFile& file, bool brief) {
             return entryText(file.path) +
-                   QStringLiteral(" (%1)").arg(
-                       brief ? dataSize(file.size) : number(file.size) + QStringLiteral(" bytes"));
+                   QStringLiteral(" (%1)").arg(brief ? dataSize(file.size) : bytesText(file.size));
         });
         sections.append(section);
     }
     if (!report.invalidNames.isEmpty()) {
-        const qint64 n = report.invalidNames.count;
+        const int n = formCount(report.invalidNames.count);
         const bool utf8 = report.charset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
         const QString charset = utf8 ? QStringLiteral("UTF-8") : report.charset;
-        QString sentence =
-            QStringLiteral("%1 not valid %2").arg(counted(n, "name is", "names are"), charset);
-        if (!report.likelyCharsets.isEmpty()) {
-            sentence +=
-                QStringLiteral(" (%1 like %2): choose that charset or rename %3")
-                    .arg(pick(n, "it looks", "they look"),
-                         report.likelyCharsets.join(QStringLiteral(" or ")), pick(n, "it", "them"));
-        } else {
-            sentence += QStringLiteral(": choose the charset %1 written in or rename %2")
-                            .arg(pick(n, "it is", "they are"), pick(n, "it", "them"));
-        }
-        Section section(sentence, QStringLiteral("Names not valid %1").arg(charset));
+        const QString sentence =
+            report.likelyCharsets.isEmpty()
+                ? FolderCheckText::tr("%Ln names are not valid %1: choose the charset they are "
+                                      "written in or rename them",
+                                      nullptr, n)
+                      .arg(charset)
+                : FolderCheckText::tr("%Ln names are not valid %1 (they look like %2): choose that "
+                                      "charset or rename them",
+                                      nullptr, n)
+                      .arg(charset, alternatives(report.likelyCharsets));
+        Section section(sentence, FolderCheckText::tr("Names not valid %1").arg(charset));
         addItems(section, report.invalidNames,
                  [](const QByteArray& path, bool) { return entryText(path); });
         sections.append(section);
     }
     if (!report.beyondBmpNames.isEmpty()) {
-        const qint64 n = report.beyondBmpNames.count;
-        Section section(
-            QStringLiteral("%1 emoji or other characters that %2 cannot store. "
-                           "Rename %3")
-                .arg(counted(n, "name holds", "names hold"), JolietTree, pick(n, "it", "them")),
-            QStringLiteral("Names with characters beyond U+FFFF"));
+        Section section(FolderCheckText::tr("%Ln names hold emoji or other characters that the "
+                                            "Joliet tree (what Windows shows) cannot store. "
+                                            "Rename them",
+                                            nullptr, formCount(report.beyondBmpNames.count)),
+                        FolderCheckText::tr("Names with characters beyond U+FFFF"));
         addItems(section, report.beyondBmpNames,
                  [](const QByteArray& path, bool) { return entryText(path); });
         sections.append(section);
     }
     if (!report.nameClashes.isEmpty()) {
-        const qint64 n = report.nameClashes.count;
-        Section section(QStringLiteral("%1 share one name in %2. Rename all but one of %3")
-                            .arg(counted(n, "group of names would", "groups of names would"),
-                                 JolietTree, pick(n, "them", "each")),
-                        QStringLiteral("Names that share one name in the Joliet tree"));
+        Section section(FolderCheckText::tr("%Ln groups of names would share one name in the "
+                                            "Joliet tree (what Windows shows). Rename all but one "
+                                            "of each",
+                                            nullptr, formCount(report.nameClashes.count)),
+                        FolderCheckText::tr("Names that share one name in the Joliet tree"));
         addItems(section, report.nameClashes, [](const NameClash& clash, bool brief) {
             return clashText(clash, brief ? 20 : 1000);
         });
@@ -201,29 +213,28 @@ QList<Section> refusalSections(const FolderCheckReport& report)
     }
     if (!report.unstorableLinks.isEmpty()) {
         const qint64 n = report.unstorableLinks.count;
-        Section section(QCoreApplication::translate("FolderCheckText",
-                                                    "%n link(s) have targets the image cannot "
-                                                    "hold: shorten the target or make it relative",
-                                                    nullptr, int(std::min<qint64>(n, INT_MAX))),
-                        QCoreApplication::translate("FolderCheckText",
-                                                    "Links whose targets the image cannot hold"));
+        Section section(FolderCheckText::tr("%Ln link(s) have targets the image cannot "
+                                            "hold: shorten the target or make it relative",
+                                            nullptr, formCount(n)),
+                        FolderCheckText::tr("Links whose targets the image cannot hold"));
         addItems(section, report.unstorableLinks, [](const UnstorableLink& link, bool) {
-            return QCoreApplication::translate("FolderCheckText", "%1 → %2-byte target")
+            return FolderCheckText::tr("%1 → %2-byte target")
                 .arg(entryText(link.path), number(link.targetBytes));
         });
         sections.append(section);
     }
     if (report.rrMovedClash()) {
         sections.append(Section(
-            QStringLiteral("The image builder needs the name %1, used at the top of the folder, "
-                           "for folders 8 or more levels deep (such as %2). Rename %1")
+            FolderCheckText::tr("The image builder needs the name %1, used at the top of the "
+                                "folder, for folders 8 or more levels deep (such as %2). Rename %1")
                 .arg(quoted(displayLocalName(report.rrMovedEntry)),
                      elidedMiddle(entryText(report.deepFolder, EntryKind::Folder), 40))));
     }
     if (report.labelBeyondBmp) {
-        sections.append(Section(QStringLiteral("The volume label %1 holds an emoji or another "
-                                               "character that %2 cannot store. Change it")
-                                    .arg(quoted(report.label), JolietTree)));
+        sections.append(Section(FolderCheckText::tr("The volume label %1 holds an emoji or another "
+                                                    "character that the Joliet tree (what Windows "
+                                                    "shows) cannot store. Change it")
+                                    .arg(quoted(report.label))));
     }
     return sections;
 }
@@ -246,12 +257,16 @@ QString composedText(const QString& opening, const QList<Section>& sections,
     bool shortened = false;
     for (const Section& section : sections) {
         const qsizetype shown = std::min<qsizetype>(section.briefItems.size(), perSection);
-        lines.append(section.sentence + QLatin1Char(shown > 0 ? ':' : '.'));
+        lines.append(
+            shown > 0
+                ? FolderCheckText::tr("%1:", "a finding, its items below").arg(section.sentence)
+                : section.sentence + QLatin1Char('.'));
         for (qsizetype i = 0; i < shown; ++i) {
             // Each item on one line: cut in the middle, the rest of the count after the last.
             const QString more =
                 i + 1 == shown && section.count > shown
-                    ? QStringLiteral(" … and %1 more").arg(number(section.count - shown))
+                    ? QLatin1Char(' ') + FolderCheckText::tr("… and %Ln more", nullptr,
+                                                             formCount(section.count - shown))
                     : QString();
             const qsizetype room = CharsPerLine - ItemIndent.size() - more.size();
             lines.append(ItemIndent + elidedMiddle(section.briefItems.at(i), room) + more);
@@ -260,7 +275,7 @@ QString composedText(const QString& opening, const QList<Section>& sections,
     }
     lines.append(closing);
     if (shortened)
-        lines.append(QStringLiteral("The details list every one."));
+        lines.append(FolderCheckText::tr("The details list every one."));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -282,32 +297,26 @@ QString detailsText(const QList<Section>& sections)
     for (const Section& section : sections) {
         if (section.detailsTitle.isEmpty())
             continue;
-        QStringList lines{
-            QStringLiteral("%1 (%2):").arg(section.detailsTitle, number(section.count))};
+        QStringList lines{FolderCheckText::tr("%1 (%2):", "a list's title and count")
+                              .arg(section.detailsTitle, number(section.count))};
         if (!section.detailsNote.isEmpty())
             lines.append(section.detailsNote);
         lines.append(section.detailItems);
         if (section.count > section.detailItems.size()) {
-            lines.append(QStringLiteral("… and %1 more, not listed")
-                             .arg(number(section.count - section.detailItems.size())));
+            lines.append(
+                FolderCheckText::tr("… and %Ln more, not listed", nullptr,
+                                    formCount(section.count - section.detailItems.size())));
         }
         blocks.append(lines.join(QLatin1Char('\n')));
     }
     return blocks.join(QStringLiteral("\n\n"));
 }
 
-// A count for a %n plural.
-int pluralCount(qint64 count)
-{
-    return int(std::min<qint64>(count, INT_MAX));
-}
-
 QString yearEntryText(const YearChange& change)
 {
-    const QString entry = change.path.isEmpty()
-                              ? QCoreApplication::translate("FolderCheckText", "the folder itself")
-                              : entryText(change.path, change.kind);
-    return QCoreApplication::translate("FolderCheckText", "%1 (%2 → %3)")
+    const QString entry = change.path.isEmpty() ? FolderCheckText::tr("the folder itself")
+                                                : entryText(change.path, change.kind);
+    return FolderCheckText::tr("%1 (%2 → %3)")
         .arg(entry, QString::number(change.year), QString::number(change.storedYear));
 }
 
@@ -317,27 +326,24 @@ QList<Section> imageNoteSections(const FolderCheckReport& report)
     QList<Section> sections;
     if (!report.movedFolders.isEmpty()) {
         Section section(
-            QCoreApplication::translate(
-                "FolderCheckText",
+            FolderCheckText::tr(
                 "The image has an extra empty folder rr_moved at the top, which Linux shows: "
-                "ISO 9660 allows 8 levels, and the builder moved %n folder(s) from deeper down "
+                "ISO 9660 allows 8 levels, and the builder moved %Ln folder(s) from deeper down "
                 "there (Rock Ridge puts them back in place).",
-                nullptr, pluralCount(report.movedFolders.count)),
-            QCoreApplication::translate("FolderCheckText", "Folders moved into rr_moved"));
+                nullptr, formCount(report.movedFolders.count)),
+            FolderCheckText::tr("Folders moved into rr_moved"));
         addItems(section, report.movedFolders,
                  [](const QByteArray& path, bool) { return entryText(path, EntryKind::Folder); });
         sections.append(section);
     }
     if (!report.linkTargetChanges.isEmpty()) {
         Section section(
-            QCoreApplication::translate("FolderCheckText",
-                                        "%n link target(s) lose their trailing / in the image: "
-                                        "the builder drops it.",
-                                        nullptr, pluralCount(report.linkTargetChanges.count)),
-            QCoreApplication::translate("FolderCheckText",
-                                        "Link targets without their trailing / in the image"));
+            FolderCheckText::tr("%Ln link target(s) lose their trailing / in the image: "
+                                "the builder drops it.",
+                                nullptr, formCount(report.linkTargetChanges.count)),
+            FolderCheckText::tr("Link targets without their trailing / in the image"));
         addItems(section, report.linkTargetChanges, [](const LinkTargetChange& change, bool) {
-            return QCoreApplication::translate("FolderCheckText", "%1: %2 → %3")
+            return FolderCheckText::tr("%1: %2 → %3")
                 .arg(entryText(change.path), displayLocalName(change.target),
                      displayLocalName(change.storedTarget));
         });
@@ -346,38 +352,51 @@ QList<Section> imageNoteSections(const FolderCheckReport& report)
     if (!report.yearChanges.isEmpty()) {
         const YearChange& first = report.yearChanges.items.constFirst();
         Section section(
-            QCoreApplication::translate("FolderCheckText",
-                                        "%n date(s) before 1900 or after 2155 read another year "
-                                        "in the image, which holds the years 1900 to 2155 only "
-                                        "(%1 reads %2).",
-                                        nullptr, pluralCount(report.yearChanges.count))
+            FolderCheckText::tr("%Ln date(s) before 1900 or after 2155 read another year "
+                                "in the image, which holds the years 1900 to 2155 only "
+                                "(%1 reads %2).",
+                                nullptr, formCount(report.yearChanges.count))
                 .arg(QString::number(first.year), QString::number(first.storedYear)),
-            QCoreApplication::translate("FolderCheckText", "Dates that read another year"));
+            FolderCheckText::tr("Dates that read another year"));
         addItems(section, report.yearChanges,
                  [](const YearChange& change, bool) { return yearEntryText(change); });
         sections.append(section);
     }
     if (!report.caseVariants.isEmpty()) {
-        Section section(
-            QCoreApplication::translate("FolderCheckText",
-                                        "%n group(s) of names in one folder differ only in "
-                                        "letter case, which Windows does not tell apart.",
-                                        nullptr, pluralCount(report.caseVariants.count)),
-            QCoreApplication::translate("FolderCheckText",
-                                        "Names that differ only in letter case"));
+        Section section(FolderCheckText::tr("%Ln group(s) of names in one folder differ only in "
+                                            "letter case, which Windows does not tell apart.",
+                                            nullptr, formCount(report.caseVariants.count)),
+                        FolderCheckText::tr("Names that differ only in letter case"));
         addItems(section, report.caseVariants, [](const CaseVariants& group, bool) {
             QStringList names;
             for (const QByteArray& name : group.names)
                 names.append(displayLocalName(name));
             const QString joined = names.join(QStringLiteral(", "));
-            return group.folder.isEmpty()
-                       ? joined
-                       : QCoreApplication::translate("FolderCheckText", "%1: %2")
-                             .arg(entryText(group.folder, EntryKind::Folder), joined);
+            return group.folder.isEmpty() ? joined
+                                          : FolderCheckText::tr("%1: %2").arg(
+                                                entryText(group.folder, EntryKind::Folder), joined);
         });
         sections.append(section);
     }
     return sections;
+}
+
+QString unreadableSentence(qint64 files, qint64 folders)
+{
+    if (folders == 0) {
+        return FolderCheckText::tr("%Ln files cannot be read and would be left out of the image",
+                                   nullptr, formCount(files));
+    }
+    if (files == 0) {
+        return FolderCheckText::tr("%Ln folders cannot be read and would be empty in the image",
+                                   nullptr, formCount(folders));
+    }
+    //: %1 and %3 are for the files, %2 and %4 for the folders
+    return FolderCheckText::tr("%1 and %2 cannot be read: %3 and %4")
+        .arg(FolderCheckText::tr("%Ln files", nullptr, formCount(files)),
+             FolderCheckText::tr("%Ln folders", nullptr, formCount(folders)),
+             FolderCheckText::tr("the image would lack the files", nullptr, formCount(files)),
+             FolderCheckText::tr("hold the folders empty", nullptr, formCount(folders)));
 }
 
 } // namespace
@@ -387,8 +406,9 @@ CheckMessage refusalMessage(const FolderCheckReport& report)
     if (!report.refused())
         return {};
     const QList<Section> sections = refusalSections(report);
-    return {mainText(QStringLiteral("The image cannot be built:"), sections, {}, MaxItemsPerKind),
-            detailsText(sections)};
+    return {
+        mainText(FolderCheckText::tr("The image cannot be built:"), sections, {}, MaxItemsPerKind),
+        detailsText(sections)};
 }
 
 CheckMessage unreadableQuestion(const FolderCheckReport& report)
@@ -396,27 +416,14 @@ CheckMessage unreadableQuestion(const FolderCheckReport& report)
     if (!report.asksAboutUnreadable())
         return {};
     const qint64 folders = report.unreadableFolders;
-    const qint64 files = report.unreadable.count - folders;
-    QString sentence;
-    if (folders == 0) {
-        sentence = QStringLiteral("%1 be read and would be left out of the image")
-                       .arg(counted(files, "file cannot", "files cannot"));
-    } else if (files == 0) {
-        sentence = QStringLiteral("%1 be read and would be empty in the image")
-                       .arg(counted(folders, "folder cannot", "folders cannot"));
-    } else {
-        sentence = QStringLiteral("%1 and %2 cannot be read: the image would lack the %3 and "
-                                  "hold the %4 empty")
-                       .arg(counted(files, "file", "files"), counted(folders, "folder", "folders"),
-                            pick(files, "file", "files"), pick(folders, "folder", "folders"));
-    }
-    Section section(sentence, QStringLiteral("Files and folders that cannot be read"));
+    Section section(unreadableSentence(report.unreadable.count - folders, folders),
+                    FolderCheckText::tr("Files and folders that cannot be read"));
     addItems(section, report.unreadable,
              [](const CheckedEntry& entry, bool) { return entryText(entry.path, entry.kind); });
     const QList<Section> sections{section};
     return {mainText({}, sections,
-                     {QStringLiteral("Build the image without them? Choose No to change their "
-                                     "permissions first.")},
+                     {FolderCheckText::tr("Build the image without them? Choose No to change "
+                                          "their permissions first.")},
                      MaxQuestionItems),
             detailsText(sections)};
 }
@@ -429,8 +436,9 @@ CheckMessage jolietNotes(const FolderCheckReport& report)
     QList<Section> sections;
     const qint64 names = report.nameChanges.count;
     if (names > 0) {
-        parts.append(counted(names, "name differs", "names differ"));
-        Section section(QString(), QStringLiteral("Names that differ in %1").arg(JolietTree));
+        parts.append(FolderCheckText::tr("%Ln names differ", nullptr, formCount(names)));
+        Section section(QString(), FolderCheckText::tr("Names that differ in the Joliet tree "
+                                                       "(what Windows shows)"));
         addItems(section, report.nameChanges, [](const NameChange& change, bool) {
             return entryText(change.path) + QStringLiteral(" → ") +
                    displayJolietName(change.jolietName);
@@ -439,20 +447,19 @@ CheckMessage jolietNotes(const FolderCheckReport& report)
             std::any_of(report.nameChanges.items.begin(), report.nameChanges.items.end(),
                         [](const NameChange& change) { return change.readAsUtf8; });
         section.detailsNote =
-            misread ? QStringLiteral("(Names written in UTF-8 keep their form with the charset "
-                                     "UTF-8; others once renamed without * / : ; ? \\ and "
-                                     "within 103 characters.)")
-                    : QStringLiteral("(They keep their form once renamed without * / : ; ? \\ "
-                                     "and within 103 characters.)");
+            misread ? FolderCheckText::tr("(Names written in UTF-8 keep their form with the "
+                                          "charset UTF-8; others once renamed without * / : ; ? "
+                                          "\\ and within 103 characters.)")
+                    : FolderCheckText::tr("(They keep their form once renamed without * / : ; ? "
+                                          "\\ and within 103 characters.)");
         sections.append(section);
     }
     const qint64 specials = report.specialEntries.count;
     if (specials > 0) {
-        parts.append(counted(specials, "link or special file is an empty file",
-                             "links or special files are empty files"));
-        Section section(
-            QString(),
-            QStringLiteral("Links and special files, empty files in %1").arg(JolietTree));
+        parts.append(FolderCheckText::tr("%Ln links or special files are empty files", nullptr,
+                                         formCount(specials)));
+        Section section(QString(), FolderCheckText::tr("Links and special files, empty files in "
+                                                       "the Joliet tree (what Windows shows)"));
         addItems(section, report.specialEntries, [](const CheckedEntry& entry, bool) {
             return entryText(entry.path) + QStringLiteral(" (%1)").arg(entryKindName(entry.kind));
         });
@@ -462,15 +469,16 @@ CheckMessage jolietNotes(const FolderCheckReport& report)
     if (report.labelChanged()) {
         const QString joliet = quoted(displayJolietName(report.jolietLabel));
         parts.append(report.label.startsWith(report.jolietLabel)
-                         ? QStringLiteral("the volume name is cut to %1").arg(joliet)
-                         : QStringLiteral("the volume name reads %1").arg(joliet));
+                         ? FolderCheckText::tr("the volume name is cut to %1").arg(joliet)
+                         : FolderCheckText::tr("the volume name reads %1").arg(joliet));
         if (!details.isEmpty())
             details += QStringLiteral("\n\n");
-        details += QStringLiteral("Volume name: %1 → %2").arg(quoted(report.label), joliet);
+        details += FolderCheckText::tr("Volume name: %1 → %2").arg(quoted(report.label), joliet);
     }
-    const QString sentence =
-        capitalized(listed(parts)) + QStringLiteral(" in ") + JolietTree + QLatin1Char('.');
-    return {sentence, details};
+    return {
+        capitalized(
+            FolderCheckText::tr("%1 in the Joliet tree (what Windows shows).").arg(listed(parts))),
+        details};
 }
 
 CheckMessage successNotes(const FolderCheckReport& report)

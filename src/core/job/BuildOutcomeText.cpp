@@ -10,25 +10,28 @@
 #include <QFile>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
+// The context of these texts in the catalogues.
+struct BuildOutcomeText
+{
+    Q_DECLARE_TR_FUNCTIONS(BuildOutcomeText)
+};
+
 constexpr qsizetype QuotedDifferences = 5;
 
-QString tr(const char* text)
+// Qt chooses a plural form by an int; a larger count takes the largest int's form.
+int formCount(qint64 count)
 {
-    return QCoreApplication::translate("BuildOutcomeText", text);
+    return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
 }
 
-QLocale messageLocale()
+// Numbers are written as the language of the texts writes them: the default locale.
+QString number(qint64 value)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates);
-}
-
-QString countOf(qint64 count, const char* singular, const char* plural)
-{
-    return QStringLiteral("%1 %2").arg(messageLocale().toString(count),
-                                       tr(count == 1 ? singular : plural));
+    return QLocale().toString(value);
 }
 
 QString joined(const QStringList& lines)
@@ -44,32 +47,31 @@ QString skippedEntryLine(const SkippedEntry& entry)
     if (!entry.reason.isEmpty())
         line += QStringLiteral(": ") + entry.reason;
     if (entry.isFolder)
-        line += tr(" (the folder is in the image, empty)");
+        line += BuildOutcomeText::tr(" (the folder is in the image, empty)");
     return line;
 }
 
 OutcomeMessage successMessage(const BuildOutcome& outcome)
 {
-    QStringList text = {tr("All Done !")};
+    QStringList text = {BuildOutcomeText::tr("All Done !")};
+    //: %1 is the count of files, %2 the count of bytes
     text.append(
-        tr("The image was read back and verified: %1 and %2 compared with the folder.")
-            .arg(countOf(outcome.filesCompared, QT_TRANSLATE_NOOP("BuildOutcomeText", "file"),
-                         QT_TRANSLATE_NOOP("BuildOutcomeText", "files")),
-                 countOf(outcome.bytesCompared, QT_TRANSLATE_NOOP("BuildOutcomeText", "byte"),
-                         QT_TRANSLATE_NOOP("BuildOutcomeText", "bytes"))));
+        BuildOutcomeText::tr("The image was read back and verified: %1 and %2 compared "
+                             "with the folder.")
+            .arg(BuildOutcomeText::tr("%Ln files", nullptr, formCount(outcome.filesCompared)),
+                 BuildOutcomeText::tr("%1 bytes", nullptr, formCount(outcome.bytesCompared))
+                     .arg(number(outcome.bytesCompared))));
     const qsizetype folders = std::count_if(outcome.skipped.cbegin(), outcome.skipped.cend(),
                                             [](const SkippedEntry& e) { return e.isFolder; });
     const qsizetype files = outcome.skipped.size() - folders;
-    if (files == 1)
-        text.append(tr("1 file could not be read and is not in the image."));
-    else if (files > 1)
-        text.append(tr("%1 files could not be read and are not in the image.")
-                        .arg(messageLocale().toString(files)));
-    if (folders == 1)
-        text.append(tr("1 folder could not be read and is in the image, empty."));
-    else if (folders > 1)
-        text.append(tr("%1 folders could not be read and are in the image, empty.")
-                        .arg(messageLocale().toString(folders)));
+    if (files > 0)
+        text.append(BuildOutcomeText::tr("%Ln files could not be read and are not in the image.",
+                                         nullptr, formCount(files)));
+    if (folders > 0) {
+        text.append(
+            BuildOutcomeText::tr("%Ln folders could not be read and are in the image, empty.",
+                                 nullptr, formCount(folders)));
+    }
     const CheckMessage notes = outcome.check ? successNotes(*outcome.check) : CheckMessage{};
     if (!notes.isEmpty())
         text.append(notes.text);
@@ -86,21 +88,20 @@ OutcomeMessage successMessage(const BuildOutcome& outcome)
 OutcomeMessage mismatchMessage(const ImageVerifier::Report& verified)
 {
     QStringList lines = {
-        tr("The image was not written: read back, it does not match the folder (%1):")
-            .arg(countOf(verified.differenceCount,
-                         QT_TRANSLATE_NOOP("BuildOutcomeText", "difference"),
-                         QT_TRANSLATE_NOOP("BuildOutcomeText", "differences")))};
+        BuildOutcomeText::tr(
+            "The image was not written: read back, it does not match the folder (%1):")
+            .arg(BuildOutcomeText::tr("%Ln differences", nullptr,
+                                      formCount(verified.differenceCount)))};
     lines += verified.differences.first(std::min(QuotedDifferences, verified.differences.size()));
     if (verified.differenceCount > QuotedDifferences) {
-        lines.append(
-            tr("… and %1 more, listed in the details")
-                .arg(messageLocale().toString(verified.differenceCount - QuotedDifferences)));
+        lines.append(BuildOutcomeText::tr("… and %Ln more, listed in the details", nullptr,
+                                          formCount(verified.differenceCount - QuotedDifferences)));
     }
     QStringList details = verified.differences;
     if (verified.differenceCount > verified.differences.size()) {
-        details.append(tr("… and %1 more")
-                           .arg(messageLocale().toString(verified.differenceCount -
-                                                         verified.differences.size())));
+        details.append(BuildOutcomeText::tr(
+            "… and %Ln more", nullptr,
+            formCount(verified.differenceCount - verified.differences.size())));
     }
     return {OutcomeMessage::Kind::Error, joined(lines), joined(details)};
 }
@@ -108,12 +109,13 @@ OutcomeMessage mismatchMessage(const ImageVerifier::Report& verified)
 QString builderCause(const BuildFailure& failure)
 {
     QString cause = failure.kind == BuildFailure::Kind::BuilderCrashed
-                        ? tr("The image builder crashed")
-                        : tr("The image builder failed with exit code %1").arg(failure.exitCode);
+                        ? BuildOutcomeText::tr("The image builder crashed")
+                        : BuildOutcomeText::tr("The image builder failed with exit code %1")
+                              .arg(failure.exitCode);
     if (!failure.builderMessages.isEmpty())
         cause += QStringLiteral(":\n") + quotedMessages(failure.builderMessages);
     else if (failure.builderOutput.isEmpty())
-        cause += tr(" (its messages went to the program's standard error)");
+        cause += BuildOutcomeText::tr(" (its messages went to the program's standard error)");
     return cause;
 }
 
@@ -125,18 +127,19 @@ OutcomeMessage failureMessage(const BuildOutcome& outcome)
     };
     switch (failure.kind) {
     case BuildFailure::Kind::BuilderNotStarted:
-        return error(tr("The image builder could not be started: %1").arg(failure.startError));
+        return error(BuildOutcomeText::tr("The image builder could not be started: %1")
+                         .arg(failure.startError));
     case BuildFailure::Kind::BuilderCrashed:
     case BuildFailure::Kind::BuilderExitCode:
         return error(builderCause(failure), failure.builderOutput);
     case BuildFailure::Kind::ImageMismatch:
         return mismatchMessage(failure.verification);
     case BuildFailure::Kind::OutputFull:
-        return error(tr("The image was not written: the folder %1 ran out of space. The image "
-                        "needs %2 bytes; %3 bytes were written before the disk was full.")
-                         .arg(outputDirectory(outcome.imagePath),
-                              messageLocale().toString(failure.expectedBytes),
-                              messageLocale().toString(failure.imageBytes)));
+        return error(BuildOutcomeText::tr(
+                         "The image was not written: the folder %1 ran out of space. The image "
+                         "needs %2 bytes; %3 bytes were written before the disk was full.")
+                         .arg(outputDirectory(outcome.imagePath), number(failure.expectedBytes),
+                              number(failure.imageBytes)));
     case BuildFailure::Kind::Error:
         break;
     }
@@ -158,7 +161,8 @@ OutcomeMessage outcomeMessage(const BuildOutcome& outcome)
         return {};
     case BuildOutcome::Result::Stopped:
         return {OutcomeMessage::Kind::Error,
-                tr("The build was stopped; the image %1 was not written.").arg(outcome.imagePath),
+                BuildOutcomeText::tr("The build was stopped; the image %1 was not written.")
+                    .arg(outcome.imagePath),
                 {}};
     case BuildOutcome::Result::Failed:
         break;
@@ -176,6 +180,6 @@ QString buildProgressText(const BuildProgress& progress, const QLocale& locale)
     // The seconds matter on a short build; the time zone is the user's own and goes unsaid.
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     timeFormat.remove(QLatin1Char('t'));
-    return QCoreApplication::translate("BuildOutcomeText", "%1 — fin estimée à %2")
+    return BuildOutcomeText::tr("%1 — fin estimée à %2")
         .arg(shown, locale.toString(progress.estimatedFinish->time(), timeFormat.trimmed()));
 }

@@ -8,11 +8,11 @@ void runAtBackgroundPriority()
 {
     if (::gettid() == ::getpid())
         return;
-    // On Linux both calls act on the calling thread alone. QThread::IdlePriority sets the same
-    // policy, but only through a QThread object, which a std::thread would have to adopt.
+    // On Linux both calls act on the calling thread alone. Not SCHED_IDLE (QThread's
+    // IdlePriority): beside CPU-bound work in the same session it starved a build's check
+    // and verification for minutes; nice 19 keeps a small share. The batch policy never takes
+    // a core from a waking thread.
     const sched_param parameters{};
-    if (::sched_setscheduler(0, SCHED_IDLE, &parameters) == 0)
-        return;
-    // A sandbox may forbid the policy; the lowest weight is the next best thing.
+    ::sched_setscheduler(0, SCHED_BATCH, &parameters);
     ::setpriority(PRIO_PROCESS, id_t(::gettid()), 19);
 }

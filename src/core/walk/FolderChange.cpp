@@ -4,18 +4,30 @@
 
 #include <algorithm>
 #include <ctime>
+#include <sys/stat.h>
 
 namespace {
 
-// FAT keeps times to two seconds; finer file systems lose nothing by the margin but the
-// rare extra look at an entry changed just before.
+// FAT keeps times to two seconds, exFAT to ten milliseconds: a change just after the moment
+// may be stamped before it.
 constexpr qint64 CoarsestTimeStep = 2'000'000'000;
+
+// How far before the moment a change may be stamped on the folder's file system. A time in
+// whole milliseconds marks a coarse one; on a fine one that is a one-in-a-million chance,
+// which costs a read-back and nothing else.
+qint64 stampMargin(const QByteArray& folder)
+{
+    struct stat status;
+    if (::stat(folder.constData(), &status) != 0)
+        return CoarsestTimeStep;
+    return status.st_ctim.tv_nsec % 1'000'000 == 0 ? CoarsestTimeStep : 0;
+}
 
 } // namespace
 
 bool folderChangedSince(const QByteArray& folder, qint64 since, const std::atomic<bool>* stop)
 {
-    const qint64 threshold = since - CoarsestTimeStep;
+    const qint64 threshold = since - stampMargin(folder);
     std::atomic<bool> found = false;
     FolderWalker::Options options;
     options.stop = &found;

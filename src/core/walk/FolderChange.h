@@ -11,7 +11,7 @@
 // that was stopped, counts as a change.
 //
 // The moment is a file system time in nanoseconds since the epoch, as currentChangeTime()
-// gives it. File systems that keep coarse times are covered by a margin of two seconds.
+// gives it. On file systems that keep coarse times, changes up to two seconds before it count.
 bool folderChangedSince(const QByteArray& folder, qint64 since,
                         const std::atomic<bool>* stop = nullptr);
 

@@ -7,6 +7,7 @@
 #include "NameCharsetGuess.h"
 #include "PrebuildCheck.h"
 #include "TestSupport.h"
+#include "Translations.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -317,6 +318,8 @@ private slots:
     void notesText_data();
     void notesText();
     void notesAgreeWithTheBuilder();
+    void textsInEachLanguage_data();
+    void textsInEachLanguage();
     void estimateStaysBelowTheBuilder_data();
     void estimateStaysBelowTheBuilder();
 };
@@ -919,7 +922,7 @@ void TestFolderCheck::refusalText()
         QStringLiteral("UTF-8"), {});
     QCOMPARE(refusalMessage(links).text,
              u"The image cannot be built:\n"
-             "2 link(s) have targets the image cannot hold: shorten the target or make it "
+             "2 links have targets the image cannot hold: shorten the target or make it "
              "relative:\n"
              "    docs/link → 412-byte target\n"
              "    docs/up → 600-byte target"_qs);
@@ -1056,8 +1059,8 @@ void TestFolderCheck::notesText_data()
         << "UTF-8"
         << "Image ISO" << Tree{{"a/b/c/d/e/f/g/h", EntryKind::Folder}}
         << "The image has an extra empty folder rr_moved at the top, which Linux shows: ISO 9660 "
-           "allows 8 levels, and the builder moved 1 folder(s) from deeper down there (Rock "
-           "Ridge puts them back in place)."
+           "allows 8 levels, and the builder moved 1 folder from deeper down there (Rock "
+           "Ridge puts it back in place)."
         << "Folders moved into rr_moved (1):\n"
            "a/b/c/d/e/f/g/h/";
     TreeEntry future{"docs/plan", EntryKind::RegularFile};
@@ -1072,10 +1075,10 @@ void TestFolderCheck::notesText_data()
                 {"inc/xt_connmark.h"}}
         << "1 name differs and 1 link or special file is an empty file in the Joliet tree (what "
            "Windows shows).\n"
-           "1 link target(s) lose their trailing / in the image: the builder drops it.\n"
-           "1 date(s) before 1900 or after 2155 read another year in the image, which holds the "
+           "1 link target loses its trailing / in the image: the builder drops it.\n"
+           "1 date before 1900 or after 2155 reads another year in the image, which holds the "
            "years 1900 to 2155 only (2200 reads 1944).\n"
-           "1 group(s) of names in one folder differ only in letter case, which Windows does not "
+           "1 group of names in one folder differs only in letter case, which Windows does not "
            "tell apart."
         << "Names that differ in the Joliet tree (what Windows shows) (1):\n"
            "(They keep their form once renamed without * / : ; ? \\ and within 103 characters.)\n"
@@ -1225,6 +1228,125 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
     const QString now = line(QStringLiteral("/"), "now");
     QVERIFY2(now.contains(QStringLiteral(" %1 [").arg(QDate::currentDate().year())),
              qPrintable(now));
+}
+
+void TestFolderCheck::textsInEachLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<Tree>("tree");
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("part"); // of the refusal, the question or the notes
+
+    const Tree data{{"data.bin", EntryKind::RegularFile, 10'000'000}};
+    const TreeEntry film{"film.mkv", EntryKind::RegularFile, 5'000'000'000};
+    const TreeEntry clip{"clip.mkv", EntryKind::RegularFile, 5'000'000'000};
+    const TreeEntry file{"secret", EntryKind::RegularFile, 1, false};
+    const TreeEntry otherFile{"secret2", EntryKind::RegularFile, 1, false};
+    const TreeEntry folder{"private", EntryKind::Folder, 0, false};
+    const TreeEntry otherFolder{"private2", EntryKind::Folder, 0, false};
+    const Tree notes{{"a:b"}, {"c?d"}, {"l", EntryKind::Symlink}};
+    Tree emoji;
+    for (int i = 0; i < 12; ++i)
+        emoji.append({"n" + QByteArray::number(i) + "\xf0\x9f\x98\x80"});
+    const QString label = QStringLiteral("Holiday photos 2024");
+    const QLocale french(QLocale::French);
+    const QLocale english(QLocale::English);
+    const QString nbsp(QChar(0xa0));
+
+    // French takes the singular for 0 and 1; English for 1 only.
+    QTest::newRow("fr: 0 bytes free") << "fr" << data << qint64(0) << label
+                                      << "mais seul 0 octet est libre dans le dossier de "
+                                         "destination. Libérez de la place ou choisissez un autre "
+                                         "dossier.";
+    QTest::newRow("fr: 1 byte free")
+        << "fr" << data << qint64(1) << label << "mais seul 1 octet est libre dans le dossier";
+    QTest::newRow("fr: 2 bytes free")
+        << "fr" << data << qint64(2) << label << "mais seuls 2 octets sont libres dans le dossier";
+    QTest::newRow("en: 0 bytes free") << "en" << data << qint64(0) << label
+                                      << "but only 0 bytes are free at the output folder. Free "
+                                         "some space or choose another folder.";
+    QTest::newRow("en: 1 byte free")
+        << "en" << data << qint64(1) << label << "but only 1 byte is free at the output folder";
+    QTest::newRow("en: 2 bytes free")
+        << "en" << data << qint64(2) << label << "but only 2 bytes are free at the output folder";
+
+    // Numbers and sizes as each language writes them.
+    QTest::newRow("fr: 1 large file")
+        << "fr" << Tree{film} << PlentyOfSpace << label
+        << "L'image ne peut pas être créée" + nbsp +
+               ":\n1 fichier est trop grand pour une image "
+               "(plus de " +
+               french.toString(MaxImageFileBytes) +
+               " octets). Découpez-le ou déplacez-le ailleurs" + nbsp + ":\n    film.mkv (" +
+               french.formattedDataSize(5'000'000'000, 2, QLocale::DataSizeIecFormat) + ")";
+    QTest::newRow("fr: 2 large files")
+        << "fr" << Tree{film, clip} << PlentyOfSpace << label
+        << "\n2 fichiers sont trop grands pour une image (plus de " +
+               french.toString(MaxImageFileBytes) +
+               " octets). Découpez-les ou déplacez-les ailleurs" + nbsp + ":\n";
+    QTest::newRow("en: 1 large file")
+        << "en" << Tree{film} << PlentyOfSpace << label
+        << "The image cannot be built:\n1 file is too large for an image (over " +
+               english.toString(MaxImageFileBytes) +
+               " bytes). Split it or move it out:\n    film.mkv (4.66 GiB)";
+    QTest::newRow("en: 2 large files")
+        << "en" << Tree{film, clip} << PlentyOfSpace << label
+        << "\n2 files are too large for an image (over " + english.toString(MaxImageFileBytes) +
+               " bytes). Split them or move them out:\n";
+    QTest::newRow("fr: more than are listed")
+        << "fr" << emoji << PlentyOfSpace << label
+        << u"\n    n11😀 … et 9 autres\nLes détails les énumèrent tous."_qs;
+
+    QTest::newRow("fr: 1 file, 1 folder unreadable")
+        << "fr" << Tree{file, folder} << PlentyOfSpace << label
+        << "1 fichier et 1 dossier ne peuvent pas être lus" + nbsp +
+               ": l'image n'aurait pas le fichier et garderait le dossier vide" + nbsp + ":\n";
+    QTest::newRow("fr: 2 files, 2 folders unreadable")
+        << "fr" << Tree{file, otherFile, folder, otherFolder} << PlentyOfSpace << label
+        << "2 fichiers et 2 dossiers ne peuvent pas être lus" + nbsp +
+               ": l'image n'aurait pas les fichiers et garderait les dossiers vides" + nbsp + ":\n";
+    QTest::newRow("fr: 1 file unreadable")
+        << "fr" << Tree{file} << PlentyOfSpace << label
+        << "1 fichier ne peut pas être lu et serait omis de l'image" + nbsp + ":\n";
+    QTest::newRow("fr: 2 folders unreadable")
+        << "fr" << Tree{folder, otherFolder} << PlentyOfSpace << label
+        << "2 dossiers ne peuvent pas être lus et seraient vides dans l'image" + nbsp + ":\n";
+    QTest::newRow("en: 1 file, 1 folder unreadable")
+        << "en" << Tree{file, folder} << PlentyOfSpace << label
+        << "1 file and 1 folder cannot be read: the image would lack the file and hold the "
+           "folder empty:\n";
+    QTest::newRow("en: 2 files, 2 folders unreadable")
+        << "en" << Tree{file, otherFile, folder, otherFolder} << PlentyOfSpace << label
+        << "2 files and 2 folders cannot be read: the image would lack the files and hold the "
+           "folders empty:\n";
+
+    QTest::newRow("fr: notes")
+        << "fr" << notes << PlentyOfSpace << label
+        << "2 noms diffèrent, 1 lien ou fichier spécial est un fichier vide et le nom de volume "
+           "est coupé en «" +
+               nbsp + "Holiday photos 2" + nbsp +
+               "» dans l'arborescence Joliet (ce qu'affiche Windows).";
+    QTest::newRow("en: notes") << "en" << notes << PlentyOfSpace << label
+                               << "2 names differ, 1 link or special file is an empty file and "
+                                  "the volume name is cut to \"Holiday photos 2\" in the Joliet "
+                                  "tree (what Windows shows).";
+}
+
+void TestFolderCheck::textsInEachLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(Tree, tree);
+    QFETCH(qint64, freeBytes);
+    QFETCH(QString, label);
+    QFETCH(QString, part);
+
+    const Translations texts{QLocale(language)};
+    const FolderCheckReport report = checked(tree, QStringLiteral("UTF-8"), label, freeBytes);
+    const QString shown = QStringList{refusalMessage(report).text, unreadableQuestion(report).text,
+                                      jolietNotes(report).text}
+                              .join(QLatin1Char('\n'));
+    QVERIFY2(shown.contains(part), qPrintable(shown));
 }
 
 void TestFolderCheck::estimateStaysBelowTheBuilder_data()

@@ -1,0 +1,903 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>BuildOutcomeText</name>
+    <message>
+        <source> (the folder is in the image, empty)</source>
+        <translation> (the folder is in the image, empty)</translation>
+    </message>
+    <message>
+        <source>All Done !</source>
+        <translation>All Done !</translation>
+    </message>
+    <message>
+        <source>The image was read back and verified: %1 and %2 compared with the folder.</source>
+        <extracomment>%1 is the count of files, %2 the count of bytes</extracomment>
+        <translation>The image was read back and verified: %1 and %2 compared with the folder.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files</source>
+        <translation>
+            <numerusform>%Ln file</numerusform>
+            <numerusform>%Ln files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 bytes</source>
+        <translation>
+            <numerusform>%1 byte</numerusform>
+            <numerusform>%1 bytes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files could not be read and are not in the image.</source>
+        <translation>
+            <numerusform>%Ln file could not be read and is not in the image.</numerusform>
+            <numerusform>%Ln files could not be read and are not in the image.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders could not be read and are in the image, empty.</source>
+        <translation>
+            <numerusform>%Ln folder could not be read and is in the image, empty.</numerusform>
+            <numerusform>%Ln folders could not be read and are in the image, empty.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The image was not written: read back, it does not match the folder (%1):</source>
+        <translation>The image was not written: read back, it does not match the folder (%1):</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln differences</source>
+        <translation>
+            <numerusform>%Ln difference</numerusform>
+            <numerusform>%Ln differences</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>… and %Ln more, listed in the details</source>
+        <translation>
+            <numerusform>… and %Ln more, listed in the details</numerusform>
+            <numerusform>… and %Ln more, listed in the details</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>… and %Ln more</source>
+        <translation>
+            <numerusform>… and %Ln more</numerusform>
+            <numerusform>… and %Ln more</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The image builder crashed</source>
+        <translation>The image builder crashed</translation>
+    </message>
+    <message>
+        <source>The image builder failed with exit code %1</source>
+        <translation>The image builder failed with exit code %1</translation>
+    </message>
+    <message>
+        <source> (its messages went to the program&apos;s standard error)</source>
+        <translation> (its messages went to the program&apos;s standard error)</translation>
+    </message>
+    <message>
+        <source>The image builder could not be started: %1</source>
+        <translation>The image builder could not be started: %1</translation>
+    </message>
+    <message>
+        <source>The image was not written: the folder %1 ran out of space. The image needs %2 bytes; %3 bytes were written before the disk was full.</source>
+        <translation>The image was not written: the folder %1 ran out of space. The image needs %2 bytes; %3 bytes were written before the disk was full.</translation>
+    </message>
+    <message>
+        <source>The build was stopped; the image %1 was not written.</source>
+        <translation>The build was stopped; the image %1 was not written.</translation>
+    </message>
+    <message>
+        <source>%1 — fin estimée à %2</source>
+        <translation>%1 — estimated finish at %2</translation>
+    </message>
+</context>
+<context>
+    <name>BuildRequest</name>
+    <message>
+        <source>Please select a folder.</source>
+        <translation>Please select a folder.</translation>
+    </message>
+    <message>
+        <source>Please select the iso output.</source>
+        <translation>Please select the iso output.</translation>
+    </message>
+    <message>
+        <source>Select an output path out of the folder path</source>
+        <translation>Select an output path out of the folder path</translation>
+    </message>
+</context>
+<context>
+    <name>BuilderPayload</name>
+    <message>
+        <source>does not exist</source>
+        <translation>does not exist</translation>
+    </message>
+    <message>
+        <source>not a directory</source>
+        <translation>not a directory</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>read-only file system</source>
+        <translation>read-only file system</translation>
+    </message>
+    <message>
+        <source>no space left on device</source>
+        <translation>no space left on device</translation>
+    </message>
+    <message>
+        <source>mounted noexec</source>
+        <translation>mounted noexec</translation>
+    </message>
+    <message>
+        <source>Resource %1 not found</source>
+        <translation>Resource %1 not found</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1</source>
+        <translation>Cannot create file %1</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1: %2</source>
+        <translation>Cannot write file %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>an error and its cause</comment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>a directory and why it was passed over</comment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>No temporary directory can hold the image builder:
+%1
+Set TMPDIR to a writable directory that allows programs to run.</source>
+        <translation>No temporary directory can hold the image builder:
+%1
+Set TMPDIR to a writable directory that allows programs to run.</translation>
+    </message>
+</context>
+<context>
+    <name>CharsetReferenceWindow</name>
+    <message>
+        <source>Charsets</source>
+        <translation>Charsets</translation>
+    </message>
+    <message>
+        <source># ISO 8859-1 Albanian, Basque, Catalan, Danish, Dutch, English, Faroese, 
+French, Finnish, German, Icelandic,Irish, Italian, Norwegian, 
+Portuguese, Rhaeto-Romanic, Scottish, Spanish, Swedish. Other languages 
+covered include Afrikaans and Swahili. Thus, this character encoding is used 
+throughout The Americas, Western Europe, Oceania, and much of Africa.
+
+# ISO 8859-2 Bosnian, Croatian, Czech, Hungarian, Polish, Romanian, Serbian (in 
+Latin transcription), 
+Serbocroatian, Slovak, Slovenian, 
+Upper Sorbian and Lower Sorbian
+
+# ISO 8859-3 Turkish, Maltese and Esperanto
+
+# ISO 8859-4 Estonian, Latvian, Lithuanian, Greenlandic, and Sami
+
+# ISO 8859-5 Russian, Ukrainian, or Belarusian
+
+# ISO 8859-6 Arabic alphabet, but lacks many needed glyphs and therefore was 
+never too popular.
+
+# ISO 8859-7 Greek alphabet
+
+# ISO 8859-8 Hebrew letters (consonants only, no Hebrew vowel signs).
+
+# ISO 8859-9 Turkic languages
+
+# ISO 8859-10 Nordic languages ( Danish and Swedish Finland-Swedish)
+
+# ISO 8859-11 Thai language
+
+# ISO 8859-13 Baltic languages (Lithuania,Latvia)
+
+# ISO 8859-14 Gaelic, Welsh and Breton.
+
+# ISO 8859-15 English, French, German, Spanish and Portuguese
+
+# ISO 8859-16 Albanian, Croatian, Hungarian, Italian, Polish, Romanian and 
+Slovenian, but also Finnish, French, 
+German and Irish Gaelic 
+(new orthography). It differs from the other ISO 8859 standards in that it has almost 
+no symbols, instead opting to 
+include as many 
+letters as possible.
+
+#ISO-2022-JP Widely used encoding for Japanese
+
+# ARMSCII-8 Armenian
+
+# TIS-620 Thai
+
+# MuleLao-1 Laotian
+
+# VISCII Vietnamese
+
+# KOI8-T Tajik
+
+# KOI8-R  Russian, Bulgarian
+
+# KOI8-U  Ukrainian
+
+# EUC-JP Japanese
+
+# EUC-CN Chinese
+
+# EUC-KR Korean
+
+#CP437   MS-DOS United States
+
+#CP737   Greek
+
+#CP775   Baltic languages (1)
+
+#CP850   MS-DOS Multilingual (Latin-1)
+
+#CP852   MS-DOS Slavic (Latin-2)
+
+#CP855   IBM Cyrillic
+
+#CP857   IBM Turkish
+
+#CP860   MS-DOS Portuguese
+
+#CP861   MS-DOS Icelandic
+
+#CP862   Hebrew
+
+#CP863   MS-DOS Canadian French
+
+#CP865   MS-DOS Nordic languages
+
+#CP866   MS-DOS Russian
+
+#CP869   IBM Modern Greek
+
+#CP874   MS-DOS Thai
+
+#CP932   Japanese
+
+#CP936  Chinese (People&apos;s Republic of China)
+
+#CP949   Korean
+
+#CP950   Chinese (Hong Kong)
+
+#CP1250  Windows Latin-2
+
+#CP1251  Windows Cyrillic
+
+#CP1252  Windows Latin-1
+
+#CP1253  Windows Greek
+
+#CP1254  Windows Turkish
+
+#CP1255  Windows Hebrew
+
+#CP1256  Windows Arabic
+
+#CP1257  Windows Baltic (1)
+
+#CP1258  Windows Vietnamese
+
+# UTF-8 Full Unicode</source>
+        <translation># ISO 8859-1 Albanian, Basque, Catalan, Danish, Dutch, English, Faroese, 
+French, Finnish, German, Icelandic,Irish, Italian, Norwegian, 
+Portuguese, Rhaeto-Romanic, Scottish, Spanish, Swedish. Other languages 
+covered include Afrikaans and Swahili. Thus, this character encoding is used 
+throughout The Americas, Western Europe, Oceania, and much of Africa.
+
+# ISO 8859-2 Bosnian, Croatian, Czech, Hungarian, Polish, Romanian, Serbian (in 
+Latin transcription), 
+Serbocroatian, Slovak, Slovenian, 
+Upper Sorbian and Lower Sorbian
+
+# ISO 8859-3 Turkish, Maltese and Esperanto
+
+# ISO 8859-4 Estonian, Latvian, Lithuanian, Greenlandic, and Sami
+
+# ISO 8859-5 Russian, Ukrainian, or Belarusian
+
+# ISO 8859-6 Arabic alphabet, but lacks many needed glyphs and therefore was 
+never too popular.
+
+# ISO 8859-7 Greek alphabet
+
+# ISO 8859-8 Hebrew letters (consonants only, no Hebrew vowel signs).
+
+# ISO 8859-9 Turkic languages
+
+# ISO 8859-10 Nordic languages ( Danish and Swedish Finland-Swedish)
+
+# ISO 8859-11 Thai language
+
+# ISO 8859-13 Baltic languages (Lithuania,Latvia)
+
+# ISO 8859-14 Gaelic, Welsh and Breton.
+
+# ISO 8859-15 English, French, German, Spanish and Portuguese
+
+# ISO 8859-16 Albanian, Croatian, Hungarian, Italian, Polish, Romanian and 
+Slovenian, but also Finnish, French, 
+German and Irish Gaelic 
+(new orthography). It differs from the other ISO 8859 standards in that it has almost 
+no symbols, instead opting to 
+include as many 
+letters as possible.
+
+#ISO-2022-JP Widely used encoding for Japanese
+
+# ARMSCII-8 Armenian
+
+# TIS-620 Thai
+
+# MuleLao-1 Laotian
+
+# VISCII Vietnamese
+
+# KOI8-T Tajik
+
+# KOI8-R  Russian, Bulgarian
+
+# KOI8-U  Ukrainian
+
+# EUC-JP Japanese
+
+# EUC-CN Chinese
+
+# EUC-KR Korean
+
+#CP437   MS-DOS United States
+
+#CP737   Greek
+
+#CP775   Baltic languages (1)
+
+#CP850   MS-DOS Multilingual (Latin-1)
+
+#CP852   MS-DOS Slavic (Latin-2)
+
+#CP855   IBM Cyrillic
+
+#CP857   IBM Turkish
+
+#CP860   MS-DOS Portuguese
+
+#CP861   MS-DOS Icelandic
+
+#CP862   Hebrew
+
+#CP863   MS-DOS Canadian French
+
+#CP865   MS-DOS Nordic languages
+
+#CP866   MS-DOS Russian
+
+#CP869   IBM Modern Greek
+
+#CP874   MS-DOS Thai
+
+#CP932   Japanese
+
+#CP936  Chinese (People&apos;s Republic of China)
+
+#CP949   Korean
+
+#CP950   Chinese (Hong Kong)
+
+#CP1250  Windows Latin-2
+
+#CP1251  Windows Cyrillic
+
+#CP1252  Windows Latin-1
+
+#CP1253  Windows Greek
+
+#CP1254  Windows Turkish
+
+#CP1255  Windows Hebrew
+
+#CP1256  Windows Arabic
+
+#CP1257  Windows Baltic (1)
+
+#CP1258  Windows Vietnamese
+
+# UTF-8 Full Unicode</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Turns a folder into an ISO 9660 CD image, with Joliet and Rock Ridge names.</source>
+        <translation>Turns a folder into an ISO 9660 CD image, with Joliet and Rock Ridge names.</translation>
+    </message>
+    <message>
+        <source>Displays this help and exits.</source>
+        <translation>Displays this help and exits.</translation>
+    </message>
+    <message>
+        <source>Displays the version and exits.</source>
+        <translation>Displays the version and exits.</translation>
+    </message>
+    <message>
+        <source>folder</source>
+        <extracomment>The argument&apos;s name in the list of --help</extracomment>
+        <translation>folder</translation>
+    </message>
+    <message>
+        <source>The folder to convert, chosen as in the folder dialog.</source>
+        <translation>The folder to convert, chosen as in the folder dialog.</translation>
+    </message>
+    <message>
+        <source>[folder]</source>
+        <extracomment>The argument in the usage line of --help</extracomment>
+        <translation>[folder]</translation>
+    </message>
+    <message>
+        <source>%1: %2
+Try &apos;%1 --help&apos; for more information.
+</source>
+        <translation>%1: %2
+Try &apos;%1 --help&apos; for more information.
+</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [options] [folder]
+</source>
+        <translation>Usage: %1 [options] [folder]
+</translation>
+    </message>
+    <message>
+        <source>Only one folder can be given.</source>
+        <translation>Only one folder can be given.</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>%1 is ready</source>
+        <translation>%1 is ready</translation>
+    </message>
+    <message>
+        <source>%1 was not built</source>
+        <translation>%1 was not built</translation>
+    </message>
+    <message>
+        <source>The ISO image was built.</source>
+        <translation>The ISO image was built.</translation>
+    </message>
+    <message>
+        <source>The image build failed: Tavrenix shows why.</source>
+        <translation>The image build failed: Tavrenix shows why.</translation>
+    </message>
+</context>
+<context>
+    <name>FolderCheckText</name>
+    <message numerus="yes">
+        <source>%1 bytes</source>
+        <translation>
+            <numerusform>%1 byte</numerusform>
+            <numerusform>%1 bytes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <comment>a quoted name</comment>
+        <translation>&quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <comment>the items of a list but the last</comment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <comment>a list&apos;s last item</comment>
+        <translation>%1 and %2</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 or %2</translation>
+    </message>
+    <message>
+        <source>%1 (the same first 103 bytes)</source>
+        <translation>%1 (the same first 103 bytes)</translation>
+    </message>
+    <message>
+        <source>%1 in %2</source>
+        <comment>names in a folder</comment>
+        <translation>%1 in %2</translation>
+    </message>
+    <message>
+        <source>The image builder does not know the charset %1. Choose another one</source>
+        <translation>The image builder does not know the charset %1. Choose another one</translation>
+    </message>
+    <message numerus="yes">
+        <source>The image needs at least %1 but only %2 are free at the output folder. Free some space or choose another folder</source>
+        <translation>
+            <numerusform>The image needs at least %1 but only %2 is free at the output folder. Free some space or choose another folder</numerusform>
+            <numerusform>The image needs at least %1 but only %2 are free at the output folder. Free some space or choose another folder</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The image would need at least %1 blocks of %2 bytes; an image counts at most %3. Leave part of the folder out</source>
+        <translation>The image would need at least %1 blocks of %2 bytes; an image counts at most %3. Leave part of the folder out</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for an image (over %1 bytes). Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln file is too large for an image (over %1 bytes). Split it or move it out</numerusform>
+            <numerusform>%Ln files are too large for an image (over %1 bytes). Split them or move them out</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Files too large for an image</source>
+        <translation>Files too large for an image</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln names are not valid %1: choose the charset they are written in or rename them</source>
+        <translation>
+            <numerusform>%Ln name is not valid %1: choose the charset it is written in or rename it</numerusform>
+            <numerusform>%Ln names are not valid %1: choose the charset they are written in or rename them</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln names are not valid %1 (they look like %2): choose that charset or rename them</source>
+        <translation>
+            <numerusform>%Ln name is not valid %1 (it looks like %2): choose that charset or rename it</numerusform>
+            <numerusform>%Ln names are not valid %1 (they look like %2): choose that charset or rename them</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Names not valid %1</source>
+        <translation>Names not valid %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln names hold emoji or other characters that the Joliet tree (what Windows shows) cannot store. Rename them</source>
+        <translation>
+            <numerusform>%Ln name holds emoji or other characters that the Joliet tree (what Windows shows) cannot store. Rename it</numerusform>
+            <numerusform>%Ln names hold emoji or other characters that the Joliet tree (what Windows shows) cannot store. Rename them</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Names with characters beyond U+FFFF</source>
+        <translation>Names with characters beyond U+FFFF</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln groups of names would share one name in the Joliet tree (what Windows shows). Rename all but one of each</source>
+        <translation>
+            <numerusform>%Ln group of names would share one name in the Joliet tree (what Windows shows). Rename all but one of them</numerusform>
+            <numerusform>%Ln groups of names would share one name in the Joliet tree (what Windows shows). Rename all but one of each</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Names that share one name in the Joliet tree</source>
+        <translation>Names that share one name in the Joliet tree</translation>
+    </message>
+    <message>
+        <source>The image builder needs the name %1, used at the top of the folder, for folders 8 or more levels deep (such as %2). Rename %1</source>
+        <translation>The image builder needs the name %1, used at the top of the folder, for folders 8 or more levels deep (such as %2). Rename %1</translation>
+    </message>
+    <message>
+        <source>The volume label %1 holds an emoji or another character that the Joliet tree (what Windows shows) cannot store. Change it</source>
+        <translation>The volume label %1 holds an emoji or another character that the Joliet tree (what Windows shows) cannot store. Change it</translation>
+    </message>
+    <message>
+        <source>%1:</source>
+        <comment>a finding, its items below</comment>
+        <translation>%1:</translation>
+    </message>
+    <message numerus="yes">
+        <source>… and %Ln more</source>
+        <translation>
+            <numerusform>… and %Ln more</numerusform>
+            <numerusform>… and %Ln more</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The details list every one.</source>
+        <translation>The details list every one.</translation>
+    </message>
+    <message>
+        <source>%1 (%2):</source>
+        <comment>a list&apos;s title and count</comment>
+        <translation>%1 (%2):</translation>
+    </message>
+    <message numerus="yes">
+        <source>… and %Ln more, not listed</source>
+        <translation>
+            <numerusform>… and %Ln more, not listed</numerusform>
+            <numerusform>… and %Ln more, not listed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files cannot be read and would be left out of the image</source>
+        <translation>
+            <numerusform>%Ln file cannot be read and would be left out of the image</numerusform>
+            <numerusform>%Ln files cannot be read and would be left out of the image</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders cannot be read and would be empty in the image</source>
+        <translation>
+            <numerusform>%Ln folder cannot be read and would be empty in the image</numerusform>
+            <numerusform>%Ln folders cannot be read and would be empty in the image</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 cannot be read: %3 and %4</source>
+        <extracomment>%1 and %3 are for the files, %2 and %4 for the folders</extracomment>
+        <translation>%1 and %2 cannot be read: %3 and %4</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files</source>
+        <translation>
+            <numerusform>%Ln file</numerusform>
+            <numerusform>%Ln files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders</source>
+        <translation>
+            <numerusform>%Ln folder</numerusform>
+            <numerusform>%Ln folders</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>the image would lack the files</source>
+        <translation>
+            <numerusform>the image would lack the file</numerusform>
+            <numerusform>the image would lack the files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>hold the folders empty</source>
+        <translation>
+            <numerusform>hold the folder empty</numerusform>
+            <numerusform>hold the folders empty</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The image cannot be built:</source>
+        <translation>The image cannot be built:</translation>
+    </message>
+    <message>
+        <source>Files and folders that cannot be read</source>
+        <translation>Files and folders that cannot be read</translation>
+    </message>
+    <message>
+        <source>Build the image without them? Choose No to change their permissions first.</source>
+        <translation>Build the image without them? Choose No to change their permissions first.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln names differ</source>
+        <translation>
+            <numerusform>%Ln name differs</numerusform>
+            <numerusform>%Ln names differ</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Names that differ in the Joliet tree (what Windows shows)</source>
+        <translation>Names that differ in the Joliet tree (what Windows shows)</translation>
+    </message>
+    <message>
+        <source>(Names written in UTF-8 keep their form with the charset UTF-8; others once renamed without * / : ; ? \ and within 103 characters.)</source>
+        <translation>(Names written in UTF-8 keep their form with the charset UTF-8; others once renamed without * / : ; ? \ and within 103 characters.)</translation>
+    </message>
+    <message>
+        <source>(They keep their form once renamed without * / : ; ? \ and within 103 characters.)</source>
+        <translation>(They keep their form once renamed without * / : ; ? \ and within 103 characters.)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln links or special files are empty files</source>
+        <translation>
+            <numerusform>%Ln link or special file is an empty file</numerusform>
+            <numerusform>%Ln links or special files are empty files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links and special files, empty files in the Joliet tree (what Windows shows)</source>
+        <translation>Links and special files, empty files in the Joliet tree (what Windows shows)</translation>
+    </message>
+    <message>
+        <source>the volume name is cut to %1</source>
+        <translation>the volume name is cut to %1</translation>
+    </message>
+    <message>
+        <source>the volume name reads %1</source>
+        <translation>the volume name reads %1</translation>
+    </message>
+    <message>
+        <source>Volume name: %1 → %2</source>
+        <translation>Volume name: %1 → %2</translation>
+    </message>
+    <message>
+        <source>%1 in the Joliet tree (what Windows shows).</source>
+        <translation>%1 in the Joliet tree (what Windows shows).</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln link(s) have targets the image cannot hold: shorten the target or make it relative</source>
+        <translation>
+            <numerusform>%Ln link has a target the image cannot hold: shorten the target or make it relative</numerusform>
+            <numerusform>%Ln links have targets the image cannot hold: shorten the target or make it relative</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links whose targets the image cannot hold</source>
+        <translation>Links whose targets the image cannot hold</translation>
+    </message>
+    <message>
+        <source>%1 → %2-byte target</source>
+        <translation>%1 → %2-byte target</translation>
+    </message>
+    <message>
+        <source>the folder itself</source>
+        <translation>the folder itself</translation>
+    </message>
+    <message>
+        <source>%1 (%2 → %3)</source>
+        <translation>%1 (%2 → %3)</translation>
+    </message>
+    <message numerus="yes">
+        <source>The image has an extra empty folder rr_moved at the top, which Linux shows: ISO 9660 allows 8 levels, and the builder moved %Ln folder(s) from deeper down there (Rock Ridge puts them back in place).</source>
+        <translation>
+            <numerusform>The image has an extra empty folder rr_moved at the top, which Linux shows: ISO 9660 allows 8 levels, and the builder moved %Ln folder from deeper down there (Rock Ridge puts it back in place).</numerusform>
+            <numerusform>The image has an extra empty folder rr_moved at the top, which Linux shows: ISO 9660 allows 8 levels, and the builder moved %Ln folders from deeper down there (Rock Ridge puts them back in place).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Folders moved into rr_moved</source>
+        <translation>Folders moved into rr_moved</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln link target(s) lose their trailing / in the image: the builder drops it.</source>
+        <translation>
+            <numerusform>%Ln link target loses its trailing / in the image: the builder drops it.</numerusform>
+            <numerusform>%Ln link targets lose their trailing / in the image: the builder drops it.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Link targets without their trailing / in the image</source>
+        <translation>Link targets without their trailing / in the image</translation>
+    </message>
+    <message>
+        <source>%1: %2 → %3</source>
+        <translation>%1: %2 → %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln date(s) before 1900 or after 2155 read another year in the image, which holds the years 1900 to 2155 only (%1 reads %2).</source>
+        <translation>
+            <numerusform>%Ln date before 1900 or after 2155 reads another year in the image, which holds the years 1900 to 2155 only (%1 reads %2).</numerusform>
+            <numerusform>%Ln dates before 1900 or after 2155 read another year in the image, which holds the years 1900 to 2155 only (%1 reads %2).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Dates that read another year</source>
+        <translation>Dates that read another year</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln group(s) of names in one folder differ only in letter case, which Windows does not tell apart.</source>
+        <translation>
+            <numerusform>%Ln group of names in one folder differs only in letter case, which Windows does not tell apart.</numerusform>
+            <numerusform>%Ln groups of names in one folder differ only in letter case, which Windows does not tell apart.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Names that differ only in letter case</source>
+        <translation>Names that differ only in letter case</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Tavrenix v1.4 Fr - traduit by Pellorin || </source>
+        <translation>Tavrenix v1.4 En - translated by Pellorin || </translation>
+    </message>
+    <message>
+        <source>Nom de l&apos;image ISO :</source>
+        <translation>ISO Image Name:</translation>
+    </message>
+    <message>
+        <source>Made By Ostrawel</source>
+        <translation>Made By Ostrawel</translation>
+    </message>
+    <message>
+        <source>Taille en Octets:</source>
+        <translation>Size in Bytes:</translation>
+    </message>
+    <message>
+        <source>Traduit par Pellorin</source>
+        <translation>Translated by Pellorin</translation>
+    </message>
+    <message>
+        <source>Charset :</source>
+        <translation>Charset:</translation>
+    </message>
+    <message>
+        <source>Dossier à Convertir</source>
+        <translation>Folder to Convert</translation>
+    </message>
+    <message>
+        <source>ISO de Destination</source>
+        <translation>Destination ISO</translation>
+    </message>
+    <message>
+        <source>Générer l&apos;ISO</source>
+        <translation>Generate ISO</translation>
+    </message>
+    <message>
+        <source>Image ISO</source>
+        <translation>ISO Image</translation>
+    </message>
+    <message>
+        <source>Masquer Mkisofs</source>
+        <translation>Hide Mkisofs</translation>
+    </message>
+    <message>
+        <source>Choisissez le répertoire à convertir en ISO</source>
+        <translation>Choose the folder to convert to ISO</translation>
+    </message>
+    <message>
+        <source>%1 — se fermera à la fin de la génération</source>
+        <translation>%1 — will close when the build ends</translation>
+    </message>
+    <message>
+        <source>Arrêter</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Vérification… %1</source>
+        <translation>Verifying… %1</translation>
+    </message>
+</context>
+<context>
+    <name>StagedImageFile</name>
+    <message>
+        <source>Cannot create the image file in %1: %2</source>
+        <translation>Cannot create the image file in %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write the image file %1: %2</source>
+        <translation>Cannot write the image file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>StartFolder</name>
+    <message>
+        <source>The folder name given is empty.</source>
+        <translation>The folder name given is empty.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; does not exist.</source>
+        <translation>The folder &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder: Tavrenix converts whole folders.</source>
+        <translation>&quot;%1&quot; is not a folder: Tavrenix converts whole folders.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,889 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>BuildOutcomeText</name>
+    <message>
+        <source> (the folder is in the image, empty)</source>
+        <translation> (le dossier est dans l&apos;image, vide)</translation>
+    </message>
+    <message>
+        <source>All Done !</source>
+        <translation>Terminé !</translation>
+    </message>
+    <message>
+        <source>The image was read back and verified: %1 and %2 compared with the folder.</source>
+        <extracomment>%1 is the count of files, %2 the count of bytes</extracomment>
+        <translation>L&apos;image a été relue et vérifiée&#xa0;: %1 et %2 comparés avec le dossier.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files</source>
+        <translation>
+            <numerusform>%Ln fichier</numerusform>
+            <numerusform>%Ln fichiers</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 bytes</source>
+        <translation>
+            <numerusform>%1 octet</numerusform>
+            <numerusform>%1 octets</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files could not be read and are not in the image.</source>
+        <translation>
+            <numerusform>%Ln fichier n&apos;a pas pu être lu et n&apos;est pas dans l&apos;image.</numerusform>
+            <numerusform>%Ln fichiers n&apos;ont pas pu être lus et ne sont pas dans l&apos;image.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders could not be read and are in the image, empty.</source>
+        <translation>
+            <numerusform>%Ln dossier n&apos;a pas pu être lu et est dans l&apos;image, vide.</numerusform>
+            <numerusform>%Ln dossiers n&apos;ont pas pu être lus et sont dans l&apos;image, vides.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The image was not written: read back, it does not match the folder (%1):</source>
+        <translation>L&apos;image n&apos;a pas été écrite&#xa0;: relue, elle ne correspond pas au dossier (%1)&#xa0;:</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln differences</source>
+        <translation>
+            <numerusform>%Ln différence</numerusform>
+            <numerusform>%Ln différences</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>… and %Ln more, listed in the details</source>
+        <translation>
+            <numerusform>… et %Ln autre, listée dans les détails</numerusform>
+            <numerusform>… et %Ln autres, listées dans les détails</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>… and %Ln more</source>
+        <translation>
+            <numerusform>… et %Ln autre</numerusform>
+            <numerusform>… et %Ln autres</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The image builder crashed</source>
+        <translation>Le générateur d&apos;images s&apos;est arrêté brutalement</translation>
+    </message>
+    <message>
+        <source>The image builder failed with exit code %1</source>
+        <translation>Le générateur d&apos;images a échoué avec le code de sortie %1</translation>
+    </message>
+    <message>
+        <source> (its messages went to the program&apos;s standard error)</source>
+        <translation> (ses messages sont allés sur la sortie d&apos;erreur du programme)</translation>
+    </message>
+    <message>
+        <source>The image builder could not be started: %1</source>
+        <translation>Le générateur d&apos;images n&apos;a pas pu être lancé&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>The image was not written: the folder %1 ran out of space. The image needs %2 bytes; %3 bytes were written before the disk was full.</source>
+        <translation>L&apos;image n&apos;a pas été écrite&#xa0;: le dossier %1 manque de place. L&apos;image a besoin de %2 octets&#xa0;; %3 octets ont été écrits avant que le disque soit plein.</translation>
+    </message>
+    <message>
+        <source>The build was stopped; the image %1 was not written.</source>
+        <translation>La génération a été arrêtée&#xa0;; l&apos;image %1 n&apos;a pas été écrite.</translation>
+    </message>
+    <message>
+        <source>%1 — fin estimée à %2</source>
+        <translation>%1 — fin estimée à %2</translation>
+    </message>
+</context>
+<context>
+    <name>BuildRequest</name>
+    <message>
+        <source>Please select a folder.</source>
+        <translation>Veuillez choisir un dossier.</translation>
+    </message>
+    <message>
+        <source>Please select the iso output.</source>
+        <translation>Veuillez choisir l&apos;image ISO à écrire.</translation>
+    </message>
+    <message>
+        <source>Select an output path out of the folder path</source>
+        <translation>Choisissez une image hors du dossier à convertir</translation>
+    </message>
+</context>
+<context>
+    <name>BuilderPayload</name>
+    <message>
+        <source>does not exist</source>
+        <translation>n&apos;existe pas</translation>
+    </message>
+    <message>
+        <source>not a directory</source>
+        <translation>n&apos;est pas un répertoire</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>permission refusée</translation>
+    </message>
+    <message>
+        <source>read-only file system</source>
+        <translation>système de fichiers en lecture seule</translation>
+    </message>
+    <message>
+        <source>no space left on device</source>
+        <translation>plus d&apos;espace libre sur le périphérique</translation>
+    </message>
+    <message>
+        <source>mounted noexec</source>
+        <translation>monté avec noexec</translation>
+    </message>
+    <message>
+        <source>Resource %1 not found</source>
+        <translation>Ressource %1 introuvable</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1</source>
+        <translation>Impossible de créer le fichier %1</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1: %2</source>
+        <translation>Impossible d&apos;écrire le fichier %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>an error and its cause</comment>
+        <translation>%1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>a directory and why it was passed over</comment>
+        <translation>%1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>No temporary directory can hold the image builder:
+%1
+Set TMPDIR to a writable directory that allows programs to run.</source>
+        <translation>Aucun répertoire temporaire ne peut accueillir le générateur d&apos;images&#xa0;:
+%1
+Donnez à TMPDIR un répertoire accessible en écriture où des programmes peuvent s&apos;exécuter.</translation>
+    </message>
+</context>
+<context>
+    <name>CharsetReferenceWindow</name>
+    <message>
+        <source>Charsets</source>
+        <translation>Charsets</translation>
+    </message>
+    <message>
+        <source># ISO 8859-1 Albanian, Basque, Catalan, Danish, Dutch, English, Faroese, 
+French, Finnish, German, Icelandic,Irish, Italian, Norwegian, 
+Portuguese, Rhaeto-Romanic, Scottish, Spanish, Swedish. Other languages 
+covered include Afrikaans and Swahili. Thus, this character encoding is used 
+throughout The Americas, Western Europe, Oceania, and much of Africa.
+
+# ISO 8859-2 Bosnian, Croatian, Czech, Hungarian, Polish, Romanian, Serbian (in 
+Latin transcription), 
+Serbocroatian, Slovak, Slovenian, 
+Upper Sorbian and Lower Sorbian
+
+# ISO 8859-3 Turkish, Maltese and Esperanto
+
+# ISO 8859-4 Estonian, Latvian, Lithuanian, Greenlandic, and Sami
+
+# ISO 8859-5 Russian, Ukrainian, or Belarusian
+
+# ISO 8859-6 Arabic alphabet, but lacks many needed glyphs and therefore was 
+never too popular.
+
+# ISO 8859-7 Greek alphabet
+
+# ISO 8859-8 Hebrew letters (consonants only, no Hebrew vowel signs).
+
+# ISO 8859-9 Turkic languages
+
+# ISO 8859-10 Nordic languages ( Danish and Swedish Finland-Swedish)
+
+# ISO 8859-11 Thai language
+
+# ISO 8859-13 Baltic languages (Lithuania,Latvia)
+
+# ISO 8859-14 Gaelic, Welsh and Breton.
+
+# ISO 8859-15 English, French, German, Spanish and Portuguese
+
+# ISO 8859-16 Albanian, Croatian, Hungarian, Italian, Polish, Romanian and 
+Slovenian, but also Finnish, French, 
+German and Irish Gaelic 
+(new orthography). It differs from the other ISO 8859 standards in that it has almost 
+no symbols, instead opting to 
+include as many 
+letters as possible.
+
+#ISO-2022-JP Widely used encoding for Japanese
+
+# ARMSCII-8 Armenian
+
+# TIS-620 Thai
+
+# MuleLao-1 Laotian
+
+# VISCII Vietnamese
+
+# KOI8-T Tajik
+
+# KOI8-R  Russian, Bulgarian
+
+# KOI8-U  Ukrainian
+
+# EUC-JP Japanese
+
+# EUC-CN Chinese
+
+# EUC-KR Korean
+
+#CP437   MS-DOS United States
+
+#CP737   Greek
+
+#CP775   Baltic languages (1)
+
+#CP850   MS-DOS Multilingual (Latin-1)
+
+#CP852   MS-DOS Slavic (Latin-2)
+
+#CP855   IBM Cyrillic
+
+#CP857   IBM Turkish
+
+#CP860   MS-DOS Portuguese
+
+#CP861   MS-DOS Icelandic
+
+#CP862   Hebrew
+
+#CP863   MS-DOS Canadian French
+
+#CP865   MS-DOS Nordic languages
+
+#CP866   MS-DOS Russian
+
+#CP869   IBM Modern Greek
+
+#CP874   MS-DOS Thai
+
+#CP932   Japanese
+
+#CP936  Chinese (People&apos;s Republic of China)
+
+#CP949   Korean
+
+#CP950   Chinese (Hong Kong)
+
+#CP1250  Windows Latin-2
+
+#CP1251  Windows Cyrillic
+
+#CP1252  Windows Latin-1
+
+#CP1253  Windows Greek
+
+#CP1254  Windows Turkish
+
+#CP1255  Windows Hebrew
+
+#CP1256  Windows Arabic
+
+#CP1257  Windows Baltic (1)
+
+#CP1258  Windows Vietnamese
+
+# UTF-8 Full Unicode</source>
+        <translation># ISO 8859-1 Albanais, basque, catalan, danois, néerlandais, anglais, féroïen, français, finnois, allemand, islandais, irlandais, italien, norvégien, portugais, romanche, écossais, espagnol, suédois. Couvre aussi l&apos;afrikaans et le swahili. Ce codage sert donc dans les Amériques, en Europe de l&apos;Ouest, en Océanie et dans une grande partie de l&apos;Afrique.
+
+# ISO 8859-2 Bosnien, croate, tchèque, hongrois, polonais, roumain, serbe (en transcription latine), serbo-croate, slovaque, slovène, haut-sorabe et bas-sorabe
+
+# ISO 8859-3 Turc, maltais et espéranto
+
+# ISO 8859-4 Estonien, letton, lituanien, groenlandais et same
+
+# ISO 8859-5 Russe, ukrainien ou biélorusse
+
+# ISO 8859-6 Alphabet arabe, mais il manque de nombreux glyphes nécessaires : il n&apos;a donc jamais été très répandu.
+
+# ISO 8859-7 Alphabet grec
+
+# ISO 8859-8 Lettres hébraïques (consonnes seulement, sans les signes vocaliques).
+
+# ISO 8859-9 Langues turques
+
+# ISO 8859-10 Langues nordiques (danois et suédois de Finlande)
+
+# ISO 8859-11 Thaï
+
+# ISO 8859-13 Langues baltes (Lituanie, Lettonie)
+
+# ISO 8859-14 Gaélique, gallois et breton.
+
+# ISO 8859-15 Anglais, français, allemand, espagnol et portugais
+
+# ISO 8859-16 Albanais, croate, hongrois, italien, polonais, roumain et slovène, mais aussi finnois, français, allemand et gaélique irlandais (nouvelle orthographe). Il se distingue des autres normes ISO 8859 en ce qu&apos;il n&apos;a presque aucun symbole, pour inclure autant de lettres que possible.
+
+#ISO-2022-JP Codage très répandu pour le japonais
+
+# ARMSCII-8 Arménien
+
+# TIS-620 Thaï
+
+# MuleLao-1 Lao
+
+# VISCII Vietnamien
+
+# KOI8-T Tadjik
+
+# KOI8-R  Russe, bulgare
+
+# KOI8-U  Ukrainien
+
+# EUC-JP Japonais
+
+# EUC-CN Chinois
+
+# EUC-KR Coréen
+
+#CP437   MS-DOS États-Unis
+
+#CP737   Grec
+
+#CP775   Langues baltes (1)
+
+#CP850   MS-DOS multilingue (Latin-1)
+
+#CP852   MS-DOS slave (Latin-2)
+
+#CP855   IBM cyrillique
+
+#CP857   IBM turc
+
+#CP860   MS-DOS portugais
+
+#CP861   MS-DOS islandais
+
+#CP862   Hébreu
+
+#CP863   MS-DOS français canadien
+
+#CP865   MS-DOS langues nordiques
+
+#CP866   MS-DOS russe
+
+#CP869   IBM grec moderne
+
+#CP874   MS-DOS thaï
+
+#CP932   Japonais
+
+#CP936  Chinois (République populaire de Chine)
+
+#CP949   Coréen
+
+#CP950   Chinois (Hong Kong)
+
+#CP1250  Windows Latin-2
+
+#CP1251  Windows cyrillique
+
+#CP1252  Windows Latin-1
+
+#CP1253  Windows grec
+
+#CP1254  Windows turc
+
+#CP1255  Windows hébreu
+
+#CP1256  Windows arabe
+
+#CP1257  Windows balte (1)
+
+#CP1258  Windows vietnamien
+
+# UTF-8 Unicode complet</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Turns a folder into an ISO 9660 CD image, with Joliet and Rock Ridge names.</source>
+        <translation>Convertit un dossier en image CD ISO 9660, avec des noms Joliet et Rock Ridge.</translation>
+    </message>
+    <message>
+        <source>Displays this help and exits.</source>
+        <translation>Affiche cette aide et quitte.</translation>
+    </message>
+    <message>
+        <source>Displays the version and exits.</source>
+        <translation>Affiche la version et quitte.</translation>
+    </message>
+    <message>
+        <source>folder</source>
+        <extracomment>The argument&apos;s name in the list of --help</extracomment>
+        <translation>dossier</translation>
+    </message>
+    <message>
+        <source>The folder to convert, chosen as in the folder dialog.</source>
+        <translation>Le dossier à convertir, choisi comme dans la boîte de choix du dossier.</translation>
+    </message>
+    <message>
+        <source>[folder]</source>
+        <extracomment>The argument in the usage line of --help</extracomment>
+        <translation>[dossier]</translation>
+    </message>
+    <message>
+        <source>%1: %2
+Try &apos;%1 --help&apos; for more information.
+</source>
+        <translation>%1&#xa0;: %2
+Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
+</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [options] [folder]
+</source>
+        <translation>Utilisation&#xa0;: %1 [options] [dossier]
+</translation>
+    </message>
+    <message>
+        <source>Only one folder can be given.</source>
+        <translation>Un seul dossier peut être indiqué.</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>%1 is ready</source>
+        <translation>%1 est prêt</translation>
+    </message>
+    <message>
+        <source>%1 was not built</source>
+        <translation>%1 n&apos;a pas été créé</translation>
+    </message>
+    <message>
+        <source>The ISO image was built.</source>
+        <translation>L&apos;image ISO a été créée.</translation>
+    </message>
+    <message>
+        <source>The image build failed: Tavrenix shows why.</source>
+        <translation>La création de l&apos;image a échoué&#xa0;: Tavrenix indique pourquoi.</translation>
+    </message>
+</context>
+<context>
+    <name>FolderCheckText</name>
+    <message numerus="yes">
+        <source>%1 bytes</source>
+        <translation>
+            <numerusform>%1 octet</numerusform>
+            <numerusform>%1 octets</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <comment>a quoted name</comment>
+        <translation>«&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <comment>the items of a list but the last</comment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <comment>a list&apos;s last item</comment>
+        <translation>%1 et %2</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 ou %2</translation>
+    </message>
+    <message>
+        <source>%1 (the same first 103 bytes)</source>
+        <translation>%1 (mêmes 103 premiers octets)</translation>
+    </message>
+    <message>
+        <source>%1 in %2</source>
+        <comment>names in a folder</comment>
+        <translation>%1 dans %2</translation>
+    </message>
+    <message>
+        <source>The image builder does not know the charset %1. Choose another one</source>
+        <translation>Le générateur d&apos;images ne connaît pas le jeu de caractères %1. Choisissez-en un autre</translation>
+    </message>
+    <message numerus="yes">
+        <source>The image needs at least %1 but only %2 are free at the output folder. Free some space or choose another folder</source>
+        <translation>
+            <numerusform>L&apos;image a besoin d&apos;au moins %1 mais seul %2 est libre dans le dossier de destination. Libérez de la place ou choisissez un autre dossier</numerusform>
+            <numerusform>L&apos;image a besoin d&apos;au moins %1 mais seuls %2 sont libres dans le dossier de destination. Libérez de la place ou choisissez un autre dossier</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The image would need at least %1 blocks of %2 bytes; an image counts at most %3. Leave part of the folder out</source>
+        <translation>L&apos;image aurait besoin d&apos;au moins %1 blocs de %2 octets&#xa0;; une image en compte au plus %3. Laissez une partie du dossier de côté</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for an image (over %1 bytes). Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln fichier est trop grand pour une image (plus de %1 octets). Découpez-le ou déplacez-le ailleurs</numerusform>
+            <numerusform>%Ln fichiers sont trop grands pour une image (plus de %1 octets). Découpez-les ou déplacez-les ailleurs</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Files too large for an image</source>
+        <translation>Fichiers trop grands pour une image</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln names are not valid %1: choose the charset they are written in or rename them</source>
+        <translation>
+            <numerusform>%Ln nom n&apos;est pas valide en %1&#xa0;: choisissez le jeu de caractères dans lequel il est écrit ou renommez-le</numerusform>
+            <numerusform>%Ln noms ne sont pas valides en %1&#xa0;: choisissez le jeu de caractères dans lequel ils sont écrits ou renommez-les</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln names are not valid %1 (they look like %2): choose that charset or rename them</source>
+        <translation>
+            <numerusform>%Ln nom n&apos;est pas valide en %1 (il semble écrit en %2)&#xa0;: choisissez ce jeu de caractères ou renommez-le</numerusform>
+            <numerusform>%Ln noms ne sont pas valides en %1 (ils semblent écrits en %2)&#xa0;: choisissez ce jeu de caractères ou renommez-les</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Names not valid %1</source>
+        <translation>Noms non valides en %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln names hold emoji or other characters that the Joliet tree (what Windows shows) cannot store. Rename them</source>
+        <translation>
+            <numerusform>%Ln nom contient des émojis ou d&apos;autres caractères que l&apos;arborescence Joliet (ce qu&apos;affiche Windows) ne peut pas stocker. Renommez-le</numerusform>
+            <numerusform>%Ln noms contiennent des émojis ou d&apos;autres caractères que l&apos;arborescence Joliet (ce qu&apos;affiche Windows) ne peut pas stocker. Renommez-les</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Names with characters beyond U+FFFF</source>
+        <translation>Noms avec des caractères au-delà de U+FFFF</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln groups of names would share one name in the Joliet tree (what Windows shows). Rename all but one of each</source>
+        <translation>
+            <numerusform>%Ln groupe de noms partagerait un même nom dans l&apos;arborescence Joliet (ce qu&apos;affiche Windows). Renommez-les tous sauf un</numerusform>
+            <numerusform>%Ln groupes de noms partageraient chacun un même nom dans l&apos;arborescence Joliet (ce qu&apos;affiche Windows). Dans chaque groupe, renommez-les tous sauf un</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Names that share one name in the Joliet tree</source>
+        <translation>Noms qui partagent un même nom dans l&apos;arborescence Joliet</translation>
+    </message>
+    <message>
+        <source>The image builder needs the name %1, used at the top of the folder, for folders 8 or more levels deep (such as %2). Rename %1</source>
+        <translation>Le générateur d&apos;images a besoin du nom %1, pris à la racine du dossier, pour les dossiers à 8 niveaux de profondeur ou plus (comme %2). Renommez %1</translation>
+    </message>
+    <message>
+        <source>The volume label %1 holds an emoji or another character that the Joliet tree (what Windows shows) cannot store. Change it</source>
+        <translation>Le nom de volume %1 contient un émoji ou un autre caractère que l&apos;arborescence Joliet (ce qu&apos;affiche Windows) ne peut pas stocker. Changez-le</translation>
+    </message>
+    <message>
+        <source>%1:</source>
+        <comment>a finding, its items below</comment>
+        <translation>%1&#xa0;:</translation>
+    </message>
+    <message numerus="yes">
+        <source>… and %Ln more</source>
+        <translation>
+            <numerusform>… et %Ln autre</numerusform>
+            <numerusform>… et %Ln autres</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The details list every one.</source>
+        <translation>Les détails les énumèrent tous.</translation>
+    </message>
+    <message>
+        <source>%1 (%2):</source>
+        <comment>a list&apos;s title and count</comment>
+        <translation>%1 (%2)&#xa0;:</translation>
+    </message>
+    <message numerus="yes">
+        <source>… and %Ln more, not listed</source>
+        <translation>
+            <numerusform>… et %Ln autre, non listé</numerusform>
+            <numerusform>… et %Ln autres, non listés</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files cannot be read and would be left out of the image</source>
+        <translation>
+            <numerusform>%Ln fichier ne peut pas être lu et serait omis de l&apos;image</numerusform>
+            <numerusform>%Ln fichiers ne peuvent pas être lus et seraient omis de l&apos;image</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders cannot be read and would be empty in the image</source>
+        <translation>
+            <numerusform>%Ln dossier ne peut pas être lu et serait vide dans l&apos;image</numerusform>
+            <numerusform>%Ln dossiers ne peuvent pas être lus et seraient vides dans l&apos;image</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 cannot be read: %3 and %4</source>
+        <extracomment>%1 and %3 are for the files, %2 and %4 for the folders</extracomment>
+        <translation>%1 et %2 ne peuvent pas être lus&#xa0;: %3 et %4</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files</source>
+        <translation>
+            <numerusform>%Ln fichier</numerusform>
+            <numerusform>%Ln fichiers</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders</source>
+        <translation>
+            <numerusform>%Ln dossier</numerusform>
+            <numerusform>%Ln dossiers</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>the image would lack the files</source>
+        <translation>
+            <numerusform>l&apos;image n&apos;aurait pas le fichier</numerusform>
+            <numerusform>l&apos;image n&apos;aurait pas les fichiers</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>hold the folders empty</source>
+        <translation>
+            <numerusform>garderait le dossier vide</numerusform>
+            <numerusform>garderait les dossiers vides</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The image cannot be built:</source>
+        <translation>L&apos;image ne peut pas être créée&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Files and folders that cannot be read</source>
+        <translation>Fichiers et dossiers illisibles</translation>
+    </message>
+    <message>
+        <source>Build the image without them? Choose No to change their permissions first.</source>
+        <translation>Créer l&apos;image sans eux&#xa0;? Choisissez Non pour d&apos;abord changer leurs droits d&apos;accès.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln names differ</source>
+        <translation>
+            <numerusform>%Ln nom diffère</numerusform>
+            <numerusform>%Ln noms diffèrent</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Names that differ in the Joliet tree (what Windows shows)</source>
+        <translation>Noms qui diffèrent dans l&apos;arborescence Joliet (ce qu&apos;affiche Windows)</translation>
+    </message>
+    <message>
+        <source>(Names written in UTF-8 keep their form with the charset UTF-8; others once renamed without * / : ; ? \ and within 103 characters.)</source>
+        <translation>(Les noms écrits en UTF-8 gardent leur forme avec le jeu de caractères UTF-8&#xa0;; les autres une fois renommés sans * / : ; ? \ et en 103 caractères au plus.)</translation>
+    </message>
+    <message>
+        <source>(They keep their form once renamed without * / : ; ? \ and within 103 characters.)</source>
+        <translation>(Ils gardent leur forme une fois renommés sans * / : ; ? \ et en 103 caractères au plus.)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln links or special files are empty files</source>
+        <translation>
+            <numerusform>%Ln lien ou fichier spécial est un fichier vide</numerusform>
+            <numerusform>%Ln liens ou fichiers spéciaux sont des fichiers vides</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links and special files, empty files in the Joliet tree (what Windows shows)</source>
+        <translation>Liens et fichiers spéciaux, fichiers vides dans l&apos;arborescence Joliet (ce qu&apos;affiche Windows)</translation>
+    </message>
+    <message>
+        <source>the volume name is cut to %1</source>
+        <translation>le nom de volume est coupé en %1</translation>
+    </message>
+    <message>
+        <source>the volume name reads %1</source>
+        <translation>le nom de volume devient %1</translation>
+    </message>
+    <message>
+        <source>Volume name: %1 → %2</source>
+        <translation>Nom de volume&#xa0;: %1 → %2</translation>
+    </message>
+    <message>
+        <source>%1 in the Joliet tree (what Windows shows).</source>
+        <translation>%1 dans l&apos;arborescence Joliet (ce qu&apos;affiche Windows).</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln link(s) have targets the image cannot hold: shorten the target or make it relative</source>
+        <translation>
+            <numerusform>%Ln lien a une cible que l&apos;image ne peut pas contenir&#xa0;: raccourcissez la cible ou rendez-la relative</numerusform>
+            <numerusform>%Ln liens ont des cibles que l&apos;image ne peut pas contenir&#xa0;: raccourcissez la cible ou rendez-la relative</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links whose targets the image cannot hold</source>
+        <translation>Liens dont l&apos;image ne peut pas contenir la cible</translation>
+    </message>
+    <message>
+        <source>%1 → %2-byte target</source>
+        <translation>%1 → cible de %2 octets</translation>
+    </message>
+    <message>
+        <source>the folder itself</source>
+        <translation>le dossier lui-même</translation>
+    </message>
+    <message>
+        <source>%1 (%2 → %3)</source>
+        <translation>%1 (%2 → %3)</translation>
+    </message>
+    <message numerus="yes">
+        <source>The image has an extra empty folder rr_moved at the top, which Linux shows: ISO 9660 allows 8 levels, and the builder moved %Ln folder(s) from deeper down there (Rock Ridge puts them back in place).</source>
+        <translation>
+            <numerusform>L&apos;image a en plus un dossier vide rr_moved à sa racine, que Linux affiche&#xa0;: ISO 9660 permet 8 niveaux, et le générateur y a déplacé %Ln dossier plus profond (Rock Ridge le remet à sa place).</numerusform>
+            <numerusform>L&apos;image a en plus un dossier vide rr_moved à sa racine, que Linux affiche&#xa0;: ISO 9660 permet 8 niveaux, et le générateur y a déplacé %Ln dossiers plus profonds (Rock Ridge les remet à leur place).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Folders moved into rr_moved</source>
+        <translation>Dossiers déplacés dans rr_moved</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln link target(s) lose their trailing / in the image: the builder drops it.</source>
+        <translation>
+            <numerusform>%Ln cible de lien perd sa / finale dans l&apos;image&#xa0;: le générateur la supprime.</numerusform>
+            <numerusform>%Ln cibles de liens perdent leur / finale dans l&apos;image&#xa0;: le générateur la supprime.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Link targets without their trailing / in the image</source>
+        <translation>Cibles de liens sans leur / finale dans l&apos;image</translation>
+    </message>
+    <message>
+        <source>%1: %2 → %3</source>
+        <translation>%1&#xa0;: %2 → %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln date(s) before 1900 or after 2155 read another year in the image, which holds the years 1900 to 2155 only (%1 reads %2).</source>
+        <translation>
+            <numerusform>%Ln date antérieure à 1900 ou postérieure à 2155 donne une autre année dans l&apos;image, qui ne contient que les années 1900 à 2155 (%1 donne %2).</numerusform>
+            <numerusform>%Ln dates antérieures à 1900 ou postérieures à 2155 donnent une autre année dans l&apos;image, qui ne contient que les années 1900 à 2155 (%1 donne %2).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Dates that read another year</source>
+        <translation>Dates qui donnent une autre année</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln group(s) of names in one folder differ only in letter case, which Windows does not tell apart.</source>
+        <translation>
+            <numerusform>%Ln groupe de noms d&apos;un même dossier ne diffère que par la casse, ce que Windows ne distingue pas.</numerusform>
+            <numerusform>%Ln groupes de noms d&apos;un même dossier ne diffèrent que par la casse, ce que Windows ne distingue pas.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Names that differ only in letter case</source>
+        <translation>Noms qui ne diffèrent que par la casse</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1&#xa0;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Tavrenix v1.4 Fr - traduit by Pellorin || </source>
+        <translation>Tavrenix v1.4 Fr - traduit by Pellorin || </translation>
+    </message>
+    <message>
+        <source>Nom de l&apos;image ISO :</source>
+        <translation>Nom de l&apos;image ISO :</translation>
+    </message>
+    <message>
+        <source>Made By Ostrawel</source>
+        <translation>Made By Ostrawel</translation>
+    </message>
+    <message>
+        <source>Taille en Octets:</source>
+        <translation>Taille en Octets:</translation>
+    </message>
+    <message>
+        <source>Traduit par Pellorin</source>
+        <translation>Traduit par Pellorin</translation>
+    </message>
+    <message>
+        <source>Charset :</source>
+        <translation>Charset :</translation>
+    </message>
+    <message>
+        <source>Dossier à Convertir</source>
+        <translation>Dossier à Convertir</translation>
+    </message>
+    <message>
+        <source>ISO de Destination</source>
+        <translation>ISO de Destination</translation>
+    </message>
+    <message>
+        <source>Générer l&apos;ISO</source>
+        <translation>Générer l&apos;ISO</translation>
+    </message>
+    <message>
+        <source>Image ISO</source>
+        <translation>Image ISO</translation>
+    </message>
+    <message>
+        <source>Masquer Mkisofs</source>
+        <translation>Masquer Mkisofs</translation>
+    </message>
+    <message>
+        <source>Choisissez le répertoire à convertir en ISO</source>
+        <translation>Choisissez le répertoire à convertir en ISO</translation>
+    </message>
+    <message>
+        <source>%1 — se fermera à la fin de la génération</source>
+        <translation>%1 — se fermera à la fin de la génération</translation>
+    </message>
+    <message>
+        <source>Arrêter</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Vérification… %1</source>
+        <translation>Vérification… %1</translation>
+    </message>
+</context>
+<context>
+    <name>StagedImageFile</name>
+    <message>
+        <source>Cannot create the image file in %1: %2</source>
+        <translation>Impossible de créer le fichier image dans %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write the image file %1: %2</source>
+        <translation>Impossible d&apos;écrire le fichier image %1&#xa0;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>StartFolder</name>
+    <message>
+        <source>The folder name given is empty.</source>
+        <translation>Le nom de dossier indiqué est vide.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; does not exist.</source>
+        <translation>Le dossier «&#xa0;%1&#xa0;» n&apos;existe pas.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder: Tavrenix converts whole folders.</source>
+        <translation>«&#xa0;%1&#xa0;» n&apos;est pas un dossier&#xa0;: Tavrenix convertit des dossiers entiers.</translation>
+    </message>
+</context>
+</TS>

@@ -812,6 +812,121 @@ Try &apos;%1 --help&apos; for more information.
     </message>
 </context>
 <context>
+    <name>ImageVerifier</name>
+    <message>
+        <source>Cannot read the image: %1</source>
+        <translation>Cannot read the image: %1</translation>
+    </message>
+    <message>
+        <source>Wrong image size: the image says %1 bytes, the file has %2</source>
+        <translation>Wrong image size: the image says %1 bytes, the file has %2</translation>
+    </message>
+    <message>
+        <source>The image has no Joliet tree</source>
+        <translation>The image has no Joliet tree</translation>
+    </message>
+    <message>
+        <source>The image has no Rock Ridge records</source>
+        <translation>The image has no Rock Ridge records</translation>
+    </message>
+    <message>
+        <source>Cannot open the folder: %1</source>
+        <translation>Cannot open the folder: %1</translation>
+    </message>
+    <message>
+        <source>Unreadable folder: %1 (%2)</source>
+        <translation>Unreadable folder: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Unreadable folder in the image: %1 (%2)</source>
+        <translation>Unreadable folder in the image: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Twice in the image: %1</source>
+        <translation>Twice in the image: %1</translation>
+    </message>
+    <message>
+        <source>Missing from the image: %1</source>
+        <translation>Missing from the image: %1</translation>
+    </message>
+    <message>
+        <source>Not in the folder: %1</source>
+        <translation>Not in the folder: %1</translation>
+    </message>
+    <message>
+        <source>Different kind: %1 (folder: %2, image: %3)</source>
+        <translation>Different kind: %1 (folder: %2, image: %3)</translation>
+    </message>
+    <message>
+        <source>Unreadable Joliet folder in the image: %1 (%2)</source>
+        <translation>Unreadable Joliet folder in the image: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Joliet name twice in %1: &quot;%2&quot;</source>
+        <translation>Joliet name twice in %1: &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Joliet name expected twice in %1: &quot;%2&quot;</source>
+        <translation>Joliet name expected twice in %1: &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Missing from the Joliet tree: %1 (expected as &quot;%2&quot;)</source>
+        <translation>Missing from the Joliet tree: %1 (expected as &quot;%2&quot;)</translation>
+    </message>
+    <message>
+        <source>Not a folder in the Joliet tree: %1</source>
+        <translation>Not a folder in the Joliet tree: %1</translation>
+    </message>
+    <message>
+        <source>A folder in the Joliet tree: %1 (folder: %2)</source>
+        <translation>A folder in the Joliet tree: %1 (folder: %2)</translation>
+    </message>
+    <message>
+        <source>Not an empty file in the Joliet tree: %1 (folder: %2)</source>
+        <translation>Not an empty file in the Joliet tree: %1 (folder: %2)</translation>
+    </message>
+    <message>
+        <source>Not in the folder, in the Joliet tree: %1</source>
+        <translation>Not in the folder, in the Joliet tree: %1</translation>
+    </message>
+    <message>
+        <source>Too many files to compare: the names take more than 4 GiB</source>
+        <translation>Too many files to compare: the names take more than 4 GiB</translation>
+    </message>
+    <message>
+        <source>Unreadable: %1 (%2)</source>
+        <translation>Unreadable: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Different kind: %1 (folder: %2, image: file)</source>
+        <translation>Different kind: %1 (folder: %2, image: file)</translation>
+    </message>
+    <message>
+        <source>Different size%1: %2 (folder: %3 bytes, image: %4 bytes)</source>
+        <translation>Different size%1: %2 (folder: %3 bytes, image: %4 bytes)</translation>
+    </message>
+    <message>
+        <source> in the Joliet tree</source>
+        <translation> in the Joliet tree</translation>
+    </message>
+    <message>
+        <source>Changed while being compared: %1</source>
+        <translation>Changed while being compared: %1</translation>
+    </message>
+    <message>
+        <source>Unreadable in the image: %1 (%2)</source>
+        <translation>Unreadable in the image: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Different content%1: %2 (first difference at byte %3)</source>
+        <translation>Different content%1: %2 (first difference at byte %3)</translation>
+    </message>
+    <message>
+        <source>Different link target: %1 (folder: %2, image: %3)</source>
+        <translation>Different link target: %1 (folder: %2, image: %3)</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Tavrenix v1.4 Fr - traduit by Pellorin || </source>
@@ -898,6 +1013,52 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>&quot;%1&quot; is not a folder: Tavrenix converts whole folders.</source>
         <translation>&quot;%1&quot; is not a folder: Tavrenix converts whole folders.</translation>
+    </message>
+</context>
+<context>
+    <name>VolumeLabel</name>
+    <message>
+        <source>The volume label &quot;%1&quot; cannot be written in the charset %2. Change the label or the charset.</source>
+        <translation>The volume label &quot;%1&quot; cannot be written in the charset %2. Change the label or the charset.</translation>
+    </message>
+    <message>
+        <source>The volume label &quot;%1&quot; takes %2 bytes in the charset %3; an image allows at most %4. Shorten the label.</source>
+        <translation>The volume label &quot;%1&quot; takes %2 bytes in the charset %3; an image allows at most %4. Shorten the label.</translation>
+    </message>
+</context>
+<context>
+    <name>WalkedFolder</name>
+    <message>
+        <source>file</source>
+        <translation>file</translation>
+    </message>
+    <message>
+        <source>folder</source>
+        <translation>folder</translation>
+    </message>
+    <message>
+        <source>symbolic link</source>
+        <translation>symbolic link</translation>
+    </message>
+    <message>
+        <source>FIFO</source>
+        <translation>FIFO</translation>
+    </message>
+    <message>
+        <source>socket</source>
+        <translation>socket</translation>
+    </message>
+    <message>
+        <source>character device</source>
+        <translation>character device</translation>
+    </message>
+    <message>
+        <source>block device</source>
+        <translation>block device</translation>
+    </message>
+    <message>
+        <source>entry</source>
+        <translation>entry</translation>
     </message>
 </context>
 </TS>

@@ -798,6 +798,121 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     </message>
 </context>
 <context>
+    <name>ImageVerifier</name>
+    <message>
+        <source>Cannot read the image: %1</source>
+        <translation>Impossible de lire l&apos;image&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Wrong image size: the image says %1 bytes, the file has %2</source>
+        <translation>Mauvaise taille d&apos;image&#xa0;: l&apos;image indique %1 octets, le fichier en a %2</translation>
+    </message>
+    <message>
+        <source>The image has no Joliet tree</source>
+        <translation>L&apos;image n&apos;a pas d&apos;arborescence Joliet</translation>
+    </message>
+    <message>
+        <source>The image has no Rock Ridge records</source>
+        <translation>L&apos;image n&apos;a pas d&apos;enregistrements Rock Ridge</translation>
+    </message>
+    <message>
+        <source>Cannot open the folder: %1</source>
+        <translation>Impossible d&apos;ouvrir le dossier&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Unreadable folder: %1 (%2)</source>
+        <translation>Dossier illisible&#xa0;: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Unreadable folder in the image: %1 (%2)</source>
+        <translation>Dossier illisible dans l&apos;image&#xa0;: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Twice in the image: %1</source>
+        <translation>Deux fois dans l&apos;image&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Missing from the image: %1</source>
+        <translation>Absent de l&apos;image&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Not in the folder: %1</source>
+        <translation>Absent du dossier&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Different kind: %1 (folder: %2, image: %3)</source>
+        <translation>Type différent&#xa0;: %1 (dossier&#xa0;: %2, image&#xa0;: %3)</translation>
+    </message>
+    <message>
+        <source>Unreadable Joliet folder in the image: %1 (%2)</source>
+        <translation>Dossier Joliet illisible dans l&apos;image&#xa0;: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Joliet name twice in %1: &quot;%2&quot;</source>
+        <translation>Nom Joliet en double dans %1&#xa0;: «&#xa0;%2&#xa0;»</translation>
+    </message>
+    <message>
+        <source>Joliet name expected twice in %1: &quot;%2&quot;</source>
+        <translation>Nom Joliet attendu en double dans %1&#xa0;: «&#xa0;%2&#xa0;»</translation>
+    </message>
+    <message>
+        <source>Missing from the Joliet tree: %1 (expected as &quot;%2&quot;)</source>
+        <translation>Absent de l&apos;arborescence Joliet&#xa0;: %1 (attendu sous le nom «&#xa0;%2&#xa0;»)</translation>
+    </message>
+    <message>
+        <source>Not a folder in the Joliet tree: %1</source>
+        <translation>Pas un dossier dans l&apos;arborescence Joliet&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>A folder in the Joliet tree: %1 (folder: %2)</source>
+        <translation>Un dossier dans l&apos;arborescence Joliet&#xa0;: %1 (dossier&#xa0;: %2)</translation>
+    </message>
+    <message>
+        <source>Not an empty file in the Joliet tree: %1 (folder: %2)</source>
+        <translation>Pas un fichier vide dans l&apos;arborescence Joliet&#xa0;: %1 (dossier&#xa0;: %2)</translation>
+    </message>
+    <message>
+        <source>Not in the folder, in the Joliet tree: %1</source>
+        <translation>Absent du dossier, dans l&apos;arborescence Joliet&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Too many files to compare: the names take more than 4 GiB</source>
+        <translation>Trop de fichiers à comparer&#xa0;: les noms occupent plus de 4 Gio</translation>
+    </message>
+    <message>
+        <source>Unreadable: %1 (%2)</source>
+        <translation>Illisible&#xa0;: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Different kind: %1 (folder: %2, image: file)</source>
+        <translation>Type différent&#xa0;: %1 (dossier&#xa0;: %2, image&#xa0;: fichier)</translation>
+    </message>
+    <message>
+        <source>Different size%1: %2 (folder: %3 bytes, image: %4 bytes)</source>
+        <translation>Taille différente%1&#xa0;: %2 (dossier&#xa0;: %3 octets, image&#xa0;: %4 octets)</translation>
+    </message>
+    <message>
+        <source> in the Joliet tree</source>
+        <translation> dans l&apos;arborescence Joliet</translation>
+    </message>
+    <message>
+        <source>Changed while being compared: %1</source>
+        <translation>Modifié pendant la comparaison&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Unreadable in the image: %1 (%2)</source>
+        <translation>Illisible dans l&apos;image&#xa0;: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Different content%1: %2 (first difference at byte %3)</source>
+        <translation>Contenu différent%1&#xa0;: %2 (première différence à l&apos;octet %3)</translation>
+    </message>
+    <message>
+        <source>Different link target: %1 (folder: %2, image: %3)</source>
+        <translation>Cible de lien différente&#xa0;: %1 (dossier&#xa0;: %2, image&#xa0;: %3)</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Tavrenix v1.4 Fr - traduit by Pellorin || </source>
@@ -884,6 +999,52 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>&quot;%1&quot; is not a folder: Tavrenix converts whole folders.</source>
         <translation>«&#xa0;%1&#xa0;» n&apos;est pas un dossier&#xa0;: Tavrenix convertit des dossiers entiers.</translation>
+    </message>
+</context>
+<context>
+    <name>VolumeLabel</name>
+    <message>
+        <source>The volume label &quot;%1&quot; cannot be written in the charset %2. Change the label or the charset.</source>
+        <translation>Le nom de volume «&#xa0;%1&#xa0;» ne peut pas s&apos;écrire dans le jeu de caractères %2. Changez le nom ou le jeu de caractères.</translation>
+    </message>
+    <message>
+        <source>The volume label &quot;%1&quot; takes %2 bytes in the charset %3; an image allows at most %4. Shorten the label.</source>
+        <translation>Le nom de volume «&#xa0;%1&#xa0;» occupe %2 octets dans le jeu de caractères %3&#xa0;; une image en permet au plus %4. Raccourcissez le nom.</translation>
+    </message>
+</context>
+<context>
+    <name>WalkedFolder</name>
+    <message>
+        <source>file</source>
+        <translation>fichier</translation>
+    </message>
+    <message>
+        <source>folder</source>
+        <translation>dossier</translation>
+    </message>
+    <message>
+        <source>symbolic link</source>
+        <translation>lien symbolique</translation>
+    </message>
+    <message>
+        <source>FIFO</source>
+        <translation>FIFO</translation>
+    </message>
+    <message>
+        <source>socket</source>
+        <translation>socket</translation>
+    </message>
+    <message>
+        <source>character device</source>
+        <translation>périphérique caractère</translation>
+    </message>
+    <message>
+        <source>block device</source>
+        <translation>périphérique bloc</translation>
+    </message>
+    <message>
+        <source>entry</source>
+        <translation>entrée</translation>
     </message>
 </context>
 </TS>

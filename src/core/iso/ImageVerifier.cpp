@@ -352,19 +352,19 @@ void Verification::compareAll(const QString& imagePath, const QString& folderPat
         });
     }
     if (!m_reader.open(imagePath)) {
-        difference(QStringLiteral("Cannot read the image: %1").arg(m_reader.error()));
+        difference(ImageVerifier::tr("Cannot read the image: %1").arg(m_reader.error()));
         return;
     }
     const Reader::Volume& volume = m_reader.volume();
     // A growing image's size is known at its end.
     if (!m_growing && volume.recordedSize != volume.fileSize)
-        difference(QStringLiteral("Wrong image size: the image says %1 bytes, the file has %2")
+        difference(ImageVerifier::tr("Wrong image size: the image says %1 bytes, the file has %2")
                        .arg(volume.recordedSize)
                        .arg(volume.fileSize));
     if (!volume.hasJoliet)
-        difference(QStringLiteral("The image has no Joliet tree"));
+        difference(ImageVerifier::tr("The image has no Joliet tree"));
     if (!volume.hasRockRidge) {
-        difference(QStringLiteral("The image has no Rock Ridge records"));
+        difference(ImageVerifier::tr("The image has no Rock Ridge records"));
         return;
     }
 
@@ -373,7 +373,7 @@ void Verification::compareAll(const QString& imagePath, const QString& folderPat
     Frame root;
     root.fd = FileDescriptor(::open(QFile::encodeName(folderPath).constData(), FolderFlags));
     if (!root.fd) {
-        difference(QStringLiteral("Cannot open the folder: %1").arg(systemErrorText(errno)));
+        difference(ImageVerifier::tr("Cannot open the folder: %1").arg(systemErrorText(errno)));
         return;
     }
     // The folders first, whose records the builder writes before any file's data; then the
@@ -413,7 +413,7 @@ FileDescriptor Verification::compareTree(Frame root)
         child.fd = FileDescriptor(::openat(
             top.fd.get(), top.name(subfolder).toByteArray().constData(), FolderFlags | O_NOFOLLOW));
         if (!child.fd) {
-            difference(QStringLiteral("Unreadable folder: %1 (%2)")
+            difference(ImageVerifier::tr("Unreadable folder: %1 (%2)")
                            .arg(displayPath(child.path), systemErrorText(errno)));
             continue;
         }
@@ -431,14 +431,14 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
     // Freed before the Joliet tree is listed: no more than two listings of a folder at once.
     auto disk = std::make_unique<DiskListing>(listFolder(frame.fd.get()));
     if (disk->error != 0) {
-        difference(QStringLiteral("Unreadable folder: %1 (%2)")
+        difference(ImageVerifier::tr("Unreadable folder: %1 (%2)")
                        .arg(displayPath(frame.path), systemErrorText(disk->error)));
         return;
     }
     Reader::Listing image =
         m_reader.list(primary, Reader::Tree::Primary, Reader::Layout::Resolved, &*m_primaryVisits);
     if (!image.ok()) {
-        difference(QStringLiteral("Unreadable folder in the image: %1 (%2)")
+        difference(ImageVerifier::tr("Unreadable folder in the image: %1 (%2)")
                        .arg(displayPath(frame.path), image.error));
         return;
     }
@@ -465,7 +465,7 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
         if (order >= 0) {
             ++i;
             if (i < image.entries.size() && image.name(image.entries[i]) == name) {
-                difference(QStringLiteral("Twice in the image: %1")
+                difference(ImageVerifier::tr("Twice in the image: %1")
                                .arg(displayPath(childPath(frame.path, name))));
                 while (i < image.entries.size() && image.name(image.entries[i]) == name)
                     ++i;
@@ -480,17 +480,17 @@ void Verification::compareFolder(Frame& frame, Directory primary, std::optional<
         if (anyLeftOut && leftOut(childPath(frame.path, name)))
             continue;
         if (order < 0) {
-            difference(QStringLiteral("Missing from the image: %1")
+            difference(ImageVerifier::tr("Missing from the image: %1")
                            .arg(displayPath(childPath(frame.path, name))));
             continue;
         }
         if (order > 0) {
-            difference(QStringLiteral("Not in the folder: %1")
+            difference(ImageVerifier::tr("Not in the folder: %1")
                            .arg(displayPath(childPath(frame.path, name))));
             continue;
         }
         if (local->kind != recorded->kind) {
-            difference(QStringLiteral("Different kind: %1 (folder: %2, image: %3)")
+            difference(ImageVerifier::tr("Different kind: %1 (folder: %2, image: %3)")
                            .arg(displayPath(childPath(frame.path, name)),
                                 entryKindName(local->kind), entryKindName(recorded->kind)));
             continue;
@@ -530,7 +530,7 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const Reader::L
     Reader::Listing tree =
         m_reader.list(joliet, Reader::Tree::Joliet, Reader::Layout::Resolved, &*m_jolietVisits);
     if (!tree.ok()) {
-        difference(QStringLiteral("Unreadable Joliet folder in the image: %1 (%2)")
+        difference(ImageVerifier::tr("Unreadable Joliet folder in the image: %1 (%2)")
                        .arg(displayPath(frame.path), tree.error));
         return;
     }
@@ -540,7 +540,7 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const Reader::L
     const auto folderText = displayPath(frame.path);
     for (size_t j = 1; j < tree.entries.size(); ++j) {
         if (tree.name(tree.entries[j]) == tree.name(tree.entries[j - 1]))
-            difference(QStringLiteral("Joliet name twice in %1: \"%2\"")
+            difference(ImageVerifier::tr("Joliet name twice in %1: \"%2\"")
                            .arg(folderText, Reader::jolietName(tree.name(tree.entries[j]))));
     }
     const auto lookUp = [&](QByteArrayView name, QString* expected) -> const Reader::Entry* {
@@ -549,7 +549,7 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const Reader::L
         if (found) {
             const size_t index = size_t(found - tree.entries.data());
             if (accounted[index])
-                difference(QStringLiteral("Joliet name expected twice in %1: \"%2\"")
+                difference(ImageVerifier::tr("Joliet name expected twice in %1: \"%2\"")
                                .arg(folderText, *expected));
             accounted[index] = true;
         }
@@ -575,21 +575,21 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const Reader::L
             subfolder = &frame.subfolders[nextSubfolder++];
         const QByteArray path = childPath(frame.path, name);
         if (!found) {
-            difference(QStringLiteral("Missing from the Joliet tree: %1 (expected as \"%2\")")
+            difference(ImageVerifier::tr("Missing from the Joliet tree: %1 (expected as \"%2\")")
                            .arg(displayPath(path), expected));
             continue;
         }
         const bool isFolder = found->flags & Reader::Entry::DirectoryRecord;
         if (kind == EntryKind::Folder) {
             if (!isFolder)
-                difference(
-                    QStringLiteral("Not a folder in the Joliet tree: %1").arg(displayPath(path)));
+                difference(ImageVerifier::tr("Not a folder in the Joliet tree: %1")
+                               .arg(displayPath(path)));
             else if (subfolder) {
                 subfolder->hasJoliet = true;
                 subfolder->joliet = tree.directory(*found);
             }
         } else if (isFolder) {
-            difference(QStringLiteral("A folder in the Joliet tree: %1 (folder: %2)")
+            difference(ImageVerifier::tr("A folder in the Joliet tree: %1 (folder: %2)")
                            .arg(displayPath(path), entryKindName(kind)));
         } else if (kind == EntryKind::RegularFile) {
             const qsizetype count = tree.extentCount(*found);
@@ -600,7 +600,7 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const Reader::L
             if (!sameData)
                 addFile(frame.folder, name, tree, *found, ImageFileList::Joliet);
         } else if (tree.dataSize(*found) != 0) {
-            difference(QStringLiteral("Not an empty file in the Joliet tree: %1 (folder: %2)")
+            difference(ImageVerifier::tr("Not an empty file in the Joliet tree: %1 (folder: %2)")
                            .arg(displayPath(path), entryKindName(kind)));
         }
     }
@@ -609,7 +609,7 @@ void Verification::compareJoliet(Frame& frame, Directory joliet, const Reader::L
     for (size_t j = 0; j < tree.entries.size(); ++j) {
         if (!accounted[j])
             difference(
-                QStringLiteral("Not in the folder, in the Joliet tree: %1")
+                ImageVerifier::tr("Not in the folder, in the Joliet tree: %1")
                     .arg(displayPath(childPath(
                         frame.path, Reader::jolietName(tree.name(tree.entries[j])).toUtf8()))));
     }
@@ -621,7 +621,7 @@ bool Verification::addFile(quint32 folder, QByteArrayView name, const Reader::Li
     if (m_files.addFile(folder, name, listing, entry, flags))
         return true;
     if (!m_filesLeftOut)
-        difference(QStringLiteral("Too many files to compare: the names take more than 4 GiB"));
+        difference(ImageVerifier::tr("Too many files to compare: the names take more than 4 GiB"));
     m_filesLeftOut = true;
     return false;
 }
@@ -648,7 +648,7 @@ void Verification::compareFiles(int root)
         else if (!m_unreadableFolders.contains(failed)) {
             // Readable while the folders were compared, not any more.
             m_unreadableFolders.insert(failed);
-            difference(QStringLiteral("Unreadable folder: %1 (%2)")
+            difference(ImageVerifier::tr("Unreadable folder: %1 (%2)")
                            .arg(displayPath(m_files.folderPath(failed)), systemErrorText(error)));
         }
     }
@@ -721,12 +721,12 @@ std::optional<QString> Verification::statusMismatch(int fd, const QString& path,
     struct stat status
     {};
     if (::fstat(fd, &status) != 0)
-        return QStringLiteral("Unreadable: %1 (%2)").arg(path, systemErrorText(errno));
+        return ImageVerifier::tr("Unreadable: %1 (%2)").arg(path, systemErrorText(errno));
     if (!S_ISREG(status.st_mode))
-        return QStringLiteral("Different kind: %1 (folder: %2, image: file)")
+        return ImageVerifier::tr("Different kind: %1 (folder: %2, image: file)")
             .arg(path, entryKindName(entryKindOfMode(status.st_mode)));
     if (status.st_size != size)
-        return QStringLiteral("Different size%1: %2 (folder: %3 bytes, image: %4 bytes)")
+        return ImageVerifier::tr("Different size%1: %2 (folder: %3 bytes, image: %4 bytes)")
             .arg(where, path)
             .arg(status.st_size)
             .arg(size);
@@ -736,21 +736,22 @@ std::optional<QString> Verification::statusMismatch(int fd, const QString& path,
 void Verification::compareFile(int folder, const ImageFileList::File& file)
 {
     const bool joliet = file.flags & ImageFileList::Joliet;
-    const QString where = joliet ? QStringLiteral(" in the Joliet tree") : QString();
+    const QString where = joliet ? ImageVerifier::tr(" in the Joliet tree") : QString();
     const auto path = [this, &file] {
         return displayPath(m_files.path(file));
     };
     const auto readFailed = [&path](qint64 got) {
         const int error = errno;
-        return got < 0 ? QStringLiteral("Unreadable: %1 (%2)").arg(path(), systemErrorText(error))
-                       : QStringLiteral("Changed while being compared: %1").arg(path());
+        return got < 0
+                   ? ImageVerifier::tr("Unreadable: %1 (%2)").arg(path(), systemErrorText(error))
+                   : ImageVerifier::tr("Changed while being compared: %1").arg(path());
     };
     // Not blocking: a FIFO put where the file was must not stall the verification.
     const FileDescriptor source(
         ::openat(folder, m_files.name(file).toByteArray().constData(),
                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!source) {
-        difference(QStringLiteral("Unreadable: %1 (%2)").arg(path(), systemErrorText(errno)));
+        difference(ImageVerifier::tr("Unreadable: %1 (%2)").arg(path(), systemErrorText(errno)));
         return;
     }
     const qint64 size = m_files.dataSize(file);
@@ -795,15 +796,17 @@ void Verification::compareFile(int folder, const ImageFileList::File& file)
             QString error;
             const char* recorded = m_window.bytes(start + position, length, &error);
             if (!recorded) {
-                difference(QStringLiteral("Unreadable in the image: %1 (%2)").arg(path(), error));
+                difference(
+                    ImageVerifier::tr("Unreadable in the image: %1 (%2)").arg(path(), error));
                 return;
             }
             // memcmp finds a difference fastest; only then is its first byte looked for.
             if (std::memcmp(recorded, local, size_t(length)) != 0) {
                 const qint64 at = std::mismatch(local, local + length, recorded).first - local;
-                difference(QStringLiteral("Different content%1: %2 (first difference at byte %3)")
-                               .arg(where, path())
-                               .arg(done + at));
+                difference(
+                    ImageVerifier::tr("Different content%1: %2 (first difference at byte %3)")
+                        .arg(where, path())
+                        .arg(done + at));
                 return;
             }
             position += length;
@@ -827,7 +830,7 @@ void Verification::compareLink(int folder, const QByteArray& path, QByteArrayVie
         const ssize_t length =
             ::readlinkat(folder, nameBytes.constData(), target.data(), size_t(target.size()));
         if (length < 0) {
-            difference(QStringLiteral("Unreadable: %1 (%2)")
+            difference(ImageVerifier::tr("Unreadable: %1 (%2)")
                            .arg(displayPath(path), systemErrorText(errno)));
             return;
         }
@@ -845,7 +848,7 @@ void Verification::compareLink(int folder, const QByteArray& path, QByteArrayVie
         return text;
     };
     if (trimmed(target) != trimmed(imageTarget))
-        difference(QStringLiteral("Different link target: %1 (folder: %2, image: %3)")
+        difference(ImageVerifier::tr("Different link target: %1 (folder: %2, image: %3)")
                        .arg(displayPath(path), QFile::decodeName(target),
                             QFile::decodeName(imageTarget.toByteArray())));
 }

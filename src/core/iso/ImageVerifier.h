@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,8 @@
 // is read back once more whenever the folder changed meanwhile.
 class ImageVerifier
 {
+    Q_DECLARE_TR_FUNCTIONS(ImageVerifier)
+
 public:
     struct Options
     {

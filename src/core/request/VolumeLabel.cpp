@@ -2,6 +2,8 @@
 
 #include "IconvConverter.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 bool isAscii(const QString& text)
@@ -24,14 +26,16 @@ EncodedVolumeLabel encodeVolumeLabel(const QString& label, const QString& charse
     else if (isAscii(label))
         bytes = label.toLatin1(); // a charset the system does not know; the builder may
     if (!bytes) {
-        return {std::nullopt, QStringLiteral("The volume label \"%1\" cannot be written in the "
-                                             "charset %2. Change the label or the charset.")
+        return {std::nullopt, QCoreApplication::translate(
+                                  "VolumeLabel", "The volume label \"%1\" cannot be written in the "
+                                                 "charset %2. Change the label or the charset.")
                                   .arg(label, charsetName)};
     }
     if (bytes->size() > MaxVolumeLabelBytes) {
         return {std::nullopt,
-                QStringLiteral("The volume label \"%1\" takes %2 bytes in the charset %3; an "
-                               "image allows at most %4. Shorten the label.")
+                QCoreApplication::translate(
+                    "VolumeLabel", "The volume label \"%1\" takes %2 bytes in the charset %3; an "
+                                   "image allows at most %4. Shorten the label.")
                     .arg(label)
                     .arg(bytes->size())
                     .arg(charsetName)

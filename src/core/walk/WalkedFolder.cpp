@@ -1,5 +1,7 @@
 #include "WalkedFolder.h"
 
+#include <QCoreApplication>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -34,23 +36,23 @@ QString entryKindName(EntryKind kind)
 {
     switch (kind) {
     case EntryKind::RegularFile:
-        return QStringLiteral("file");
+        return QCoreApplication::translate("WalkedFolder", "file");
     case EntryKind::Folder:
-        return QStringLiteral("folder");
+        return QCoreApplication::translate("WalkedFolder", "folder");
     case EntryKind::Symlink:
-        return QStringLiteral("symbolic link");
+        return QCoreApplication::translate("WalkedFolder", "symbolic link");
     case EntryKind::Fifo:
-        return QStringLiteral("FIFO");
+        return QCoreApplication::translate("WalkedFolder", "FIFO");
     case EntryKind::Socket:
-        return QStringLiteral("socket");
+        return QCoreApplication::translate("WalkedFolder", "socket");
     case EntryKind::CharDevice:
-        return QStringLiteral("character device");
+        return QCoreApplication::translate("WalkedFolder", "character device");
     case EntryKind::BlockDevice:
-        return QStringLiteral("block device");
+        return QCoreApplication::translate("WalkedFolder", "block device");
     case EntryKind::Unknown:
         break;
     }
-    return QStringLiteral("entry");
+    return QCoreApplication::translate("WalkedFolder", "entry");
 }
 
 qint64 changeTimeOf(const struct stat& status)

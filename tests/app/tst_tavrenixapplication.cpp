@@ -238,6 +238,9 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
         // A failing build ends before the bar moves: the close then comes from the build's
         // own event loop, as soon as it runs.
         QTimer::singleShot(0, this, [&] {
+            // The build starts once the folder's size is known.
+            auto* start = control<QPushButton>(*m_window, "startButton");
+            QVERIFY(QTest::qWaitFor([start] { return start->isEnabled(); }, 60'000));
             if (exitStatus != 0)
                 QTimer::singleShot(0, this, closeDuringTheBuild);
             QVERIFY(clickStartAndWait(*m_window));

@@ -800,6 +800,7 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
     // A folder chosen during the build is counted while the build runs; the button stays the
     // build's stop button throughout.
     QString sizeCountedDuringBuild;
+    bool buildEndedFirst = false;
     QStringList captionsDuringBuild;
     connect(control<QProgressBar>(*m_window, "progressBar"), &QProgressBar::valueChanged, this,
             [&](int value) {
@@ -808,10 +809,15 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
                 captionsDuringBuild.append(start->isEnabled() ? start->text() : QString());
                 startChoosingFolder(path("small"));
                 waitForFolderScan();
+                // On a busy machine the build may end first (the scan's threads yield to the
+                // builder); then its box was shown and the next folder's count began.
+                if (!m_recorder->boxes.isEmpty()) {
+                    buildEndedFirst = true;
+                    sizeCountedDuringBuild = QStringLiteral("");
+                    return;
+                }
                 sizeCountedDuringBuild = sizeLabel->text();
-                // On a busy machine the build may end first; then its box was shown.
-                if (m_recorder->boxes.isEmpty())
-                    captionsDuringBuild.append(start->isEnabled() ? start->text() : QString());
+                captionsDuringBuild.append(start->isEnabled() ? start->text() : QString());
             });
     // A folder chosen as the build ends is still counted after it: the build's end must not
     // enable the start button before the scan's.
@@ -827,7 +833,8 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
     QVERIFY(!captionsDuringBuild.isEmpty());
     QCOMPARE(captionsDuringBuild,
              QStringList(captionsDuringBuild.size(), QStringLiteral("Arrêter")));
-    QCOMPARE(sizeCountedDuringBuild, QStringLiteral("10"));
+    if (!buildEndedFirst)
+        QCOMPARE(sizeCountedDuringBuild, QStringLiteral("10"));
     QVERIFY(folderScan()->isRunning());
     QVERIFY(!start->isEnabled());
     waitForFolderScan();

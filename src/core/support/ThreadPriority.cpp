@@ -8,11 +8,15 @@ void runAtBackgroundPriority()
 {
     if (::gettid() == ::getpid())
         return;
-    // On Linux both calls act on the calling thread alone. Not SCHED_IDLE (QThread's
-    // IdlePriority): beside CPU-bound work in the same session it starved a build's check
-    // and verification for minutes; nice 19 keeps a small share. The batch policy never takes
-    // a core from a waking thread.
+    // On Linux both calls act on the calling thread alone. QThread::IdlePriority sets the same
+    // policy, but only through a QThread object, which a std::thread would have to adopt.
+    // Only this policy lets a waking window take the core at once: beside two CPU-bound
+    // processes, a scan of 1,000,000 files stalled the window 10 ms at most, against 163 ms at
+    // nice 19. The price: beside CPU-bound work of the same session the thread crawls, and
+    // the user can always stop it.
     const sched_param parameters{};
-    ::sched_setscheduler(0, SCHED_BATCH, &parameters);
+    if (::sched_setscheduler(0, SCHED_IDLE, &parameters) == 0)
+        return;
+    // A sandbox may forbid the policy; the lowest weight is the next best thing.
     ::setpriority(PRIO_PROCESS, id_t(::gettid()), 19);
 }

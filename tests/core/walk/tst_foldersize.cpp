@@ -802,6 +802,14 @@ void TestFolderSize::workersRunAtBackgroundPriority()
 {
     QFETCH(int, threads);
 
+    // Where the system refuses the idle policy, the workers fall back to the lowest weight.
+    int expectedPolicy = SCHED_IDLE;
+    std::thread([&expectedPolicy] {
+        const sched_param parameters{};
+        if (::sched_setscheduler(0, SCHED_IDLE, &parameters) != 0)
+            expectedPolicy = SCHED_OTHER;
+    }).join();
+
     std::mutex mutex;
     std::set<std::pair<int, int>> seen; // policy and nice value of each visiting thread
     std::set<std::thread::id> visitingThreads;
@@ -817,7 +825,9 @@ void TestFolderSize::workersRunAtBackgroundPriority()
     FolderWalker walker(options);
     QCOMPARE(walker.totalSize(m_tree.root), m_tree.total);
 
-    const std::pair<int, int> background{SCHED_BATCH, 19};
+    const int callerNice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    const std::pair<int, int> background{expectedPolicy,
+                                         expectedPolicy == SCHED_IDLE ? callerNice : 19};
     QString found;
     for (const auto& [policy, nice] : seen)
         found += QStringLiteral("policy %1 nice %2; ").arg(policy).arg(nice);

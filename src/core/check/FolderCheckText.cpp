@@ -3,13 +3,13 @@
 #include "DisplayName.h"
 #include "FolderCheck.h"
 #include "ImageSize.h"
+#include "TextNumbers.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -25,19 +25,7 @@ constexpr int MaxItemsPerKind = 3;
 constexpr int MaxQuestionItems = 10;
 const QString ItemIndent = QStringLiteral("    ");
 
-// Qt chooses a plural form by an int; a larger count takes the largest int's form, a plural
-// in every language.
-int formCount(qint64 count)
-{
-    return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
-}
-
-// Numbers and sizes are written as the language of the texts writes them: the default locale.
-QString number(qint64 value)
-{
-    return QLocale().toString(value);
-}
-
+// Sizes are written as the language of the texts writes them: the default locale.
 QString dataSize(qint64 bytes)
 {
     return QLocale().formattedDataSize(bytes, 2, QLocale::DataSizeIecFormat);

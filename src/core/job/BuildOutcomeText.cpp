@@ -5,12 +5,12 @@
 #include "BuildRequest.h"
 #include "DisplayName.h"
 #include "FolderCheckText.h"
+#include "TextNumbers.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -21,18 +21,6 @@ struct BuildOutcomeText
 };
 
 constexpr qsizetype QuotedDifferences = 5;
-
-// Qt chooses a plural form by an int; a larger count takes the largest int's form.
-int formCount(qint64 count)
-{
-    return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
-}
-
-// Numbers are written as the language of the texts writes them: the default locale.
-QString number(qint64 value)
-{
-    return QLocale().toString(value);
-}
 
 QString joined(const QStringList& lines)
 {

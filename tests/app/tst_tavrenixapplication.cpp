@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
@@ -230,19 +229,26 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
         QTest::mouseClick(control<QPushButton>(*m_window, "imageButton"), Qt::LeftButton);
         control<QComboBox>(*m_window, "charsetCombo")->setCurrentText(charset);
 
-        connect(control<QProgressBar>(*m_window, "progressBar"), &QProgressBar::valueChanged, this,
-                [&](int position) {
-                    if (position > 0 && position < 100)
-                        closeDuringTheBuild();
-                });
-        // A failing build ends before the bar moves: the close then comes from the build's
-        // own event loop, as soon as it runs.
-        QTimer::singleShot(0, this, [&] {
+        // The close must come while the builder runs: the bar alone cannot tell, since it also
+        // moves while the image is verified after the builder has ended.
+        auto* builderWatch = new QTimer(this);
+        builderWatch->setInterval(1);
+        connect(builderWatch, &QTimer::timeout, this, [&, builderWatch] {
+            if (closeAsked)
+                builderWatch->deleteLater();
+            else if (!TestSupport::childProcesses(ownId).isEmpty() || !m_recorder->boxes.isEmpty())
+                closeDuringTheBuild(); // a box first means the builder was never seen
+        });
+        // A failing build ends before the builder starts: the close then comes from the
+        // build's own event loop, as soon as it runs.
+        QTimer::singleShot(0, this, [&, builderWatch] {
             // The build starts once the folder's size is known.
             auto* start = control<QPushButton>(*m_window, "startButton");
             QVERIFY(QTest::qWaitFor([start] { return start->isEnabled(); }, 60'000));
             if (exitStatus != 0)
                 QTimer::singleShot(0, this, closeDuringTheBuild);
+            else
+                builderWatch->start();
             QVERIFY(clickStartAndWait(*m_window));
         });
     } else {

@@ -4,12 +4,16 @@
 // the verification does). Runs are interleaved, their order turning from round to round;
 // each figure is a median with its spread and the load average seen during its runs.
 //
-//   large: 1 GiB in 64 files;  small: 200,000 small files in 2,000 folders.
+//   large: 1 GiB in 64 files;  small: 200,000 small files in 2,000 folders;
+//   huge:  4 GiB in 256 files (run only when named), meant for a memory limit of 1 GiB so
+//          that neither the folder nor the image stays cached; as root, with cgroup v1:
+//            G=/sys/fs/cgroup/memory/bench; mkdir $G; echo 1G >$G/memory.limit_in_bytes
+//            sh -c "echo \$$ >$G/cgroup.procs; exec bench_follow_verify --sets huge --cold"
 //   warm:  caches filled by a first run of each kind.
 //   cold:  caches dropped before every run (root only).
 // The verification runs with and without its read-ahead.
 // Goals, whole job with its check against the builder alone: warm at most 1.15×; cold, with
-// read-ahead, at most 0.6× on the small files and 1.0× on the large ones.
+// read-ahead, at most 0.6× on the small files, 1.0× on the large ones and 1.1× on the huge.
 //
 // --memory [files]: the peak resident set of one followed build over that many files (default
 // 1,000,000, in 1,000 folders), measured in a child process; goal: under 150 MiB.
@@ -50,10 +54,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int LargeFileCount = 64;
+constexpr int HugeFileCount = 256;
 constexpr qint64 LargeFileSize = qint64(16) << 20;
 constexpr double WarmGoal = 1.15;
 constexpr double ColdSmallGoal = 0.6;
 constexpr double ColdLargeGoal = 1.0;
+constexpr double ColdHugeGoal = 1.1;
 constexpr long MemoryGoalKiB = 150 * 1024;
 
 double msSince(Clock::time_point start)
@@ -86,12 +92,12 @@ void writeWhole(const QByteArray& path, const char* data, qint64 size)
     ::close(fd);
 }
 
-void ensureLarge(const QByteArray& folder)
+void ensureLarge(const QByteArray& folder, int fileCount)
 {
     QDir().mkpath(QFile::decodeName(folder));
     std::mt19937_64 random(20261214);
     std::vector<quint64> words(size_t(LargeFileSize / 8));
-    for (int i = 0; i < LargeFileCount; ++i) {
+    for (int i = 0; i < fileCount; ++i) {
         const QByteArray path = folder + "/part-" + QByteArray::number(i) + ".bin";
         struct stat status
         {};
@@ -443,9 +449,10 @@ int main(int argc, char* argv[])
         met &= measureMemory(work, memoryFiles);
     for (const QString& set : std::as_const(sets)) {
         const bool large = set == QStringLiteral("large");
+        const bool huge = set == QStringLiteral("huge");
         const QString folder = work + QLatin1Char('/') + set;
-        if (large)
-            ensureLarge(QFile::encodeName(folder));
+        if (large || huge)
+            ensureLarge(QFile::encodeName(folder), huge ? HugeFileCount : LargeFileCount);
         else
             SmallFileTree::ensure(QFile::encodeName(folder));
         Bench bench(folder, work + QLatin1Char('/') + set + QStringLiteral(".iso"));
@@ -454,7 +461,9 @@ int main(int argc, char* argv[])
             met &= measure(bench, name.constData(), false, rounds, WarmGoal);
         if (cold)
             met &= measure(bench, name.constData(), true, rounds,
-                           large ? ColdLargeGoal : ColdSmallGoal);
+                           huge    ? ColdHugeGoal
+                           : large ? ColdLargeGoal
+                                   : ColdSmallGoal);
         QFile::remove(work + QLatin1Char('/') + set + QStringLiteral(".iso"));
     }
     std::printf("goals %s\n", met ? "met" : "MISSED");

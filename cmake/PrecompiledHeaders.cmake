@@ -38,3 +38,12 @@ function(tavrenix_precompile_headers_maker name group headers)
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
     tavrenix_precompile_headers(${name} ${group} ${headers})
 endfunction()
+
+# tavrenix_skip_empty_moc_header(<target>): for a target whose sources include their own moc
+# output, AUTOMOC's collecting file is empty; loading the precompiled header for it would take
+# a second or more of each build.
+function(tavrenix_skip_empty_moc_header target)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()

@@ -26,4 +26,7 @@ echo "== Tests: warnings as errors, in the package's configuration"
     run_suite build-tests "${package_options[@]}"
 )
 echo "== Tests: address and undefined-behaviour sanitizers"
-run_suite build-sanitize -DTAVRENIX_SANITIZE=ON -DTAVRENIX_BUILD_BENCHMARKS=OFF
+# -O1 with line tables only, as the sanitizers' documentation advises: full optimization
+# and debug information made this the longest step of a CI run.
+run_suite build-sanitize -DTAVRENIX_SANITIZE=ON -DTAVRENIX_BUILD_BENCHMARKS=OFF \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"

@@ -4,7 +4,10 @@
 // overhead beyond the builder, and the longest the calling thread's event loop went without
 // turning between the call and the closing box (goal: never over 50 ms).
 //
-//   bench_build_job [runs] [output-directory] [large|small|both]
+//   bench_build_job [runs] [output-directory] [large|small|both] [cold]
+// cold (root only): the caches are dropped before every run, and medians are printed too;
+// the goals there are the whole job at most 0.6× genisoimage alone on the small files and
+// 1.0× on the large ones.
 
 #include "BuildOutcomeText.h"
 #include "BuildRequest.h"
@@ -220,6 +223,21 @@ JobRun runJob(const QString& folder, const QString& output)
     return run;
 }
 
+void dropCaches()
+{
+    ::sync();
+    QFile control(QStringLiteral("/proc/sys/vm/drop_caches"));
+    if (!control.open(QIODevice::WriteOnly) || control.write("3\n") != 2)
+        qFatal("cannot drop the caches: run as root, or without cold");
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 template <typename T, typename Field> double best(const QList<T>& runs, Field field)
 {
     double result = field(runs.first());
@@ -229,14 +247,20 @@ template <typename T, typename Field> double best(const QList<T>& runs, Field fi
 }
 
 // Returns the largest stall met.
-double benchTree(const char* name, const QString& folder, const QString& output, int runs)
+double benchTree(const char* name, const QString& folder, const QString& output, int runs,
+                 bool cold)
 {
-    std::printf("\n== %s: %s\n", name, qPrintable(folder));
-    runDirect(folder, output); // warms the page cache
+    std::printf("\n== %s: %s%s\n", name, qPrintable(folder), cold ? ", cold" : "");
+    if (!cold)
+        runDirect(folder, output); // warms the page cache
     QList<double> direct;
     QList<JobRun> jobs;
     for (int i = 0; i < runs; ++i) {
+        if (cold)
+            dropCaches();
         direct.append(runDirect(folder, output));
+        if (cold)
+            dropCaches();
         jobs.append(runJob(folder, output));
         const JobRun& run = jobs.last();
         std::printf("run %d: genisoimage %.0f ms | job %.0f ms = check %.0f + builder %.0f "
@@ -253,6 +277,18 @@ double benchTree(const char* name, const QString& folder, const QString& output,
     const double bestRest = best(jobs, [](const JobRun& r) {
         return r.totalMs - r.builderMs - r.checkMs - r.verificationMs;
     });
+    if (cold) {
+        QList<double> jobTimes;
+        for (const JobRun& run : std::as_const(jobs))
+            jobTimes.append(run.totalMs);
+        std::printf("median: genisoimage alone %.0f ms (%.0f-%.0f), job %.0f ms (%.0f-%.0f), "
+                    "%.2f×\n",
+                    median(direct), *std::min_element(direct.begin(), direct.end()),
+                    *std::max_element(direct.begin(), direct.end()), median(jobTimes),
+                    *std::min_element(jobTimes.begin(), jobTimes.end()),
+                    *std::max_element(jobTimes.begin(), jobTimes.end()),
+                    median(jobTimes) / median(direct));
+    }
     double largestStall = 0;
     for (const JobRun& run : std::as_const(jobs))
         largestStall = std::max(largestStall, run.largestStallMs);
@@ -277,18 +313,21 @@ int main(int argc, char* argv[])
     const QString output =
         arguments.value(2, QDir::tempPath()) + QStringLiteral("/tavrenix-bench.iso");
     const QString trees = arguments.value(3, QStringLiteral("both"));
+    const bool cold = arguments.value(4) == QLatin1String("cold");
 
     double largestStall = 0;
     if (trees != QLatin1String("small")) {
         const QString folder = QDir::tempPath() + QStringLiteral("/tavrenix-bench-1gib");
         generateLargeFolder(folder);
-        largestStall = std::max(largestStall, benchTree("1 GiB in 64 files", folder, output, runs));
+        largestStall =
+            std::max(largestStall, benchTree("1 GiB in 64 files", folder, output, runs, cold));
     }
     if (trees != QLatin1String("large")) {
         const QByteArray folder = SmallFileTree::defaultRoot();
         SmallFileTree::ensure(folder);
-        largestStall = std::max(largestStall, benchTree("200,000 small files in 2,000 folders",
-                                                        QFile::decodeName(folder), output, runs));
+        largestStall =
+            std::max(largestStall, benchTree("200,000 small files in 2,000 folders",
+                                             QFile::decodeName(folder), output, runs, cold));
     }
     std::printf("\nlargest stall overall: %.1f ms (goal: <= %.0f ms): %s\n", largestStall,
                 StallGoalMs, largestStall <= StallGoalMs ? "met" : "NOT met");

@@ -152,7 +152,8 @@ class ImageWindow
 {
 public:
     ImageWindow(const Reader& reader, GrowingFile* growing)
-        : m_reader(reader), m_growing(growing), m_data(std::make_unique<char[]>(ChunkSize))
+        : m_reader(reader), m_growing(growing),
+          m_data(std::make_unique_for_overwrite<char[]>(ChunkSize))
     {}
 
     // length is at most ChunkSize. The files are read in the order of their data: reading
@@ -240,7 +241,8 @@ public:
           m_growing(growing ? std::make_unique<GrowingFile>(imagePath, *options.imageComplete,
                                                             options.stop)
                             : nullptr),
-          m_window(m_reader, m_growing.get()), m_fileBuffer(std::make_unique<char[]>(ChunkSize))
+          m_window(m_reader, m_growing.get()),
+          m_fileBuffer(std::make_unique_for_overwrite<char[]>(ChunkSize))
     {}
 
     void run(const QString& imagePath, const QString& folderPath);

@@ -18,8 +18,10 @@ target_compile_definitions(tavrenix_explicit_strings INTERFACE
 # Tests and their helpers are compiled for build time, not speed: their heavy templates cost
 # twice as much at full optimization and debug level, and what they measure is the code under
 # test, which keeps the build's own flags. Line tables still name the line of a failure.
+# gold (binutils, beside the default linker) links each test in half the time.
 add_library(tavrenix_test_flags INTERFACE)
 target_compile_options(tavrenix_test_flags INTERFACE -O1 -g1)
+target_link_options(tavrenix_test_flags INTERFACE -fuse-ld=gold)
 
 if(TAVRENIX_WERROR)
     target_compile_options(tavrenix_compiler_flags INTERFACE -Werror)

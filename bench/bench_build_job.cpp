@@ -12,6 +12,7 @@
 #include "BuildOutcomeText.h"
 #include "BuildRequest.h"
 #include "ImageBuildJob.h"
+#include "PageCache.h"
 #include "SmallFileTree.h"
 
 #include <QCoreApplication>
@@ -223,14 +224,6 @@ JobRun runJob(const QString& folder, const QString& output)
     return run;
 }
 
-void dropCaches()
-{
-    ::sync();
-    QFile control(QStringLiteral("/proc/sys/vm/drop_caches"));
-    if (!control.open(QIODevice::WriteOnly) || control.write("3\n") != 2)
-        qFatal("cannot drop the caches: run as root, or without cold");
-}
-
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -257,10 +250,10 @@ double benchTree(const char* name, const QString& folder, const QString& output,
     QList<JobRun> jobs;
     for (int i = 0; i < runs; ++i) {
         if (cold)
-            dropCaches();
+            PageCache::drop();
         direct.append(runDirect(folder, output));
         if (cold)
-            dropCaches();
+            PageCache::drop();
         jobs.append(runJob(folder, output));
         const JobRun& run = jobs.last();
         std::printf("run %d: genisoimage %.0f ms | job %.0f ms = check %.0f + builder %.0f "

@@ -18,6 +18,7 @@
 
 #include "FolderScan.h"
 #include "FolderWalker.h"
+#include "PageCache.h"
 #include "RandomTree.h"
 
 #include <QCommandLineParser>
@@ -67,19 +68,6 @@ qint64 findAndAwkSum(const QString& tree)
                                                   "awk '{s += $1} END {printf \"%.0f\\n\", s}'"),
                                    QStringLiteral("sh"), tree});
     return sum.trimmed().toLongLong();
-}
-
-bool canDropCaches()
-{
-    return ::geteuid() == 0 && ::access("/proc/sys/vm/drop_caches", W_OK) == 0;
-}
-
-void dropCaches()
-{
-    ::sync();
-    QFile control(QStringLiteral("/proc/sys/vm/drop_caches"));
-    if (!control.open(QIODevice::WriteOnly) || control.write("3\n") != 2)
-        qFatal("cannot drop the page cache");
 }
 
 double timeDu(const QString& tree)
@@ -133,10 +121,10 @@ bool compareWithDu(const char* title, const QString& tree, qint64 expected, int 
     int reserveCalls = 0;
     for (int i = 0; i < pairs; ++i) {
         if (cold)
-            dropCaches();
+            PageCache::drop();
         du.push_back(timeDu(tree));
         if (cold)
-            dropCaches();
+            PageCache::drop();
         int activeThreads = 0;
         scan.push_back(timeScan(tree, 0, expected, &activeThreads));
         ratios.push_back(scan.back() / du.back());
@@ -162,7 +150,7 @@ void sweepThreads(const QString& tree, qint64 expected, int pairs, bool cold)
         std::vector<double> times;
         for (int i = 0; i < pairs; ++i) {
             if (cold)
-                dropCaches();
+                PageCache::drop();
             times.push_back(timeScan(tree, threads, expected));
         }
         std::printf(" %d: %.0f ms;", threads, median(times));
@@ -199,7 +187,7 @@ void measureIdleStall(std::chrono::milliseconds duration)
 bool measureStall(const QString& tree, qint64 expected, bool cold)
 {
     if (cold)
-        dropCaches();
+        PageCache::drop();
     QEventLoop loop;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
@@ -291,7 +279,7 @@ int main(int argc, char* argv[])
     bool met = compareWithDu("tree", tree, treeTotal, pairs, false, WarmGoal);
     met = compareWithDu("flat", flat, flatTotal, pairs, false, WarmGoal) && met;
     const bool cold = !parser.isSet(noColdOption);
-    if (cold && !canDropCaches())
+    if (cold && !PageCache::canDrop())
         std::printf("cold runs skipped: dropping the page cache takes root\n");
     else if (cold)
         met = compareWithDu("tree", tree, treeTotal, pairs, true, ColdGoal) && met;
@@ -300,7 +288,7 @@ int main(int argc, char* argv[])
     if (parser.isSet(sweepOption)) {
         sweepThreads(tree, treeTotal, pairs, false);
         sweepThreads(flat, flatTotal, pairs, false);
-        if (canDropCaches()) {
+        if (PageCache::canDrop()) {
             sweepThreads(tree, treeTotal, std::min(pairs, 3), true);
             if (stall)
                 sweepThreads(million, millionTotal, std::min(pairs, 3), true);
@@ -310,7 +298,7 @@ int main(int argc, char* argv[])
     if (stall) {
         measureIdleStall(std::chrono::seconds(2));
         met = measureStall(million, millionTotal, false) && met;
-        if (cold && canDropCaches())
+        if (cold && PageCache::canDrop())
             met = measureStall(million, millionTotal, true) && met;
     }
     std::printf("peak RSS: %.1f MiB before the scans, %.1f MiB after\n", rssBefore, peakRssMiB());

@@ -27,6 +27,7 @@
 #include "BuilderArguments.h"
 #include "ImageVerifier.h"
 #include "JolietName.h"
+#include "PageCache.h"
 #include "SmallFileTree.h"
 
 #include <QCoreApplication>
@@ -130,14 +131,6 @@ void ensureMillion(const QByteArray& root, int files)
     }
 }
 
-void dropCaches()
-{
-    ::sync();
-    QFile control(QStringLiteral("/proc/sys/vm/drop_caches"));
-    if (!control.open(QIODevice::WriteOnly) || control.write("3\n") != 2)
-        qFatal("cannot drop the caches: run as root, or without --cold");
-}
-
 struct Run
 {
     double ms = 0;
@@ -207,7 +200,7 @@ public:
         // see an earlier one.
         QFile::remove(m_image);
         if (cold)
-            dropCaches();
+            PageCache::drop();
         Run result;
         std::atomic<bool> complete = false;
         std::atomic<bool> stop = false;

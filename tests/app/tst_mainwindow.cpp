@@ -804,7 +804,8 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
     QStringList captionsDuringBuild;
     connect(control<QProgressBar>(*m_window, "progressBar"), &QProgressBar::valueChanged, this,
             [&](int value) {
-                if (value == 0 || value == 100 || !sizeCountedDuringBuild.isNull())
+                if (value == 0 || value == 100 || buildEndedFirst ||
+                    !sizeCountedDuringBuild.isNull())
                     return;
                 captionsDuringBuild.append(start->isEnabled() ? start->text() : QString());
                 startChoosingFolder(path("small"));
@@ -813,7 +814,6 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
                 // builder); then its box was shown and the next folder's count began.
                 if (!m_recorder->boxes.isEmpty()) {
                     buildEndedFirst = true;
-                    sizeCountedDuringBuild = QStringLiteral("");
                     return;
                 }
                 sizeCountedDuringBuild = sizeLabel->text();

@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sched.h>
 #include <sys/mount.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -119,6 +121,17 @@ bool processRuns(qint64 processId)
     const qsizetype nameEnd = stat.lastIndexOf(')');
     const char state = nameEnd > 0 && stat.size() > nameEnd + 2 ? stat.at(nameEnd + 2) : 'X';
     return state != 'Z' && state != 'X';
+}
+
+std::pair<int, int> backgroundPriority(int nice)
+{
+    // Asked on a thread of its own, which ends with the policy it tried.
+    bool idleAllowed = false;
+    std::thread([&idleAllowed] {
+        const sched_param parameters{};
+        idleAllowed = ::sched_setscheduler(0, SCHED_IDLE, &parameters) == 0;
+    }).join();
+    return idleAllowed ? std::pair{SCHED_IDLE, nice} : std::pair{SCHED_OTHER, 19};
 }
 
 bool runningAsRoot()

@@ -124,6 +124,10 @@ QList<qint64> childProcesses(qint64 parent);
 bool processRuns(qint64 processId);
 
 bool runningAsRoot();
+
+// The policy and nice value that runAtBackgroundPriority() gives a thread whose nice value is
+// `nice`: the idle policy, or where the system refuses it, the lowest weight.
+std::pair<int, int> backgroundPriority(int nice);
 // Whether runTestFunctionUnprivileged can switch users here.
 bool canRunUnprivileged();
 

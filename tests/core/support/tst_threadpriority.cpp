@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ThreadPriority.h"
 
 #include <QTest>
@@ -42,13 +43,8 @@ private slots:
 void TestThreadPriority::workerThreadAlone()
 {
     const Priority normal = Priority::ofThisThread();
-    // Where the system refuses the idle policy, the lowest weight stands in for it.
-    Priority expected{SCHED_IDLE, normal.nice};
-    std::thread([&expected] {
-        const sched_param parameters{};
-        if (::sched_setscheduler(0, SCHED_IDLE, &parameters) != 0)
-            expected = {SCHED_OTHER, 19};
-    }).join();
+    const auto [policy, nice] = TestSupport::backgroundPriority(normal.nice);
+    const Priority expected{policy, nice};
 
     // A sibling that runs all along: only the calling thread may change.
     std::atomic<bool> lowered{false};

@@ -802,14 +802,6 @@ void TestFolderSize::workersRunAtBackgroundPriority()
 {
     QFETCH(int, threads);
 
-    // Where the system refuses the idle policy, the workers fall back to the lowest weight.
-    int expectedPolicy = SCHED_IDLE;
-    std::thread([&expectedPolicy] {
-        const sched_param parameters{};
-        if (::sched_setscheduler(0, SCHED_IDLE, &parameters) != 0)
-            expectedPolicy = SCHED_OTHER;
-    }).join();
-
     std::mutex mutex;
     std::set<std::pair<int, int>> seen; // policy and nice value of each visiting thread
     std::set<std::thread::id> visitingThreads;
@@ -825,9 +817,8 @@ void TestFolderSize::workersRunAtBackgroundPriority()
     FolderWalker walker(options);
     QCOMPARE(walker.totalSize(m_tree.root), m_tree.total);
 
-    const int callerNice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
-    const std::pair<int, int> background{expectedPolicy,
-                                         expectedPolicy == SCHED_IDLE ? callerNice : 19};
+    const std::pair<int, int> background =
+        TestSupport::backgroundPriority(::getpriority(PRIO_PROCESS, id_t(::gettid())));
     QString found;
     for (const auto& [policy, nice] : seen)
         found += QStringLiteral("policy %1 nice %2; ").arg(policy).arg(nice);

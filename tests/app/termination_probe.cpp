@@ -4,10 +4,10 @@
 //   termination_probe FOLDER IMAGE [CHARSET] [--pause] [--close]
 //
 // Prints "idle" once the window waits, with nothing to do; with a folder and an image, chooses
-// them, starts the build and prints "building PID" when the builder (PID) has begun to write
-// the image. --pause then pauses the builder, so the build is surely under way whenever a
-// signal comes. --close closes the window as soon as the build runs. Each box is printed as
-// "box: TEXT". Ends with the status the program ends with.
+// them, starts the build and prints "building PID" as soon as the builder (PID) runs. --pause then
+// pauses the builder, so the build is surely under way whenever a signal comes. --close closes the
+// window as soon as the build runs. Each box is printed as "box: TEXT". Ends with the status the
+// program ends with.
 
 #include "FolderChooser.h"
 #include "MainWindow.h"
@@ -19,8 +19,8 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -41,6 +41,20 @@ template <typename Chooser> void answer(const QString& path)
         dialog.selectFile(path);
         static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
     });
+}
+
+// A child that has become the builder, not one still on its way to it; 0 when none runs.
+qint64 runningBuilder()
+{
+    const QString ownExecutable = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QList<qint64> children = TestSupport::childProcesses(QCoreApplication::applicationPid());
+    for (const qint64 child : children) {
+        const QString executable =
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).symLinkTarget();
+        if (!executable.isEmpty() && executable != ownExecutable)
+            return child;
+    }
+    return 0;
 }
 
 } // namespace
@@ -66,18 +80,18 @@ int main(int argc, char* argv[])
     if (arguments.size() < 2)
         return 2;
 
-    auto* progressBar = window.findChild<QProgressBar*>(QStringLiteral("progressBar"));
-    bool building = false;
-    QObject::connect(progressBar, &QProgressBar::valueChanged, &window, [&](int position) {
-        if (position <= 0 || position >= 100 || std::exchange(building, true))
+    // The builder is watched for rather than the bar, which also moves while the image is
+    // verified after the builder has ended.
+    auto* builderWatch = new QTimer(&window);
+    builderWatch->setInterval(1);
+    QObject::connect(builderWatch, &QTimer::timeout, &window, [&] {
+        const qint64 builder = runningBuilder();
+        if (builder == 0)
             return;
-        const QList<qint64> children =
-            TestSupport::childProcesses(QCoreApplication::applicationPid());
-        for (const qint64 child : children) {
-            if (pauseTheBuilder)
-                ::kill(pid_t(child), SIGSTOP);
-        }
-        print(QStringLiteral("building %1").arg(children.value(0)));
+        builderWatch->stop();
+        if (pauseTheBuilder)
+            ::kill(pid_t(builder), SIGSTOP);
+        print(QStringLiteral("building %1").arg(builder));
     });
     QTimer::singleShot(0, &window, [&] {
         answer<FolderChooser>(arguments.at(0));
@@ -90,6 +104,7 @@ int main(int argc, char* argv[])
                 ->setCurrentText(arguments.at(2));
         if (closeDuringTheBuild)
             QTimer::singleShot(0, &window, &QWidget::close); // runs in the build's event loop
+        builderWatch->start();
         window.findChild<QPushButton*>(QStringLiteral("startButton"))->click();
     });
     return TavrenixApplication::run();

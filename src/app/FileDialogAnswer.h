@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QFileDialog;
@@ -11,6 +12,11 @@ class QFileDialog;
 // as a failing chooser would) instead of the chooser being shown.
 using FileDialogAnswer = std::function<void(QFileDialog& dialog)>;
 
-// Shows the chooser and waits for the user, or hands it to the pending test answer, which is
-// used up. The first path confirmed, or nothing when the chooser was cancelled.
-std::optional<QString> runFileDialog(QFileDialog& dialog, FileDialogAnswer& pendingAnswer);
+// The first path confirmed, or nothing when the chooser was cancelled.
+using FileDialogChosen = std::function<void(const std::optional<QString>& path)>;
+
+// Shows the chooser, modal, and returns at once; `chosen` runs once the chooser is gone. A
+// pending test answer, which is used up, gets the chooser instead, and `chosen` runs before
+// this returns.
+void openFileDialog(std::unique_ptr<QFileDialog> dialog, FileDialogAnswer& pendingAnswer,
+                    FileDialogChosen chosen);

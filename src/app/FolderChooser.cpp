@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -15,16 +16,20 @@ FolderChooser::TestAnswer s_nextAnswer;
 FolderChooser::FolderChooser(QWidget* parent) : m_parent(parent)
 {}
 
-void FolderChooser::exec()
+void FolderChooser::open(std::function<void()> closed)
 {
-    QFileDialog dialog(m_parent, m_title);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
+    auto dialog = std::make_unique<QFileDialog>(m_parent, m_title);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
     if (!m_directory.isEmpty())
-        dialog.selectFile(m_directory);
+        dialog->selectFile(m_directory);
 
-    if (const std::optional<QString> chosen = runFileDialog(dialog, s_nextAnswer))
-        m_directory = *chosen;
+    openFileDialog(std::move(dialog), s_nextAnswer,
+                   [this, closed = std::move(closed)](const std::optional<QString>& chosen) {
+                       if (chosen)
+                           m_directory = *chosen;
+                       closed();
+                   });
 }
 
 void FolderChooser::setNextAnswer(TestAnswer answer)

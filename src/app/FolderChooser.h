@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QFileDialog;
 class QWidget;
 
@@ -16,13 +18,14 @@ public:
 
     void setTitle(const QString& title) { m_title = title; }
 
-    // Shows the chooser and waits for the user; a confirmed folder becomes directory().
-    void exec();
+    // Shows the chooser and returns at once; once it is gone, a confirmed folder has become
+    // directory() and `closed` runs, whether the user confirmed or cancelled.
+    void open(std::function<void()> closed);
     QString directory() const { return m_directory; }
     // A folder chosen elsewhere (command line, drop), which the chooser then opens with.
     void setDirectory(const QString& directory) { m_directory = directory; }
 
-    // For tests: the next exec() hands its chooser, fully set up, to the answer instead of
+    // For tests: the next open() hands its chooser, fully set up, to the answer instead of
     // showing it; the answer accepts or rejects it (or throws, as a failing chooser would).
     using TestAnswer = FileDialogAnswer;
     static void setNextAnswer(TestAnswer answer);

@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -157,7 +159,14 @@ MainWindow::MainWindow(QWidget* parent)
     }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // A box or chooser still open answers nobody: what follows it would find this window gone.
+    for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        dialog->disconnect();
+        delete dialog;
+    }
+}
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
@@ -241,21 +250,23 @@ bool MainWindow::acceptFolderDrag(QDropEvent& event) const
 
 void MainWindow::chooseImageFile()
 {
-    m_imageFileChooser.exec();
-    const QString fileName = m_imageFileChooser.fileName();
-    if (fileName.isEmpty())
-        return;
-    m_ui->imageEdit->clear();
-    m_ui->imageEdit->setText(fileName);
+    m_imageFileChooser.open([this] {
+        const QString fileName = m_imageFileChooser.fileName();
+        if (fileName.isEmpty())
+            return;
+        m_ui->imageEdit->clear();
+        m_ui->imageEdit->setText(fileName);
+    });
 }
 
 void MainWindow::chooseFolder()
 {
-    m_folderChooser.exec();
-    // A cancel keeps the last folder, which is counted again: it may have changed meanwhile.
-    const QString directory = m_folderChooser.directory();
-    if (!directory.isEmpty())
-        setFolder(directory);
+    m_folderChooser.open([this] {
+        // A cancel keeps the last folder, which is counted again: it may have changed meanwhile.
+        const QString directory = m_folderChooser.directory();
+        if (!directory.isEmpty())
+            setFolder(directory);
+    });
 }
 
 void MainWindow::setFolder(const QString& folder)
@@ -365,7 +376,12 @@ void MainWindow::askAboutUnreadable(const FolderCheckReport& check)
         return;
     }
     const CheckMessage question = unreadableQuestion(check);
-    m_job->answerQuestion(MessageBox::question(this, question.text, question.details));
+    MessageBox::question(this, question.text, question.details,
+                         [this, asking = QPointer<ImageBuildJob>(m_job.get())](bool yes) {
+                             // A termination signal may have stopped the job meanwhile.
+                             if (asking && asking == m_job.get())
+                                 m_job->answerQuestion(yes);
+                         });
 }
 
 void MainWindow::endBuild(const BuildOutcome& outcome)
@@ -381,20 +397,26 @@ void MainWindow::endBuild(const BuildOutcome& outcome)
         setBar(0, 100, 100, {});
     m_ui->startButton->setText(m_startCaption);
     m_ui->startButton->setEnabled(false); // until the box is gone
-    if (m_closeWhenBuilt)
+    if (m_closeWhenBuilt) {
         MessageBox::setClosing(true);
+        if (message.kind == OutcomeMessage::Kind::Error)
+            TavrenixApplication::raiseExitStatus(1);
+    }
+    const MessageBox::Closed afterBox = [this] {
+        setBar(0, 100, 0, {});
+        updateStartEnabled();
+        if (m_closeWhenBuilt)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    };
     if (message.kind == OutcomeMessage::Kind::Information)
-        MessageBox::information(this, message.text, message.details);
+        MessageBox::information(this, message.text, message.details, afterBox);
     else if (message.kind == OutcomeMessage::Kind::Error)
-        MessageBox::critical(this, message.text, message.details);
-    setBar(0, 100, 0, {});
-    updateStartEnabled();
+        MessageBox::critical(this, message.text, message.details, afterBox);
+    else
+        afterBox();
+    // A termination signal's exit waits no longer: its error box has nobody to answer it, and
+    // its text went to standard error.
     TavrenixApplication::releaseExit();
-    if (!m_closeWhenBuilt)
-        return;
-    if (message.kind == OutcomeMessage::Kind::Error)
-        TavrenixApplication::raiseExitStatus(1);
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void MainWindow::openMakerPage()

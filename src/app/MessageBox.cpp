@@ -1,17 +1,21 @@
 #include "MessageBox.h"
 
 #include "ApplicationTitle.h"
+#include "TavrenixApplication.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace {
 
 bool s_closing = false;
 MessageBox::TestHandler s_testHandler;
+
+using Pressed = std::function<void(QMessageBox::StandardButton button)>;
 
 void writeToStandardError(const QString& text, const QString& details)
 {
@@ -25,50 +29,76 @@ void writeToStandardError(const QString& text, const QString& details)
     std::fflush(stderr);
 }
 
-// The standard button the user pressed; NoButton when the box was dropped. While the
-// program closes, only errors are still shown, and also written to standard error.
-QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                    const QString& details,
-                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                    QMessageBox::StandardButton defaultButton = QMessageBox::Ok)
+// Hands the standard button the user pressed to `pressed` once the box is gone; NoButton when
+// the box was dropped. While the program closes, only errors are still shown, and also written
+// to standard error.
+void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& details,
+             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+             Pressed pressed)
 {
     if (s_closing) {
-        if (icon != QMessageBox::Critical)
-            return QMessageBox::NoButton;
+        if (icon != QMessageBox::Critical) {
+            pressed(QMessageBox::NoButton);
+            return;
+        }
         writeToStandardError(text, details);
     }
-    QMessageBox box(icon, applicationTitle(QCoreApplication::applicationFilePath()), text, buttons,
-                    parent);
-    box.setDefaultButton(defaultButton);
-    box.setEscapeButton(defaultButton);
+    auto box = std::make_unique<QMessageBox>(
+        icon, applicationTitle(QCoreApplication::applicationFilePath()), text, buttons, parent);
+    box->setDefaultButton(defaultButton);
+    box->setEscapeButton(defaultButton);
     if (!details.isEmpty())
-        box.setDetailedText(details);
+        box->setDetailedText(details);
     if (s_testHandler) {
         // A copy, so the handler may replace itself.
         const MessageBox::TestHandler handler = s_testHandler;
-        handler(box);
-    } else {
-        box.exec();
+        handler(*box);
+        pressed(box->standardButton(box->clickedButton()));
+        return;
     }
-    return box.standardButton(box.clickedButton());
+    // Modal as before, but without an event loop of its own: handlers that the loop runs
+    // meanwhile (a build's progress, a termination signal) would otherwise run inside it.
+    QMessageBox* shown = box.release();
+    shown->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(shown, &QDialog::finished, shown, [shown, pressed = std::move(pressed)] {
+        shown->deleteLater();
+        const QMessageBox::StandardButton button = shown->standardButton(shown->clickedButton());
+        TavrenixApplication::runHandler([&] { pressed(button); });
+    });
+    shown->show();
+}
+
+Pressed closedBy(MessageBox::Closed closed)
+{
+    return [closed = std::move(closed)](QMessageBox::StandardButton) {
+        if (closed)
+            closed();
+    };
 }
 
 } // namespace
 
-void MessageBox::information(QWidget* parent, const QString& text, const QString& details)
+void MessageBox::information(QWidget* parent, const QString& text, const QString& details,
+                             Closed closed)
 {
-    showBox(parent, QMessageBox::Information, text, details);
+    showBox(parent, QMessageBox::Information, text, details, QMessageBox::Ok, QMessageBox::Ok,
+            closedBy(std::move(closed)));
 }
 
-void MessageBox::critical(QWidget* parent, const QString& text, const QString& details)
+void MessageBox::critical(QWidget* parent, const QString& text, const QString& details,
+                          Closed closed)
 {
-    showBox(parent, QMessageBox::Critical, text, details);
+    showBox(parent, QMessageBox::Critical, text, details, QMessageBox::Ok, QMessageBox::Ok,
+            closedBy(std::move(closed)));
 }
 
-bool MessageBox::question(QWidget* parent, const QString& text, const QString& details)
+void MessageBox::question(QWidget* parent, const QString& text, const QString& details,
+                          Answered answered)
 {
-    return showBox(parent, QMessageBox::Question, text, details, QMessageBox::Yes | QMessageBox::No,
-                   QMessageBox::No) == QMessageBox::Yes;
+    showBox(parent, QMessageBox::Question, text, details, QMessageBox::Yes | QMessageBox::No,
+            QMessageBox::No, [answered = std::move(answered)](QMessageBox::StandardButton button) {
+                answered(button == QMessageBox::Yes);
+            });
 }
 
 void MessageBox::setClosing(bool closing)

@@ -8,14 +8,23 @@ class QMessageBox;
 class QWidget;
 
 // The program's message boxes: modal, with an OK button, captioned with the application's
-// title, the details (if any) behind the box's details button.
+// title, the details (if any) behind the box's details button. Each call shows its box and
+// returns at once, the event loop going on underneath; what follows the box runs once it is
+// gone.
 class MessageBox
 {
 public:
-    static void information(QWidget* parent, const QString& text, const QString& details = {});
-    static void critical(QWidget* parent, const QString& text, const QString& details = {});
-    // Yes and No, No being the default; true for Yes. A dropped box answers No.
-    static bool question(QWidget* parent, const QString& text, const QString& details = {});
+    using Closed = std::function<void()>;
+    using Answered = std::function<void(bool yes)>;
+
+    // `closed` runs once the box is gone, or at once when the box is dropped.
+    static void information(QWidget* parent, const QString& text, const QString& details = {},
+                            Closed closed = {});
+    static void critical(QWidget* parent, const QString& text, const QString& details = {},
+                         Closed closed = {});
+    // Yes and No, No being the default; `answered` gets true for Yes. A dropped box answers No.
+    static void question(QWidget* parent, const QString& text, const QString& details,
+                         Answered answered);
 
     // While set, the program is closing: information boxes are dropped, since nobody waits
     // for them, and error boxes are written to standard error as well as shown, so that a
@@ -23,8 +32,8 @@ public:
     static void setClosing(bool closing);
 
     // For tests: the handler gets each box, fully set up, instead of the user; nothing is
-    // shown, and a question is answered by the button the handler clicks. An empty handler
-    // shows boxes again.
+    // shown, a question is answered by the button the handler clicks, and what follows the
+    // box runs before the call returns. An empty handler shows boxes again.
     using TestHandler = std::function<void(QMessageBox& box)>;
     static void setTestHandler(TestHandler handler);
 };

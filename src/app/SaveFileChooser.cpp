@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -16,19 +17,23 @@ SaveFileChooser::TestAnswer s_nextAnswer;
 SaveFileChooser::SaveFileChooser(QWidget* parent) : m_parent(parent)
 {}
 
-void SaveFileChooser::exec()
+void SaveFileChooser::open(std::function<void()> closed)
 {
-    QFileDialog dialog(m_parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(m_nameFilter);
-    dialog.setDefaultSuffix(m_defaultSuffix);
+    auto dialog = std::make_unique<QFileDialog>(m_parent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setNameFilter(m_nameFilter);
+    dialog->setDefaultSuffix(m_defaultSuffix);
     if (!m_fileName.isEmpty())
-        dialog.selectFile(m_fileName);
+        dialog->selectFile(m_fileName);
 
-    if (const std::optional<QString> chosen = runFileDialog(dialog, s_nextAnswer))
-        m_fileName = QFileInfo(*chosen).absoluteFilePath();
+    openFileDialog(std::move(dialog), s_nextAnswer,
+                   [this, closed = std::move(closed)](const std::optional<QString>& chosen) {
+                       if (chosen)
+                           m_fileName = QFileInfo(*chosen).absoluteFilePath();
+                       closed();
+                   });
 }
 
 void SaveFileChooser::setNextAnswer(TestAnswer answer)

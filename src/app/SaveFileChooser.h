@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QFileDialog;
 class QWidget;
 
@@ -19,12 +21,12 @@ public:
     // In QFileDialog's form: "description (patterns)".
     void setNameFilter(const QString& filter) { m_nameFilter = filter; }
 
-    // Shows the chooser and waits for the user; a confirmed file name becomes fileName(), as
-    // a full path.
-    void exec();
+    // Shows the chooser and returns at once; once it is gone, a confirmed file name has become
+    // fileName(), as a full path, and `closed` runs, whether the user confirmed or cancelled.
+    void open(std::function<void()> closed);
     QString fileName() const { return m_fileName; }
 
-    // For tests: the next exec() hands its chooser, fully set up, to the answer instead of
+    // For tests: the next open() hands its chooser, fully set up, to the answer instead of
     // showing it; the answer accepts or rejects it (or throws, as a failing chooser would).
     using TestAnswer = FileDialogAnswer;
     static void setNextAnswer(TestAnswer answer);

@@ -1,12 +1,13 @@
 // The program's window, driven as a user would, for tests that signal or kill it from outside.
 //
 //   termination_probe --idle
-//   termination_probe FOLDER IMAGE [CHARSET] [--pause] [--close]
+//   termination_probe FOLDER IMAGE [CHARSET] [--pause] [--close] [--unanswered]
 //
 // Prints "idle" once the window waits, with nothing to do; with a folder and an image, chooses
 // them, starts the build and prints "building PID" as soon as the builder (PID) runs. --pause then
 // pauses the builder, so the build is surely under way whenever a signal comes. --close closes the
-// window as soon as the build runs. Each box is printed as "box: TEXT". Ends with the status the
+// window as soon as the build runs. Each box is printed as "box: TEXT" and closes the window;
+// with --unanswered, boxes are shown and left for a user who never comes. Ends with the status the
 // program ends with.
 
 #include "FolderChooser.h"
@@ -65,12 +66,15 @@ int main(int argc, char* argv[])
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool closeDuringTheBuild = arguments.removeAll(QStringLiteral("--close")) > 0;
     const bool pauseTheBuilder = arguments.removeAll(QStringLiteral("--pause")) > 0;
+    const bool boxesAnswered = arguments.removeAll(QStringLiteral("--unanswered")) == 0;
 
     MainWindow window;
-    MessageBox::setTestHandler([&window](QMessageBox& box) {
-        print(QStringLiteral("box: ") + box.text());
-        QTimer::singleShot(0, &window, &QWidget::close);
-    });
+    if (boxesAnswered) {
+        MessageBox::setTestHandler([&window](QMessageBox& box) {
+            print(QStringLiteral("box: ") + box.text());
+            QTimer::singleShot(0, &window, &QWidget::close);
+        });
+    }
     window.show();
 
     if (arguments.value(0) == QStringLiteral("--idle")) {

@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -59,6 +60,45 @@ QString confirmChoice(QFileDialog& dialog, const QString& file)
     dialog.selectFile(file);
     static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
     return question;
+}
+
+// Watches for modal dialogs from the test's own loop. A dialog that ran an event loop of its own
+// would be seen from inside that loop: it is then counted and closed, so that the test fails
+// instead of waiting for a user.
+class NestedDialogWatch
+{
+public:
+    NestedDialogWatch() : m_outerLevel(QThread::currentThread()->loopLevel())
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && QThread::currentThread()->loopLevel() > m_outerLevel) {
+                ++m_nested;
+                modal->close();
+            }
+        });
+        m_timer.start();
+    }
+    int nestedDialogs() const { return m_nested; }
+
+private:
+    QTimer m_timer;
+    int m_outerLevel;
+    int m_nested = 0;
+};
+
+// The modal dialog of the given kind on screen, once one is; nullptr if none comes in time.
+template <typename Dialog> Dialog* waitForModal(int timeoutMs = 10'000)
+{
+    Dialog* dialog = nullptr;
+    [[maybe_unused]] const bool shown = QTest::qWaitFor(
+        [&dialog] {
+            dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            return dialog && dialog->isVisible();
+        },
+        timeoutMs);
+    return dialog;
 }
 
 // A tree of many small files, made with raw calls for speed; returns the sum of their sizes.
@@ -144,6 +184,7 @@ private slots:
     void creditLabels_data();
     void creditLabels();
     void charsetWindowFromTheQuestionButton();
+    void dialogsLeaveTheEventLoopTurning();
 
 private:
     void showWindow();
@@ -907,6 +948,66 @@ void TestMainWindow::charsetWindowFromTheQuestionButton()
     QCOMPARE(charsets->pos(), movedTo);
     QCOMPARE(memo->verticalScrollBar()->value(), 40);
     QCOMPARE(memo->toPlainText(), text);
+}
+
+// The real choosers and boxes, as the user sees them: modal, yet without an event loop of their
+// own, so that the click that opens one returns at once and the window's work goes on beneath.
+void TestMainWindow::dialogsLeaveTheEventLoopTurning()
+{
+    writeFile(path("source/a.txt"), "a");
+    QDir().mkpath(path("out"));
+    m_recorder.reset();
+    showWindow();
+    const NestedDialogWatch watch;
+    auto* start = control<QPushButton>(*m_window, "startButton");
+    auto* bar = control<QProgressBar>(*m_window, "progressBar");
+    auto* imageEdit = control<QLineEdit>(*m_window, "imageEdit");
+
+    QTest::mouseClick(control<QPushButton>(*m_window, "folderButton"), Qt::LeftButton);
+    QCOMPARE(watch.nestedDialogs(), 0);
+    auto* folderChooser = waitForModal<QFileDialog>();
+    QVERIFY(folderChooser);
+    folderChooser->selectFile(path("source"));
+    static_cast<QDialog*>(folderChooser)->accept(); // QFileDialog::accept is protected
+    QTRY_COMPARE(control<QLineEdit>(*m_window, "folderEdit")->text(), path("source"));
+    waitForFolderScan();
+
+    // Cancelled, the image chooser changes nothing; confirmed, it fills the image's field.
+    for (const bool confirm : {false, true}) {
+        QTest::mouseClick(control<QPushButton>(*m_window, "imageButton"), Qt::LeftButton);
+        auto* imageChooser = waitForModal<QFileDialog>();
+        QVERIFY(imageChooser);
+        const QPointer<QFileDialog> gone(imageChooser);
+        imageChooser->selectFile(path("out/image.iso"));
+        if (confirm)
+            static_cast<QDialog*>(imageChooser)->accept();
+        else
+            imageChooser->reject();
+        QTRY_VERIFY(gone.isNull());
+        QCOMPARE(imageEdit->text(), confirm ? path("out/image.iso") : QString());
+    }
+
+    // The build has ended beneath its box, which holds the window until it is answered.
+    QTest::mouseClick(start, Qt::LeftButton);
+    auto* box = waitForModal<QMessageBox>(600'000);
+    QVERIFY(box);
+    QCOMPARE(box->text().section('\n', 0, 0), QStringLiteral("All Done !"));
+    QVERIFY(!m_window->isBuilding());
+    QVERIFY(!start->isEnabled());
+    QCOMPARE(bar->value(), 100);
+    const QPointer<QMessageBox> gone(box);
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(gone.isNull());
+    QVERIFY(start->isEnabled());
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(watch.nestedDialogs(), 0);
+
+    // A window closed under an open chooser takes the chooser with it, answering nobody.
+    QTest::mouseClick(control<QPushButton>(*m_window, "folderButton"), Qt::LeftButton);
+    const QPointer<QFileDialog> open = waitForModal<QFileDialog>();
+    QVERIFY(open);
+    m_window.reset();
+    QVERIFY(open.isNull());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -110,20 +110,25 @@ void TestTermination::signalDuringABuild_data()
 {
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<bool>("toTheGroup");
+    QTest::addColumn<bool>("boxesAnswered");
 
     // Sent to the program alone, the builder paused so that the build is surely under way.
-    QTest::newRow("SIGTERM") << SIGTERM << false;
-    QTest::newRow("SIGHUP") << SIGHUP << false;
-    QTest::newRow("SIGINT") << SIGINT << false;
+    QTest::newRow("SIGTERM") << SIGTERM << false << true;
+    QTest::newRow("SIGHUP") << SIGHUP << false << true;
+    QTest::newRow("SIGINT") << SIGINT << false << true;
     // Sent to the program and its builder at once, as Ctrl+C in a terminal does: the builder
     // may die of it before the program has heard of it.
-    QTest::newRow("SIGINT to the process group") << SIGINT << true;
+    QTest::newRow("SIGINT to the process group") << SIGINT << true << true;
+    // As at the end of a desktop session: the stopped build's box is shown, but the program
+    // ends without waiting for anybody to answer it.
+    QTest::newRow("SIGTERM, nobody at the screen") << SIGTERM << false << false;
 }
 
 void TestTermination::signalDuringABuild()
 {
     QFETCH(int, signalNumber);
     QFETCH(bool, toTheGroup);
+    QFETCH(bool, boxesAnswered);
 
     const QByteArray earlier("an image made earlier\n");
     const QString image = path("out/image.iso");
@@ -133,6 +138,8 @@ void TestTermination::signalDuringABuild()
         TestSupport::writeSparseFile(path("source/huge.bin"), qint64(1) << 30);
     else
         arguments.append(QStringLiteral("--pause"));
+    if (!boxesAnswered)
+        arguments.append(QStringLiteral("--unanswered"));
     QProcess probe;
     start(probe, arguments);
     const qint64 builder = waitForLine(probe, QStringLiteral("building ")).toLongLong();

@@ -927,6 +927,177 @@ Try &apos;%1 --help&apos; for more information.
     </message>
 </context>
 <context>
+    <name>IsoImageReader</name>
+    <message>
+        <source>a record is shorter than its fixed part</source>
+        <translation>a record is shorter than its fixed part</translation>
+    </message>
+    <message>
+        <source>a record runs past the end of its sector</source>
+        <translation>a record runs past the end of its sector</translation>
+    </message>
+    <message>
+        <source>a record&apos;s location or size disagrees with itself</source>
+        <translation>a record&apos;s location or size disagrees with itself</translation>
+    </message>
+    <message>
+        <source>a record&apos;s location is out of range</source>
+        <translation>a record&apos;s location is out of range</translation>
+    </message>
+    <message>
+        <source>a record&apos;s name runs past the record</source>
+        <translation>a record&apos;s name runs past the record</translation>
+    </message>
+    <message>
+        <source>in the folder at block %1: %2</source>
+        <translation>in the folder at block %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot open the image: %1</source>
+        <translation>cannot open the image: %1</translation>
+    </message>
+    <message>
+        <source>the image is not a regular file</source>
+        <translation>the image is not a regular file</translation>
+    </message>
+    <message>
+        <source>not an ISO 9660 image: it ends before its volume descriptors</source>
+        <translation>not an ISO 9660 image: it ends before its volume descriptors</translation>
+    </message>
+    <message>
+        <source>not an ISO 9660 image: no volume descriptor at sector %1</source>
+        <translation>not an ISO 9660 image: no volume descriptor at sector %1</translation>
+    </message>
+    <message>
+        <source>the primary volume descriptor&apos;s sizes are damaged</source>
+        <translation>the primary volume descriptor&apos;s sizes are damaged</translation>
+    </message>
+    <message>
+        <source>the root folder&apos;s record is damaged: %1</source>
+        <translation>the root folder&apos;s record is damaged: %1</translation>
+    </message>
+    <message>
+        <source>not an ISO 9660 image: no primary volume descriptor</source>
+        <translation>not an ISO 9660 image: no primary volume descriptor</translation>
+    </message>
+    <message>
+        <source>bytes %1 to %2 lie outside the image of %3 bytes</source>
+        <translation>bytes %1 to %2 lie outside the image of %3 bytes</translation>
+    </message>
+    <message>
+        <source>the image ends early</source>
+        <translation>the image ends early</translation>
+    </message>
+    <message>
+        <source>cannot read the image: %1</source>
+        <translation>cannot read the image: %1</translation>
+    </message>
+    <message>
+        <source>it lies outside the image</source>
+        <translation>it lies outside the image</translation>
+    </message>
+    <message>
+        <source>in the folder at block %1, at byte %2: %3</source>
+        <translation>in the folder at block %1, at byte %2: %3</translation>
+    </message>
+    <message>
+        <source>a record&apos;s system use continues more than %1 times</source>
+        <translation>a record&apos;s system use continues more than %1 times</translation>
+    </message>
+    <message>
+        <source>a continuation area is longer than %1 bytes</source>
+        <translation>a continuation area is longer than %1 bytes</translation>
+    </message>
+    <message>
+        <source>a continuation area: %1</source>
+        <translation>a continuation area: %1</translation>
+    </message>
+    <message>
+        <source>the link to a moved folder leads to block %1, which holds no folder</source>
+        <translation>the link to a moved folder leads to block %1, which holds no folder</translation>
+    </message>
+    <message>
+        <source>the image is not open</source>
+        <translation>the image is not open</translation>
+    </message>
+    <message>
+        <source>the folder at block %1 claims %2 bytes of records</source>
+        <translation>the folder at block %1 claims %2 bytes of records</translation>
+    </message>
+    <message>
+        <source>the folder at block %1 lies outside the image</source>
+        <translation>the folder at block %1 lies outside the image</translation>
+    </message>
+    <message>
+        <source>the folder at block %1 is reached twice: the folders form a loop</source>
+        <translation>the folder at block %1 is reached twice: the folders form a loop</translation>
+    </message>
+    <message>
+        <source>a file in several extents is cut short</source>
+        <translation>a file in several extents is cut short</translation>
+    </message>
+    <message>
+        <source>a folder is marked as continuing in another extent</source>
+        <translation>a folder is marked as continuing in another extent</translation>
+    </message>
+    <message>
+        <source>a Joliet name has an odd length</source>
+        <translation>a Joliet name has an odd length</translation>
+    </message>
+    <message>
+        <source>a record has no usable name</source>
+        <translation>a record has no usable name</translation>
+    </message>
+    <message>
+        <source>the data of &quot;%1&quot; lies outside the image</source>
+        <translation>the data of &quot;%1&quot; lies outside the image</translation>
+    </message>
+    <message>
+        <source>a record&apos;s mode and flags disagree on whether it is a folder</source>
+        <translation>a record&apos;s mode and flags disagree on whether it is a folder</translation>
+    </message>
+    <message>
+        <source>the names take more than %1 bytes</source>
+        <translation>the names take more than %1 bytes</translation>
+    </message>
+    <message>
+        <source>a file&apos;s extent lies outside the image</source>
+        <translation>a file&apos;s extent lies outside the image</translation>
+    </message>
+    <message>
+        <source>the image has no Joliet tree</source>
+        <translation>the image has no Joliet tree</translation>
+    </message>
+    <message>
+        <source>a link target&apos;s entry is shorter than its header</source>
+        <translation>a link target&apos;s entry is shorter than its header</translation>
+    </message>
+    <message>
+        <source>a link target&apos;s part runs past its entry</source>
+        <translation>a link target&apos;s part runs past its entry</translation>
+    </message>
+    <message>
+        <source>a link target is longer than %1 bytes</source>
+        <translation>a link target is longer than %1 bytes</translation>
+    </message>
+    <message>
+        <source>a system use entry runs past its area</source>
+        <translation>a system use entry runs past its area</translation>
+    </message>
+    <message>
+        <source>a record has two names</source>
+        <translation>a record has two names</translation>
+    </message>
+    <message>
+        <source>a name is longer than %1 bytes</source>
+        <translation>a name is longer than %1 bytes</translation>
+    </message>
+    <message>
+        <source>a continuation entry disagrees with itself</source>
+        <translation>a continuation entry disagrees with itself</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Tavrenix v1.4 Fr - traduit by Pellorin || </source>

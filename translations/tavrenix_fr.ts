@@ -913,6 +913,177 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     </message>
 </context>
 <context>
+    <name>IsoImageReader</name>
+    <message>
+        <source>a record is shorter than its fixed part</source>
+        <translation>un enregistrement est plus court que sa partie fixe</translation>
+    </message>
+    <message>
+        <source>a record runs past the end of its sector</source>
+        <translation>un enregistrement dépasse la fin de son secteur</translation>
+    </message>
+    <message>
+        <source>a record&apos;s location or size disagrees with itself</source>
+        <translation>l&apos;emplacement ou la taille d&apos;un enregistrement se contredit</translation>
+    </message>
+    <message>
+        <source>a record&apos;s location is out of range</source>
+        <translation>l&apos;emplacement d&apos;un enregistrement est hors limites</translation>
+    </message>
+    <message>
+        <source>a record&apos;s name runs past the record</source>
+        <translation>le nom d&apos;un enregistrement dépasse l&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>in the folder at block %1: %2</source>
+        <translation>dans le dossier au bloc %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>cannot open the image: %1</source>
+        <translation>impossible d&apos;ouvrir l&apos;image&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>the image is not a regular file</source>
+        <translation>l&apos;image n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>not an ISO 9660 image: it ends before its volume descriptors</source>
+        <translation>pas une image ISO 9660&#xa0;: elle se termine avant ses descripteurs de volume</translation>
+    </message>
+    <message>
+        <source>not an ISO 9660 image: no volume descriptor at sector %1</source>
+        <translation>pas une image ISO 9660&#xa0;: aucun descripteur de volume au secteur %1</translation>
+    </message>
+    <message>
+        <source>the primary volume descriptor&apos;s sizes are damaged</source>
+        <translation>les tailles du descripteur de volume primaire sont endommagées</translation>
+    </message>
+    <message>
+        <source>the root folder&apos;s record is damaged: %1</source>
+        <translation>l&apos;enregistrement du dossier racine est endommagé&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>not an ISO 9660 image: no primary volume descriptor</source>
+        <translation>pas une image ISO 9660&#xa0;: aucun descripteur de volume primaire</translation>
+    </message>
+    <message>
+        <source>bytes %1 to %2 lie outside the image of %3 bytes</source>
+        <translation>les octets %1 à %2 sont hors de l&apos;image de %3 octets</translation>
+    </message>
+    <message>
+        <source>the image ends early</source>
+        <translation>l&apos;image se termine trop tôt</translation>
+    </message>
+    <message>
+        <source>cannot read the image: %1</source>
+        <translation>impossible de lire l&apos;image&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>it lies outside the image</source>
+        <translation>elle est hors de l&apos;image</translation>
+    </message>
+    <message>
+        <source>in the folder at block %1, at byte %2: %3</source>
+        <translation>dans le dossier au bloc %1, à l&apos;octet %2&#xa0;: %3</translation>
+    </message>
+    <message>
+        <source>a record&apos;s system use continues more than %1 times</source>
+        <translation>la zone d&apos;usage système d&apos;un enregistrement se poursuit plus de %1 fois</translation>
+    </message>
+    <message>
+        <source>a continuation area is longer than %1 bytes</source>
+        <translation>une zone de continuation dépasse %1 octets</translation>
+    </message>
+    <message>
+        <source>a continuation area: %1</source>
+        <translation>une zone de continuation&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>the link to a moved folder leads to block %1, which holds no folder</source>
+        <translation>le lien vers un dossier déplacé mène au bloc %1, qui ne contient aucun dossier</translation>
+    </message>
+    <message>
+        <source>the image is not open</source>
+        <translation>l&apos;image n&apos;est pas ouverte</translation>
+    </message>
+    <message>
+        <source>the folder at block %1 claims %2 bytes of records</source>
+        <translation>le dossier au bloc %1 annonce %2 octets d&apos;enregistrements</translation>
+    </message>
+    <message>
+        <source>the folder at block %1 lies outside the image</source>
+        <translation>le dossier au bloc %1 est hors de l&apos;image</translation>
+    </message>
+    <message>
+        <source>the folder at block %1 is reached twice: the folders form a loop</source>
+        <translation>le dossier au bloc %1 est atteint deux fois&#xa0;: les dossiers forment une boucle</translation>
+    </message>
+    <message>
+        <source>a file in several extents is cut short</source>
+        <translation>un fichier en plusieurs étendues est tronqué</translation>
+    </message>
+    <message>
+        <source>a folder is marked as continuing in another extent</source>
+        <translation>un dossier est marqué comme se poursuivant dans une autre étendue</translation>
+    </message>
+    <message>
+        <source>a Joliet name has an odd length</source>
+        <translation>un nom Joliet a une longueur impaire</translation>
+    </message>
+    <message>
+        <source>a record has no usable name</source>
+        <translation>un enregistrement n&apos;a pas de nom utilisable</translation>
+    </message>
+    <message>
+        <source>the data of &quot;%1&quot; lies outside the image</source>
+        <translation>les données de «&#xa0;%1&#xa0;» sont hors de l&apos;image</translation>
+    </message>
+    <message>
+        <source>a record&apos;s mode and flags disagree on whether it is a folder</source>
+        <translation>le mode et les indicateurs d&apos;un enregistrement se contredisent sur le fait qu&apos;il soit un dossier</translation>
+    </message>
+    <message>
+        <source>the names take more than %1 bytes</source>
+        <translation>les noms occupent plus de %1 octets</translation>
+    </message>
+    <message>
+        <source>a file&apos;s extent lies outside the image</source>
+        <translation>l&apos;étendue d&apos;un fichier est hors de l&apos;image</translation>
+    </message>
+    <message>
+        <source>the image has no Joliet tree</source>
+        <translation>l&apos;image n&apos;a pas d&apos;arborescence Joliet</translation>
+    </message>
+    <message>
+        <source>a link target&apos;s entry is shorter than its header</source>
+        <translation>l&apos;entrée d&apos;une cible de lien est plus courte que son en-tête</translation>
+    </message>
+    <message>
+        <source>a link target&apos;s part runs past its entry</source>
+        <translation>une partie d&apos;une cible de lien dépasse son entrée</translation>
+    </message>
+    <message>
+        <source>a link target is longer than %1 bytes</source>
+        <translation>une cible de lien dépasse %1 octets</translation>
+    </message>
+    <message>
+        <source>a system use entry runs past its area</source>
+        <translation>une entrée d&apos;usage système dépasse sa zone</translation>
+    </message>
+    <message>
+        <source>a record has two names</source>
+        <translation>un enregistrement a deux noms</translation>
+    </message>
+    <message>
+        <source>a name is longer than %1 bytes</source>
+        <translation>un nom dépasse %1 octets</translation>
+    </message>
+    <message>
+        <source>a continuation entry disagrees with itself</source>
+        <translation>une entrée de continuation se contredit</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Tavrenix v1.4 Fr - traduit by Pellorin || </source>

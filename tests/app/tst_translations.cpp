@@ -1,6 +1,7 @@
 #include "CharsetReferenceWindow.h"
 #include "FolderChooser.h"
 #include "ImageSize.h"
+#include "ImageVerifier.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
 #include "SaveFileChooser.h"
@@ -294,6 +295,8 @@ private slots:
     void boxesInOneLanguage();
     void pluralForms_data();
     void pluralForms();
+    void imageFaultsInOneLanguage_data();
+    void imageFaultsInOneLanguage();
 
 private:
     QString path(const QString& relative) const { return m_work->filePath(relative); }
@@ -571,6 +574,36 @@ void TestTranslations::pluralForms()
                                              n),
                  forms.at(n));
     }
+}
+
+void TestTranslations::imageFaultsInOneLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("fault");
+
+    const QString english = QStringLiteral(
+        "Cannot read the image: not an ISO 9660 image: no volume descriptor at sector 16");
+    QTest::newRow("as written") << "default" << english;
+    QTest::newRow("French") << "fr"
+                            << u"Impossible de lire l'image\u00a0: pas une image ISO 9660\u00a0: "
+                               "aucun descripteur de volume au secteur 16"_qs;
+    QTest::newRow("English") << "en" << english;
+}
+
+// What the image reader finds wrong with an image reaches the failure box's details in the
+// language of the rest of the box.
+void TestTranslations::imageFaultsInOneLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, fault);
+
+    const Translations texts(languageNamed(language));
+    writeFile(path("folder/a.txt"), "a");
+    writeFile(path("image.iso"), QByteArray(40 * 2048, '\0'));
+    const ImageVerifier::Report report = verifyImage(path("image.iso"), path("folder"));
+    QVERIFY(!report.ok);
+    QCOMPARE(report.differences, QStringList{fault});
+    QVERIFY2(foreignIn(fault, language).isEmpty(), qPrintable(foreignIn(fault, language)));
 }
 
 QTEST_MAIN(TestTranslations)

@@ -73,7 +73,7 @@ bool insideFile(qint64 offset, qint64 length, qint64 fileSize)
 
 QString inFolder(IsoImageReader::Directory directory, const QString& error)
 {
-    return QStringLiteral("in the folder at block %1: %2").arg(directory.block).arg(error);
+    return IsoImageReader::tr("in the folder at block %1: %2").arg(directory.block).arg(error);
 }
 
 } // namespace
@@ -170,13 +170,13 @@ bool IsoImageReader::open(const QString& path)
     m_continuationCacheOffset = -1;
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (m_fd < 0) {
-        m_error = QStringLiteral("cannot open the image: %1").arg(systemErrorText(errno));
+        m_error = IsoImageReader::tr("cannot open the image: %1").arg(systemErrorText(errno));
         return false;
     }
     struct stat status
     {};
     if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        m_error = QStringLiteral("the image is not a regular file");
+        m_error = IsoImageReader::tr("the image is not a regular file");
         return false;
     }
     m_written = status.st_size;
@@ -196,14 +196,14 @@ bool IsoImageReader::readVolumeDescriptors()
         if (!read(offset, descriptor, SectorSize, &error)) {
             if (primaryFound)
                 break;
-            m_error = QStringLiteral("not an ISO 9660 image: it ends before its volume "
-                                     "descriptors");
+            m_error = IsoImageReader::tr("not an ISO 9660 image: it ends before its volume "
+                                         "descriptors");
             return false;
         }
         if (std::memcmp(descriptor + 1, "CD001", 5) != 0) {
             if (primaryFound)
                 break;
-            m_error = QStringLiteral("not an ISO 9660 image: no volume descriptor at sector %1")
+            m_error = IsoImageReader::tr("not an ISO 9660 image: no volume descriptor at sector %1")
                           .arg(16 + i);
             return false;
         }
@@ -220,7 +220,7 @@ bool IsoImageReader::readVolumeDescriptors()
             (blockSize != 512 && blockSize != 1024 && blockSize != 2048)) {
             if (type == 2)
                 continue; // a damaged Joliet descriptor reads as a missing one
-            m_error = QStringLiteral("the primary volume descriptor's sizes are damaged");
+            m_error = IsoImageReader::tr("the primary volume descriptor's sizes are damaged");
             return false;
         }
         DirectoryRecord root;
@@ -228,7 +228,8 @@ bool IsoImageReader::readVolumeDescriptors()
         root.parse(d.sliced(156, DirectoryRecord::MinLength), &rootError);
         if (type == 1 && !primaryFound) {
             if (!rootError.isEmpty()) {
-                m_error = QStringLiteral("the root folder's record is damaged: %1").arg(rootError);
+                m_error =
+                    IsoImageReader::tr("the root folder's record is damaged: %1").arg(rootError);
                 return false;
             }
             primaryFound = true;
@@ -243,7 +244,7 @@ bool IsoImageReader::readVolumeDescriptors()
         }
     }
     if (!primaryFound) {
-        m_error = QStringLiteral("not an ISO 9660 image: no primary volume descriptor");
+        m_error = IsoImageReader::tr("not an ISO 9660 image: no primary volume descriptor");
         return false;
     }
     if (m_waitForData)
@@ -283,7 +284,7 @@ bool IsoImageReader::read(qint64 offset, char* data, qint64 length, QString* err
 {
     if (offset < 0 || length < 0 || offset > m_volume.fileSize ||
         length > m_volume.fileSize - offset) {
-        *error = QStringLiteral("bytes %1 to %2 lie outside the image of %3 bytes")
+        *error = IsoImageReader::tr("bytes %1 to %2 lie outside the image of %3 bytes")
                      .arg(offset)
                      .arg(offset + length)
                      .arg(m_volume.fileSize);
@@ -292,7 +293,7 @@ bool IsoImageReader::read(qint64 offset, char* data, qint64 length, QString* err
     if (m_waitForData && offset + length > m_written) {
         m_written = std::max(m_written, m_waitForData(offset + length));
         if (offset + length > m_written) {
-            *error = QStringLiteral("the image ends early");
+            *error = IsoImageReader::tr("the image ends early");
             return false;
         }
     }
@@ -302,9 +303,10 @@ bool IsoImageReader::read(qint64 offset, char* data, qint64 length, QString* err
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
-            *error = got < 0
-                         ? QStringLiteral("cannot read the image: %1").arg(systemErrorText(errno))
-                         : QStringLiteral("the image ends early");
+            *error =
+                got < 0
+                    ? IsoImageReader::tr("cannot read the image: %1").arg(systemErrorText(errno))
+                    : IsoImageReader::tr("the image ends early");
             return false;
         }
         data += got;
@@ -328,7 +330,7 @@ bool IsoImageReader::continuationArea(qint64 offset, qint64 length, QByteArrayVi
         std::min(m_volume.fileSize, (offset + length + SectorSize - 1) / SectorSize * SectorSize);
     m_continuationCacheOffset = -1;
     if (offset < 0 || end < offset + length) {
-        *error = QStringLiteral("it lies outside the image");
+        *error = IsoImageReader::tr("it lies outside the image");
         return false;
     }
     m_continuationCache.resize(end - start);
@@ -380,7 +382,7 @@ template <typename Visit> QString IsoImageReader::forEachRecord(Directory direct
             }
             DirectoryRecord record;
             if (!record.parse(data.sliced(pos, sectorEnd - pos), &error))
-                return QStringLiteral("in the folder at block %1, at byte %2: %3")
+                return IsoImageReader::tr("in the folder at block %1, at byte %2: %3")
                     .arg(directory.block)
                     .arg(base - start + pos)
                     .arg(error);
@@ -432,15 +434,16 @@ bool IsoImageReader::readSystemUse(QByteArrayView area, RockRidgeFields& fields,
             return true;
         // Continuations that lead back to themselves would never end.
         if (continuations >= MaxContinuations)
-            return failWith(error, QStringLiteral("a record's system use continues more than %1 "
-                                                  "times")
-                                       .arg(MaxContinuations));
+            return failWith(error,
+                            IsoImageReader::tr("a record's system use continues more than %1 "
+                                               "times")
+                                .arg(MaxContinuations));
         if (next.length > MaxContinuationLength)
-            return failWith(error, QStringLiteral("a continuation area is longer than %1 bytes")
+            return failWith(error, IsoImageReader::tr("a continuation area is longer than %1 bytes")
                                        .arg(MaxContinuationLength));
         QString reason;
         if (!continuationArea(offsetOf(next.block) + next.offset, next.length, &area, &reason))
-            return failWith(error, QStringLiteral("a continuation area: %1").arg(reason));
+            return failWith(error, IsoImageReader::tr("a continuation area: %1").arg(reason));
     }
 }
 
@@ -456,8 +459,8 @@ bool IsoImageReader::relocatedDirectory(quint32 block, Directory* directory, QSt
     if (available < DirectoryRecord::MinLength || !read(offset, first, available, &ignored) ||
         !dot.parse(QByteArrayView(first, available), &ignored) || !dot.isDotOrDotDot() ||
         dot.identifier[0] != '\0' || dot.block != block || !dot.isDirectory())
-        return failWith(error, QStringLiteral("the link to a moved folder leads to block %1, "
-                                              "which holds no folder")
+        return failWith(error, IsoImageReader::tr("the link to a moved folder leads to block %1, "
+                                                  "which holds no folder")
                                    .arg(block));
     *directory = {block, dot.size};
     return true;
@@ -490,16 +493,18 @@ IsoImageReader::Listing IsoImageReader::list(Directory directory, Tree tree, Lay
 QString IsoImageReader::checkFolder(Directory directory, Visits* visits) const
 {
     if (m_volume.blockSize == 0)
-        return QStringLiteral("the image is not open");
+        return IsoImageReader::tr("the image is not open");
     if (directory.size > MaxDirectorySize)
-        return QStringLiteral("the folder at block %1 claims %2 bytes of records")
+        return IsoImageReader::tr("the folder at block %1 claims %2 bytes of records")
             .arg(directory.block)
             .arg(directory.size);
     if (!insideFile(offsetOf(directory.block), directory.size, m_volume.fileSize))
-        return QStringLiteral("the folder at block %1 lies outside the image").arg(directory.block);
+        return IsoImageReader::tr("the folder at block %1 lies outside the image")
+            .arg(directory.block);
     // Every folder has one place in a tree: a second visit means the links go round.
     if (visits && !visits->mark(directory.block))
-        return QStringLiteral("the folder at block %1 is reached twice: the folders form a loop")
+        return IsoImageReader::tr(
+                   "the folder at block %1 is reached twice: the folders form a loop")
             .arg(directory.block);
     return {};
 }
@@ -520,7 +525,7 @@ QString IsoImageReader::readListing(Directory directory, Tree tree, Layout layou
     if (!error.isEmpty())
         return error;
     if (state.openMultiExtent >= 0)
-        return inFolder(directory, QStringLiteral("a file in several extents is cut short"));
+        return inFolder(directory, IsoImageReader::tr("a file in several extents is cut short"));
     if (const QString outside = checkExtents(listing); !outside.isEmpty())
         return inFolder(directory, outside);
 
@@ -539,7 +544,7 @@ bool IsoImageReader::addRecord(ListingState& state, const DirectoryRecord& recor
         return addExtent(state, record, error);
     if (record.isMultiExtent() && record.isDirectory())
         return failWith(error,
-                        QStringLiteral("a folder is marked as continuing in another extent"));
+                        IsoImageReader::tr("a folder is marked as continuing in another extent"));
 
     Entry entry;
     entry.block = record.block;
@@ -560,15 +565,15 @@ bool IsoImageReader::addRecord(ListingState& state, const DirectoryRecord& recor
     } else if (state.tree == Tree::Primary) {
         name = plainName(record.identifier);
     } else if (name.size() % 2 != 0) {
-        return failWith(error, QStringLiteral("a Joliet name has an odd length"));
+        return failWith(error, IsoImageReader::tr("a Joliet name has an odd length"));
     }
     if (name.isEmpty() || name == "." || name == "..")
-        return failWith(error, QStringLiteral("a record has no usable name"));
+        return failWith(error, IsoImageReader::tr("a record has no usable name"));
 
     // File data must lie inside the image, wherever a reader would look for it.
     if (!record.isDirectory() && entry.kind != EntryKind::Folder && record.size > 0 &&
         !insideFile(offsetOf(record.block), record.size, m_volume.fileSize))
-        return failWith(error, QStringLiteral("the data of \"%1\" lies outside the image")
+        return failWith(error, IsoImageReader::tr("the data of \"%1\" lies outside the image")
                                    .arg(QString::fromUtf8(name)));
     return storeEntry(state, entry, name, record, error);
 }
@@ -576,7 +581,7 @@ bool IsoImageReader::addRecord(ListingState& state, const DirectoryRecord& recor
 bool IsoImageReader::addExtent(ListingState& state, const DirectoryRecord& record, QString* error)
 {
     if (record.identifier != state.multiExtentIdentifier || record.isDirectory())
-        return failWith(error, QStringLiteral("a file in several extents is cut short"));
+        return failWith(error, IsoImageReader::tr("a file in several extents is cut short"));
     Entry& entry = state.listing.entries[size_t(state.openMultiExtent)];
     state.listing.m_extents.push_back({record.block, record.size});
     ++entry.extraCount;
@@ -612,8 +617,9 @@ bool IsoImageReader::readRockRidge(ListingState& state, const DirectoryRecord& r
         entry.block = moved.block;
         entry.size = moved.size;
     } else if (state.resolved && (entry.kind == EntryKind::Folder) != record.isDirectory()) {
-        return failWith(error, QStringLiteral("a record's mode and flags disagree on whether it "
-                                              "is a folder"));
+        return failWith(error,
+                        IsoImageReader::tr("a record's mode and flags disagree on whether it "
+                                           "is a folder"));
     }
     return true;
 }
@@ -628,7 +634,8 @@ bool IsoImageReader::storeEntry(ListingState& state, Entry& entry, QByteArrayVie
     // Names and targets share one buffer, which the offsets of 32 bits must reach.
     if (listing.m_names.size() + name.size() + target.size() > MaxListingNameBytes)
         return failWith(
-            error, QStringLiteral("the names take more than %1 bytes").arg(MaxListingNameBytes));
+            error,
+            IsoImageReader::tr("the names take more than %1 bytes").arg(MaxListingNameBytes));
     entry.nameOffset = quint32(listing.m_names.size());
     entry.nameLength = quint16(name.size());
     listing.m_names.append(name);
@@ -652,7 +659,7 @@ QString IsoImageReader::checkExtents(const Listing& listing) const
     // Later parts of a file were not checked as they came.
     for (const Extent& extent : listing.m_extents) {
         if (extent.size > 0 && !insideFile(offsetOf(extent.block), extent.size, m_volume.fileSize))
-            return QStringLiteral("a file's extent lies outside the image");
+            return IsoImageReader::tr("a file's extent lies outside the image");
     }
     return {};
 }
@@ -662,7 +669,7 @@ QString IsoImageReader::walk(
     const std::function<bool(const QByteArray& path, const Listing& listing)>& visit)
 {
     if (tree == Tree::Joliet && !m_volume.hasJoliet)
-        return QStringLiteral("the image has no Joliet tree");
+        return IsoImageReader::tr("the image has no Joliet tree");
     struct Pending
     {
         QByteArray path;

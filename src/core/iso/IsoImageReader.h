@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -22,6 +23,9 @@ class RockRidgeFields;
 // nothing recurses on depth that the image controls.
 class IsoImageReader
 {
+    // Its reasons for finding an image damaged are shown to the user, in the user's language.
+    Q_DECLARE_TR_FUNCTIONS(IsoImageReader)
+
 public:
     enum class Tree
     {

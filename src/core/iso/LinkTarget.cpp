@@ -1,5 +1,6 @@
 #include "LinkTarget.h"
 
+#include "IsoImageReader.h"
 #include "ReadFailure.h"
 
 namespace {
@@ -24,14 +25,15 @@ constexpr qsizetype ComponentHeader = 2;
 bool LinkTarget::appendEntry(QByteArrayView entry, QString* error)
 {
     if (entry.size() < EntryHeader)
-        return failWith(error, QStringLiteral("a link target's entry is shorter than its header"));
+        return failWith(error,
+                        IsoImageReader::tr("a link target's entry is shorter than its header"));
     const bool entryContinues = quint8(entry[4]) & EntryContinues;
     // A lone byte after the last component is padding, as Linux reads it.
     for (qsizetype at = EntryHeader; entry.size() - at >= ComponentHeader;) {
         const quint8 flags = quint8(entry[at]);
         const qsizetype length = quint8(entry[at + 1]);
         if (length > entry.size() - at - ComponentHeader)
-            return failWith(error, QStringLiteral("a link target's part runs past its entry"));
+            return failWith(error, IsoImageReader::tr("a link target's part runs past its entry"));
         bool root = false;
         switch (flags & ~ComponentContinues) {
         case 0:
@@ -55,8 +57,8 @@ bool LinkTarget::appendEntry(QByteArrayView entry, QString* error)
         if (!root && !(flags & ComponentContinues) && (!last || entryContinues))
             m_text.append('/');
         if (m_text.size() > MaxLength)
-            return failWith(error,
-                            QStringLiteral("a link target is longer than %1 bytes").arg(MaxLength));
+            return failWith(
+                error, IsoImageReader::tr("a link target is longer than %1 bytes").arg(MaxLength));
     }
     return true;
 }

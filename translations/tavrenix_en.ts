@@ -97,6 +97,11 @@
         <source>%1 — fin estimée à %2</source>
         <translation>%1 — estimated finish at %2</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>an entry and why it could not be read</comment>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>BuildRequest</name>

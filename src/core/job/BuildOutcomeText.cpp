@@ -33,7 +33,8 @@ QString skippedEntryLine(const SkippedEntry& entry)
     if (entry.isFolder)
         line += QLatin1Char('/');
     if (!entry.reason.isEmpty())
-        line += QStringLiteral(": ") + entry.reason;
+        line = BuildOutcomeText::tr("%1: %2", "an entry and why it could not be read")
+                   .arg(line, entry.reason);
     if (entry.isFolder)
         line += BuildOutcomeText::tr(" (the folder is in the image, empty)");
     return line;

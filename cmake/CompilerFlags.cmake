@@ -20,8 +20,15 @@ target_compile_definitions(tavrenix_explicit_strings INTERFACE
 # test, which keeps the build's own flags. Line tables still name the line of a failure.
 # gold (binutils, beside the default linker) links each test in half the time.
 add_library(tavrenix_test_flags INTERFACE)
-target_compile_options(tavrenix_test_flags INTERFACE -O1 -g1)
+target_compile_options(tavrenix_test_flags INTERFACE -g1)
 target_link_options(tavrenix_test_flags INTERFACE -fuse-ld=gold)
+if(TAVRENIX_SANITIZE)
+    # Instrumented, the tests' templates cost most at any optimization.
+    target_compile_options(tavrenix_test_flags INTERFACE -O0)
+else()
+    # Hardening flags such as _FORTIFY_SOURCE need some optimization.
+    target_compile_options(tavrenix_test_flags INTERFACE -O1)
+endif()
 
 if(TAVRENIX_WERROR)
     target_compile_options(tavrenix_compiler_flags INTERFACE -Werror)

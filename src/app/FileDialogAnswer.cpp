@@ -1,6 +1,6 @@
 #include "FileDialogAnswer.h"
 
-#include "TavrenixApplication.h"
+#include "ModalDialog.h"
 
 #include <QFileDialog>
 
@@ -26,13 +26,7 @@ void openFileDialog(std::unique_ptr<QFileDialog> dialog, FileDialogAnswer& pendi
         chosen(chosenPath(*dialog));
         return;
     }
-    // Modal as before, but without an event loop of its own (see MessageBox).
-    QFileDialog* shown = dialog.release();
-    shown->setWindowModality(Qt::ApplicationModal);
-    QObject::connect(shown, &QDialog::finished, shown, [shown, chosen = std::move(chosen)] {
-        shown->deleteLater();
-        const std::optional<QString> path = chosenPath(*shown);
-        TavrenixApplication::runHandler([&] { chosen(path); });
+    showModal<QFileDialog>(std::move(dialog), [chosen = std::move(chosen)](QFileDialog& closed) {
+        chosen(chosenPath(closed));
     });
-    shown->show();
 }

@@ -1,7 +1,7 @@
 #include "MessageBox.h"
 
 #include "ApplicationTitle.h"
-#include "TavrenixApplication.h"
+#include "ModalDialog.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -56,16 +56,9 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const
         pressed(box->standardButton(box->clickedButton()));
         return;
     }
-    // Modal as before, but without an event loop of its own: handlers that the loop runs
-    // meanwhile (a build's progress, a termination signal) would otherwise run inside it.
-    QMessageBox* shown = box.release();
-    shown->setWindowModality(Qt::ApplicationModal);
-    QObject::connect(shown, &QDialog::finished, shown, [shown, pressed = std::move(pressed)] {
-        shown->deleteLater();
-        const QMessageBox::StandardButton button = shown->standardButton(shown->clickedButton());
-        TavrenixApplication::runHandler([&] { pressed(button); });
+    showModal<QMessageBox>(std::move(box), [pressed = std::move(pressed)](QMessageBox& closed) {
+        pressed(closed.standardButton(closed.clickedButton()));
     });
-    shown->show();
 }
 
 Pressed closedBy(MessageBox::Closed closed)

@@ -20,7 +20,6 @@
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -42,20 +41,6 @@ template <typename Chooser> void answer(const QString& path)
         dialog.selectFile(path);
         static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
     });
-}
-
-// A child that has become the builder, not one still on its way to it; 0 when none runs.
-qint64 runningBuilder()
-{
-    const QString ownExecutable = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    const QList<qint64> children = TestSupport::childProcesses(QCoreApplication::applicationPid());
-    for (const qint64 child : children) {
-        const QString executable =
-            QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).symLinkTarget();
-        if (!executable.isEmpty() && executable != ownExecutable)
-            return child;
-    }
-    return 0;
 }
 
 } // namespace
@@ -89,7 +74,8 @@ int main(int argc, char* argv[])
     auto* builderWatch = new QTimer(&window);
     builderWatch->setInterval(1);
     QObject::connect(builderWatch, &QTimer::timeout, &window, [&] {
-        const qint64 builder = runningBuilder();
+        const qint64 builder =
+            TestSupport::childRunningAProgram(QCoreApplication::applicationPid());
         if (builder == 0)
             return;
         builderWatch->stop();

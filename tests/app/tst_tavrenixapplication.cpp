@@ -236,7 +236,7 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
         connect(builderWatch, &QTimer::timeout, this, [&, builderWatch] {
             if (closeAsked)
                 builderWatch->deleteLater();
-            else if (!TestSupport::childProcesses(ownId).isEmpty() || !m_recorder->boxes.isEmpty())
+            else if (TestSupport::childRunningAProgram(ownId) != 0 || !m_recorder->boxes.isEmpty())
                 closeDuringTheBuild(); // a box first means the builder was never seen
         });
         // A failing build ends before the builder starts: the close then comes from the

@@ -115,6 +115,19 @@ QList<qint64> childProcesses(qint64 parent)
     return children;
 }
 
+qint64 childRunningAProgram(qint64 parent)
+{
+    const QString parentProgram =
+        QFileInfo(QStringLiteral("/proc/%1/exe").arg(parent)).symLinkTarget();
+    for (const qint64 child : childProcesses(parent)) {
+        const QString program =
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).symLinkTarget();
+        if (!program.isEmpty() && program != parentProgram)
+            return child;
+    }
+    return 0;
+}
+
 bool processRuns(qint64 processId)
 {
     const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(processId));

@@ -122,6 +122,9 @@ QStringList entriesOf(const QString& directory);
 QList<qint64> childProcesses(qint64 parent);
 // Whether the process exists and is not a zombie.
 bool processRuns(qint64 processId);
+// A child of the process that runs a program of its own (not one forked and still on its way
+// to it, which runs the parent's); 0 when there is none.
+qint64 childRunningAProgram(qint64 parent);
 
 bool runningAsRoot();
 

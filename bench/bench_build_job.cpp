@@ -9,11 +9,11 @@
 // the goals there are the whole job at most 0.6× genisoimage alone on the small files and
 // 1.0× on the large ones.
 
-#include "BuildOutcomeText.h"
-#include "BuildRequest.h"
-#include "ImageBuildJob.h"
 #include "PageCache.h"
 #include "SmallFileTree.h"
+#include "job/BuildOutcomeText.h"
+#include "job/ImageBuildJob.h"
+#include "request/BuildRequest.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -19,11 +19,11 @@
 //   bench_busy_machine [--runs N] [--only scan|check|build|builder] [--idle-only|--busy-only]
 //                      [work-folder]
 
-#include "BuildRequest.h"
-#include "FolderScan.h"
-#include "PrebuildCheck.h"
 #include "RandomTree.h"
 #include "SmallFileTree.h"
+#include "check/PrebuildCheck.h"
+#include "request/BuildRequest.h"
+#include "walk/FolderScan.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -10,8 +10,8 @@
 //
 //   bench_folder_check [runs]
 
-#include "BuilderPayload.h"
-#include "FolderCheck.h"
+#include "builder/BuilderPayload.h"
+#include "check/FolderCheck.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -16,10 +16,10 @@
 // --sweep also times the scan on 1 to 32 threads, warm and cold (the million-file tree too),
 // to choose the default count.
 
-#include "FolderScan.h"
-#include "FolderWalker.h"
 #include "PageCache.h"
 #include "RandomTree.h"
+#include "walk/FolderScan.h"
+#include "walk/FolderWalker.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

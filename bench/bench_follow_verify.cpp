@@ -23,12 +23,12 @@
 // With neither --warm nor --cold, both are run. The generated folders are kept in DIR
 // (default: the temporary folder) for later runs.
 
-#include "BuildRequest.h"
-#include "BuilderArguments.h"
-#include "ImageVerifier.h"
-#include "JolietName.h"
 #include "PageCache.h"
 #include "SmallFileTree.h"
+#include "builder/BuilderArguments.h"
+#include "check/JolietName.h"
+#include "iso/ImageVerifier.h"
+#include "request/BuildRequest.h"
 
 #include <QCoreApplication>
 #include <QDir>

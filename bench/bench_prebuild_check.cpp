@@ -5,9 +5,9 @@
 //
 //   bench_prebuild_check [runs] [folder]
 
-#include "BuildRequest.h"
-#include "PrebuildCheck.h"
 #include "SmallFileTree.h"
+#include "check/PrebuildCheck.h"
+#include "request/BuildRequest.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,9 +8,9 @@
 //
 //   bench_verify [work-dir] [runs] [--keep]
 
-#include "BuildRequest.h"
-#include "BuilderArguments.h"
-#include "ImageVerifier.h"
+#include "builder/BuilderArguments.h"
+#include "iso/ImageVerifier.h"
+#include "request/BuildRequest.h"
 
 #include <QCoreApplication>
 #include <QDir>

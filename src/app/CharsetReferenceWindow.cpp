@@ -1,7 +1,7 @@
-#include "CharsetReferenceWindow.h"
+#include "app/CharsetReferenceWindow.h"
 
-#include "DesktopPlacement.h"
-#include "WindowLook.h"
+#include "app/DesktopPlacement.h"
+#include "app/WindowLook.h"
 #include "ui_CharsetReferenceWindow.h"
 
 namespace {

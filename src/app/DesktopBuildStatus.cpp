@@ -1,4 +1,4 @@
-#include "DesktopBuildStatus.h"
+#include "app/DesktopBuildStatus.h"
 
 void DesktopBuildStatus::start()
 {

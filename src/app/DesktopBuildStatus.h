@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DesktopNotifier.h"
-#include "LauncherEntry.h"
+#include "app/DesktopNotifier.h"
+#include "app/LauncherEntry.h"
 
 #include <QString>
 

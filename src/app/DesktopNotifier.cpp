@@ -1,6 +1,6 @@
-#include "DesktopNotifier.h"
+#include "app/DesktopNotifier.h"
 
-#include "DesktopIdentity.h"
+#include "app/DesktopIdentity.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "DesktopPlacement.h"
+#include "app/DesktopPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
-#include "DroppedFolder.h"
+#include "app/DroppedFolder.h"
 
-#include "StartFolder.h"
+#include "app/StartFolder.h"
 
 #include <QFileInfo>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "FileDialogAnswer.h"
+#include "app/FileDialogAnswer.h"
 
-#include "ModalDialog.h"
+#include "app/ModalDialog.h"
 
 #include <QFileDialog>
 

@@ -1,6 +1,6 @@
-#include "FolderChooser.h"
+#include "app/FolderChooser.h"
 
-#include "FileDialogAnswer.h"
+#include "app/FileDialogAnswer.h"
 
 #include <QFileDialog>
 

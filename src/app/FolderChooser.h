@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileDialogAnswer.h"
+#include "app/FileDialogAnswer.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "HintTimingStyle.h"
+#include "app/HintTimingStyle.h"
 
 int HintTimingStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                                QStyleHintReturn* returnData) const

@@ -1,6 +1,6 @@
-#include "LauncherEntry.h"
+#include "app/LauncherEntry.h"
 
-#include "DesktopIdentity.h"
+#include "app/DesktopIdentity.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "LocaleCharset.h"
+#include "app/LocaleCharset.h"
 
 #include <langinfo.h>
 

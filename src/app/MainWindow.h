@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DesktopBuildStatus.h"
-#include "FolderChooser.h"
-#include "FolderScan.h"
-#include "ImageBuildJob.h"
-#include "SaveFileChooser.h"
-#include "WindowWaitCursor.h"
+#include "app/DesktopBuildStatus.h"
+#include "app/FolderChooser.h"
+#include "app/SaveFileChooser.h"
+#include "app/WindowWaitCursor.h"
+#include "job/ImageBuildJob.h"
+#include "walk/FolderScan.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "MessageBox.h"
+#include "app/MessageBox.h"
 
-#include "ApplicationTitle.h"
-#include "ModalDialog.h"
+#include "app/ApplicationTitle.h"
+#include "app/ModalDialog.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TavrenixApplication.h"
+#include "app/TavrenixApplication.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "SaveFileChooser.h"
+#include "app/SaveFileChooser.h"
 
-#include "FileDialogAnswer.h"
+#include "app/FileDialogAnswer.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "StartFolder.h"
+#include "app/StartFolder.h"
 
-#include "MainWindow.h"
-#include "MessageBox.h"
+#include "app/MainWindow.h"
+#include "app/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDir>

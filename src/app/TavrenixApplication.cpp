@@ -1,11 +1,11 @@
-#include "TavrenixApplication.h"
+#include "app/TavrenixApplication.h"
 
-#include "BuildError.h"
-#include "BuilderPayload.h"
-#include "DesktopIdentity.h"
-#include "HintTimingStyle.h"
-#include "MessageBox.h"
-#include "TerminationSignals.h"
+#include "app/DesktopIdentity.h"
+#include "app/HintTimingStyle.h"
+#include "app/MessageBox.h"
+#include "builder/BuilderPayload.h"
+#include "support/BuildError.h"
+#include "support/TerminationSignals.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "WindowWaitCursor.h"
+#include "app/WindowWaitCursor.h"
 
 namespace {
 

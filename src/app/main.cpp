@@ -1,8 +1,8 @@
-#include "CommandLine.h"
-#include "MainWindow.h"
-#include "StartFolder.h"
-#include "TavrenixApplication.h"
-#include "Translations.h"
+#include "app/CommandLine.h"
+#include "app/MainWindow.h"
+#include "app/StartFolder.h"
+#include "app/TavrenixApplication.h"
+#include "app/Translations.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

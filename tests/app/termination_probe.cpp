@@ -10,13 +10,13 @@
 // with --unanswered, boxes are shown and left for a user who never comes. Ends with the status the
 // program ends with.
 
-#include "FolderChooser.h"
-#include "MainWindow.h"
-#include "MessageBox.h"
-#include "SaveFileChooser.h"
-#include "TavrenixApplication.h"
-#include "TestSupport.h"
-#include "WindowTestSupport.h"
+#include "app/FolderChooser.h"
+#include "app/MainWindow.h"
+#include "app/MessageBox.h"
+#include "app/SaveFileChooser.h"
+#include "app/TavrenixApplication.h"
+#include "common/TestSupport.h"
+#include "common/WindowTestSupport.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "CharsetReferenceWindow.h"
-#include "DesktopPlacement.h"
-#include "MainWindow.h"
+#include "app/CharsetReferenceWindow.h"
+#include "app/DesktopPlacement.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
-#include "CommandLine.h"
-#include "FolderChooser.h"
-#include "MainWindow.h"
-#include "StartFolder.h"
-#include "TestSupport.h"
-#include "WindowTestSupport.h"
+#include "app/CommandLine.h"
+#include "app/FolderChooser.h"
+#include "app/MainWindow.h"
+#include "app/StartFolder.h"
+#include "common/TestSupport.h"
+#include "common/WindowTestSupport.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
-#include "DesktopIdentity.h"
-#include "MainWindow.h"
-#include "SaveFileChooser.h"
-#include "TestSupport.h"
-#include "WindowTestSupport.h"
+#include "app/DesktopIdentity.h"
+#include "app/MainWindow.h"
+#include "app/SaveFileChooser.h"
+#include "common/TestSupport.h"
+#include "common/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -1,7 +1,7 @@
-#include "MainWindow.h"
-#include "SaveFileChooser.h"
-#include "TestSupport.h"
-#include "WindowTestSupport.h"
+#include "app/MainWindow.h"
+#include "app/SaveFileChooser.h"
+#include "common/TestSupport.h"
+#include "common/WindowTestSupport.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

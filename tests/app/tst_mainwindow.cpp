@@ -1,13 +1,13 @@
-#include "ApplicationTitle.h"
-#include "CharsetReferenceWindow.h"
-#include "DesktopPlacement.h"
-#include "FolderChooser.h"
-#include "FolderScan.h"
-#include "MainWindow.h"
-#include "MessageBox.h"
-#include "SaveFileChooser.h"
-#include "TestSupport.h"
-#include "WindowTestSupport.h"
+#include "app/ApplicationTitle.h"
+#include "app/CharsetReferenceWindow.h"
+#include "app/DesktopPlacement.h"
+#include "app/FolderChooser.h"
+#include "app/MainWindow.h"
+#include "app/MessageBox.h"
+#include "app/SaveFileChooser.h"
+#include "common/TestSupport.h"
+#include "common/WindowTestSupport.h"
+#include "walk/FolderScan.h"
 
 #include <QApplication>
 #include <QCheckBox>

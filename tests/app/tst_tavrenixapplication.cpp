@@ -1,13 +1,13 @@
-#include "ApplicationTitle.h"
-#include "BuildError.h"
-#include "CharsetReferenceWindow.h"
-#include "FolderChooser.h"
-#include "MainWindow.h"
-#include "MessageBox.h"
-#include "SaveFileChooser.h"
-#include "TavrenixApplication.h"
-#include "TestSupport.h"
-#include "WindowTestSupport.h"
+#include "app/ApplicationTitle.h"
+#include "app/CharsetReferenceWindow.h"
+#include "app/FolderChooser.h"
+#include "app/MainWindow.h"
+#include "app/MessageBox.h"
+#include "app/SaveFileChooser.h"
+#include "app/TavrenixApplication.h"
+#include "common/TestSupport.h"
+#include "common/WindowTestSupport.h"
+#include "support/BuildError.h"
 
 #include <QComboBox>
 #include <QDir>

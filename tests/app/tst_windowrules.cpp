@@ -1,6 +1,6 @@
-#include "ApplicationTitle.h"
-#include "DesktopPlacement.h"
-#include "LocaleCharset.h"
+#include "app/ApplicationTitle.h"
+#include "app/DesktopPlacement.h"
+#include "app/LocaleCharset.h"
 
 #include <QTest>
 

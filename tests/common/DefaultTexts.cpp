@@ -2,7 +2,7 @@
 // where no catalogue matches the user's languages, as written, with English plural forms and
 // numbers. Tests of a language install its catalogue over them.
 
-#include "Translations.h"
+#include "app/Translations.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "TestSupport.h"
+#include "common/TestSupport.h"
 
-#include "BuildOutcomeText.h"
-#include "FolderCheckText.h"
+#include "check/FolderCheckText.h"
+#include "job/BuildOutcomeText.h"
 
 #include <QCoreApplication>
 #include <QDir>

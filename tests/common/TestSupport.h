@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageBuildJob.h"
+#include "job/ImageBuildJob.h"
 
 #include <QByteArray>
 #include <QList>

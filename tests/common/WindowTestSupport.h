@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FolderScan.h"
-#include "MessageBox.h"
+#include "app/MessageBox.h"
+#include "walk/FolderScan.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -3,8 +3,8 @@
 // own paths over odd listings run too. The 16 sectors before the descriptors, which no reader
 // looks at, are added back as zeros: the fuzzer spends no mutations on them.
 
-#include "ImageVerifier.h"
-#include "IsoImageReader.h"
+#include "iso/ImageVerifier.h"
+#include "iso/IsoImageReader.h"
 
 #include <QDir>
 #include <QFile>

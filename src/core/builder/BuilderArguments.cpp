@@ -1,6 +1,6 @@
-#include "BuilderArguments.h"
+#include "builder/BuilderArguments.h"
 
-#include "BuildRequest.h"
+#include "request/BuildRequest.h"
 
 #include <QFile>
 

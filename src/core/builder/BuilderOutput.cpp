@@ -1,6 +1,6 @@
-#include "BuilderOutput.h"
+#include "builder/BuilderOutput.h"
 
-#include "LineSplitter.h"
+#include "builder/LineSplitter.h"
 
 #include <QFile>
 

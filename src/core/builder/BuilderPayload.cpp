@@ -1,8 +1,8 @@
-#include "BuilderPayload.h"
+#include "builder/BuilderPayload.h"
 
-#include "BuildError.h"
-#include "PrivateDirectory.h"
-#include "SystemError.h"
+#include "support/BuildError.h"
+#include "support/PrivateDirectory.h"
+#include "support/SystemError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ConsoleProcess.h"
+#include "builder/ConsoleProcess.h"
 
-#include "LineSplitter.h"
+#include "builder/LineSplitter.h"
 
 #include <QFile>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "StagedImageFile.h"
+#include "builder/StagedImageFile.h"
 
-#include "BuildError.h"
-#include "PrivateDirectory.h"
-#include "SystemError.h"
+#include "support/BuildError.h"
+#include "support/PrivateDirectory.h"
+#include "support/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>

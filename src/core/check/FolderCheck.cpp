@@ -1,10 +1,10 @@
-#include "FolderCheck.h"
+#include "check/FolderCheck.h"
 
-#include "DisplayName.h"
-#include "ImageSize.h"
-#include "JolietName.h"
-#include "NameCharsetGuess.h"
-#include "VolumeLabel.h"
+#include "check/ImageSize.h"
+#include "check/JolietName.h"
+#include "check/NameCharsetGuess.h"
+#include "request/VolumeLabel.h"
+#include "support/DisplayName.h"
 
 #include <QHash>
 #include <QSet>

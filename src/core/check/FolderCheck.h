@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Charset.h"
-#include "WalkedFolder.h"
+#include "request/Charset.h"
+#include "walk/WalkedFolder.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "FolderCheckText.h"
+#include "check/FolderCheckText.h"
 
-#include "DisplayName.h"
-#include "FolderCheck.h"
-#include "ImageSize.h"
-#include "TextNumbers.h"
+#include "check/FolderCheck.h"
+#include "check/ImageSize.h"
+#include "support/DisplayName.h"
+#include "support/TextNumbers.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "ImageSize.h"
+#include "check/ImageSize.h"
 
-#include "WalkedFolder.h"
+#include "walk/WalkedFolder.h"
 
 #include <algorithm>
 

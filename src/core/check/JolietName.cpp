@@ -1,4 +1,4 @@
-#include "JolietName.h"
+#include "check/JolietName.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IconvConverter.h"
+#include "support/IconvConverter.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "NameCharsetGuess.h"
+#include "check/NameCharsetGuess.h"
 
-#include "DisplayName.h"
-#include "IconvConverter.h"
+#include "support/DisplayName.h"
+#include "support/IconvConverter.h"
 
 #include <QChar>
 

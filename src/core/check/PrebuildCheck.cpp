@@ -1,7 +1,7 @@
-#include "PrebuildCheck.h"
+#include "check/PrebuildCheck.h"
 
-#include "BuildRequest.h"
-#include "FolderWalker.h"
+#include "request/BuildRequest.h"
+#include "walk/FolderWalker.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FolderCheck.h"
+#include "check/FolderCheck.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
-#include "DirectoryRecord.h"
+#include "iso/DirectoryRecord.h"
 
-#include "BothEndian.h"
-#include "IsoImageReader.h"
-#include "ReadFailure.h"
+#include "iso/BothEndian.h"
+#include "iso/IsoImageReader.h"
+#include "iso/ReadFailure.h"
 
 bool DirectoryRecord::parse(QByteArrayView data, QString* error)
 {

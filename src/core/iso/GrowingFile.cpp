@@ -1,4 +1,4 @@
-#include "GrowingFile.h"
+#include "iso/GrowingFile.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "ImageFileList.h"
+#include "iso/ImageFileList.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IsoImageReader.h"
+#include "iso/IsoImageReader.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

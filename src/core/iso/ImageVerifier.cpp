@@ -1,13 +1,13 @@
-#include "ImageVerifier.h"
+#include "iso/ImageVerifier.h"
 
-#include "FileDescriptor.h"
-#include "FolderChange.h"
-#include "GrowingFile.h"
-#include "ImageFileList.h"
-#include "IsoImageReader.h"
-#include "ReadAhead.h"
-#include "SystemError.h"
-#include "ThreadPriority.h"
+#include "iso/GrowingFile.h"
+#include "iso/ImageFileList.h"
+#include "iso/IsoImageReader.h"
+#include "iso/ReadAhead.h"
+#include "support/FileDescriptor.h"
+#include "support/SystemError.h"
+#include "support/ThreadPriority.h"
+#include "walk/FolderChange.h"
 
 #include <QFile>
 #include <QSet>

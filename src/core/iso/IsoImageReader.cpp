@@ -1,10 +1,10 @@
-#include "IsoImageReader.h"
+#include "iso/IsoImageReader.h"
 
-#include "BothEndian.h"
-#include "DirectoryRecord.h"
-#include "ReadFailure.h"
-#include "RockRidgeFields.h"
-#include "SystemError.h"
+#include "iso/BothEndian.h"
+#include "iso/DirectoryRecord.h"
+#include "iso/ReadFailure.h"
+#include "iso/RockRidgeFields.h"
+#include "support/SystemError.h"
 
 #include <QFile>
 
@@ -187,7 +187,7 @@ bool IsoImageReader::open(const QString& path)
 
 bool IsoImageReader::readVolumeDescriptors()
 {
-    char descriptor[SectorSize];
+    char descriptor[SectorSize] = {};
     const QByteArrayView d(descriptor, SectorSize);
     bool primaryFound = false;
     for (int i = 0; i < MaxDescriptors; ++i) {

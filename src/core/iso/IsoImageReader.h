@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WalkedFolder.h"
+#include "walk/WalkedFolder.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

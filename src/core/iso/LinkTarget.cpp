@@ -1,7 +1,7 @@
-#include "LinkTarget.h"
+#include "iso/LinkTarget.h"
 
-#include "IsoImageReader.h"
-#include "ReadFailure.h"
+#include "iso/IsoImageReader.h"
+#include "iso/ReadFailure.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ReadAhead.h"
+#include "iso/ReadAhead.h"
 
 #include <chrono>
 #include <fcntl.h>

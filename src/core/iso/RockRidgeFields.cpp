@@ -1,8 +1,8 @@
-#include "RockRidgeFields.h"
+#include "iso/RockRidgeFields.h"
 
-#include "BothEndian.h"
-#include "IsoImageReader.h"
-#include "ReadFailure.h"
+#include "iso/BothEndian.h"
+#include "iso/IsoImageReader.h"
+#include "iso/ReadFailure.h"
 
 namespace {
 

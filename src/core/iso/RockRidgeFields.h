@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinkTarget.h"
+#include "iso/LinkTarget.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BuilderOutput.h"
-#include "FolderCheck.h"
-#include "ImageVerifier.h"
+#include "builder/BuilderOutput.h"
+#include "check/FolderCheck.h"
+#include "iso/ImageVerifier.h"
 
 #include <QDateTime>
 #include <QProcess>

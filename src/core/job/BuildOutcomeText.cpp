@@ -1,11 +1,11 @@
-#include "BuildOutcomeText.h"
+#include "job/BuildOutcomeText.h"
 
-#include "BuildError.h"
-#include "BuildOutcome.h"
-#include "BuildRequest.h"
-#include "DisplayName.h"
-#include "FolderCheckText.h"
-#include "TextNumbers.h"
+#include "check/FolderCheckText.h"
+#include "job/BuildOutcome.h"
+#include "request/BuildRequest.h"
+#include "support/BuildError.h"
+#include "support/DisplayName.h"
+#include "support/TextNumbers.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "ImageBuildJob.h"
+#include "job/ImageBuildJob.h"
 
-#include "BuildError.h"
-#include "BuilderArguments.h"
-#include "BuilderOutput.h"
-#include "ConsoleProcess.h"
-#include "IsoImageReader.h"
-#include "JolietName.h"
-#include "PrebuildCheck.h"
-#include "StagedImageFile.h"
+#include "builder/BuilderArguments.h"
+#include "builder/BuilderOutput.h"
+#include "builder/ConsoleProcess.h"
+#include "builder/StagedImageFile.h"
+#include "check/JolietName.h"
+#include "check/PrebuildCheck.h"
+#include "iso/IsoImageReader.h"
+#include "support/BuildError.h"
 
 #include <QFile>
 #include <QFileInfo>

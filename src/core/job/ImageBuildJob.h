@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BackgroundTask.h"
-#include "BuildOutcome.h"
-#include "BuildRequest.h"
-#include "BuilderPayload.h"
-#include "ConsoleProcess.h"
-#include "StopRequest.h"
+#include "builder/BuilderPayload.h"
+#include "builder/ConsoleProcess.h"
+#include "job/BuildOutcome.h"
+#include "request/BuildRequest.h"
+#include "support/BackgroundTask.h"
+#include "support/StopRequest.h"
 
 #include <QObject>
 

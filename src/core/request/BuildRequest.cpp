@@ -1,6 +1,6 @@
-#include "BuildRequest.h"
+#include "request/BuildRequest.h"
 
-#include "VolumeLabel.h"
+#include "request/VolumeLabel.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Charset.h"
+#include "request/Charset.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Charset.h"
+#include "request/Charset.h"
 
 Charset::Charset(const QString& name)
     : m_name(name), m_isUtf8(name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||

@@ -1,6 +1,6 @@
-#include "VolumeLabel.h"
+#include "request/VolumeLabel.h"
 
-#include "IconvConverter.h"
+#include "support/IconvConverter.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "DisplayName.h"
+#include "support/DisplayName.h"
 
 namespace {
 

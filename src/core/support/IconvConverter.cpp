@@ -1,4 +1,4 @@
-#include "IconvConverter.h"
+#include "support/IconvConverter.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "PrivateDirectory.h"
+#include "support/PrivateDirectory.h"
 
-#include "FileDescriptor.h"
+#include "support/FileDescriptor.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "StopRequest.h"
+#include "support/StopRequest.h"
 
 void StopRequest::request()
 {

@@ -1,4 +1,4 @@
-#include "TerminationSignals.h"
+#include "support/TerminationSignals.h"
 
 #include <QList>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "ThreadPriority.h"
+#include "support/ThreadPriority.h"
 
 #include <sched.h>
 #include <sys/resource.h>

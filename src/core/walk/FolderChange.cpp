@@ -1,6 +1,6 @@
-#include "FolderChange.h"
+#include "walk/FolderChange.h"
 
-#include "FolderWalker.h"
+#include "walk/FolderWalker.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,6 +1,6 @@
-#include "FolderScan.h"
+#include "walk/FolderScan.h"
 
-#include "ThreadPriority.h"
+#include "support/ThreadPriority.h"
 
 #include <QFile>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FolderWalker.h"
+#include "walk/FolderWalker.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "FolderSize.h"
+#include "walk/FolderSize.h"
 
-#include "FolderWalker.h"
+#include "walk/FolderWalker.h"
 
 #include <QFile>
 

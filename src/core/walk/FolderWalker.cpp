@@ -1,8 +1,8 @@
-#include "FolderWalker.h"
+#include "walk/FolderWalker.h"
 
-#include "FileDescriptor.h"
-#include "StorageWaitWatch.h"
-#include "ThreadPriority.h"
+#include "support/FileDescriptor.h"
+#include "support/ThreadPriority.h"
+#include "walk/StorageWaitWatch.h"
 
 #include <QThread>
 

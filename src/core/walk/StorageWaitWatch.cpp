@@ -1,6 +1,6 @@
-#include "StorageWaitWatch.h"
+#include "walk/StorageWaitWatch.h"
 
-#include "FileDescriptor.h"
+#include "support/FileDescriptor.h"
 
 #include <QByteArray>
 

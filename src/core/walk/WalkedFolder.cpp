@@ -1,4 +1,4 @@
-#include "WalkedFolder.h"
+#include "walk/WalkedFolder.h"
 
 #include <QCoreApplication>
 

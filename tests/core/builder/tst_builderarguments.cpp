@@ -1,6 +1,6 @@
-#include "BuildRequest.h"
-#include "BuilderArguments.h"
-#include "VolumeLabel.h"
+#include "builder/BuilderArguments.h"
+#include "request/BuildRequest.h"
+#include "request/VolumeLabel.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "BuilderOutput.h"
-#include "LineSplitter.h"
+#include "builder/BuilderOutput.h"
+#include "builder/LineSplitter.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "BuildError.h"
-#include "BuilderPayload.h"
-#include "ConsoleProcess.h"
-#include "TestSupport.h"
+#include "builder/BuilderPayload.h"
+#include "builder/ConsoleProcess.h"
+#include "common/TestSupport.h"
+#include "support/BuildError.h"
 
 #include <QDir>
 #include <QFileInfo>

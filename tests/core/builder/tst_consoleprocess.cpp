@@ -1,5 +1,5 @@
-#include "ConsoleProcess.h"
-#include "TestSupport.h"
+#include "builder/ConsoleProcess.h"
+#include "common/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "LineSplitter.h"
+#include "builder/LineSplitter.h"
 
 #include <QTest>
 

@@ -1,13 +1,13 @@
-#include "BuildRequest.h"
-#include "BuilderPayload.h"
-#include "DisplayName.h"
-#include "FolderCheck.h"
-#include "FolderCheckText.h"
-#include "ImageSize.h"
-#include "NameCharsetGuess.h"
-#include "PrebuildCheck.h"
-#include "TestSupport.h"
-#include "Translations.h"
+#include "app/Translations.h"
+#include "builder/BuilderPayload.h"
+#include "check/FolderCheck.h"
+#include "check/FolderCheckText.h"
+#include "check/ImageSize.h"
+#include "check/NameCharsetGuess.h"
+#include "check/PrebuildCheck.h"
+#include "common/TestSupport.h"
+#include "request/BuildRequest.h"
+#include "support/DisplayName.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "BuilderPayload.h"
-#include "IconvConverter.h"
-#include "JolietName.h"
+#include "builder/BuilderPayload.h"
+#include "check/JolietName.h"
+#include "support/IconvConverter.h"
 
 #include <QDir>
 #include <QFile>

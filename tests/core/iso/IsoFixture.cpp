@@ -1,8 +1,8 @@
 #include "IsoFixture.h"
 
-#include "BuildRequest.h"
-#include "BuilderArguments.h"
-#include "TestSupport.h"
+#include "builder/BuilderArguments.h"
+#include "common/TestSupport.h"
+#include "request/BuildRequest.h"
 
 #include <QDir>
 #include <QFile>

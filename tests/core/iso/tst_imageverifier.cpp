@@ -1,11 +1,11 @@
-#include "BuildRequest.h"
-#include "BuilderArguments.h"
-#include "FileDescriptor.h"
-#include "ImageVerifier.h"
 #include "IsoFixture.h"
-#include "IsoImageReader.h"
-#include "JolietName.h"
-#include "TestSupport.h"
+#include "builder/BuilderArguments.h"
+#include "check/JolietName.h"
+#include "common/TestSupport.h"
+#include "iso/ImageVerifier.h"
+#include "iso/IsoImageReader.h"
+#include "request/BuildRequest.h"
+#include "support/FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "ImageVerifier.h"
 #include "IsoFixture.h"
-#include "IsoImageReader.h"
-#include "LinkTarget.h"
-#include "TestSupport.h"
+#include "common/TestSupport.h"
+#include "iso/ImageVerifier.h"
+#include "iso/IsoImageReader.h"
+#include "iso/LinkTarget.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "LinkTarget.h"
+#include "iso/LinkTarget.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "ReadAhead.h"
-#include "TestSupport.h"
+#include "common/TestSupport.h"
+#include "iso/ReadAhead.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "RockRidgeFields.h"
+#include "iso/RockRidgeFields.h"
 
 #include <QTest>
 

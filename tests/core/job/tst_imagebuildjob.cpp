@@ -1,9 +1,9 @@
-#include "BuildOutcomeText.h"
-#include "BuildRequest.h"
-#include "FolderSize.h"
-#include "ImageBuildJob.h"
-#include "PrivateDirectory.h"
-#include "TestSupport.h"
+#include "common/TestSupport.h"
+#include "job/BuildOutcomeText.h"
+#include "job/ImageBuildJob.h"
+#include "request/BuildRequest.h"
+#include "support/PrivateDirectory.h"
+#include "walk/FolderSize.h"
 
 #include <QDir>
 #include <QFile>

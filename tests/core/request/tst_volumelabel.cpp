@@ -1,4 +1,4 @@
-#include "VolumeLabel.h"
+#include "request/VolumeLabel.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "BackgroundTask.h"
+#include "support/BackgroundTask.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "BuildError.h"
+#include "support/BuildError.h"
 
 #include <QTest>
 

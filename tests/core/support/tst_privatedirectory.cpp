@@ -1,5 +1,5 @@
-#include "PrivateDirectory.h"
-#include "TestSupport.h"
+#include "common/TestSupport.h"
+#include "support/PrivateDirectory.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
-#include "ThreadPriority.h"
+#include "common/TestSupport.h"
+#include "support/ThreadPriority.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "FolderChange.h"
-#include "TestSupport.h"
+#include "common/TestSupport.h"
+#include "walk/FolderChange.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "FolderScan.h"
-#include "TestSupport.h"
+#include "common/TestSupport.h"
+#include "walk/FolderScan.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "FolderSize.h"
-#include "FolderWalker.h"
-#include "TestSupport.h"
+#include "common/TestSupport.h"
+#include "walk/FolderSize.h"
+#include "walk/FolderWalker.h"
 
 #include <QDir>
 #include <QFile>

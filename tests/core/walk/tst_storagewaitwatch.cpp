@@ -1,4 +1,4 @@
-#include "StorageWaitWatch.h"
+#include "walk/StorageWaitWatch.h"
 
 #include <QTest>
 

@@ -90,8 +90,9 @@ void MainWindow::connectHandler(Sender* sender, Signal signal, void (MainWindow:
 }
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_folderChooser(this),
-      m_imageFileChooser(this), m_folderScan(this), m_waitCursor(*this)
+    : QWidget(parent), m_ui(std::make_unique<Ui::MainWindow>()),
+      m_folderChooser(FileChooser::Kind::Folder, this),
+      m_imageFileChooser(FileChooser::Kind::SaveFile, this), m_folderScan(this), m_waitCursor(*this)
 {
     m_ui->setupUi(this);
     m_startCaption = m_ui->startButton->text();
@@ -251,7 +252,7 @@ bool MainWindow::acceptFolderDrag(QDropEvent& event) const
 void MainWindow::chooseImageFile()
 {
     m_imageFileChooser.open([this] {
-        const QString fileName = m_imageFileChooser.fileName();
+        const QString fileName = m_imageFileChooser.path();
         if (fileName.isEmpty())
             return;
         m_ui->imageEdit->clear();
@@ -263,7 +264,7 @@ void MainWindow::chooseFolder()
 {
     m_folderChooser.open([this] {
         // A cancel keeps the last folder, which is counted again: it may have changed meanwhile.
-        const QString directory = m_folderChooser.directory();
+        const QString directory = m_folderChooser.path();
         if (!directory.isEmpty())
             setFolder(directory);
     });
@@ -271,7 +272,7 @@ void MainWindow::chooseFolder()
 
 void MainWindow::setFolder(const QString& folder)
 {
-    m_folderChooser.setDirectory(folder);
+    m_folderChooser.setPath(folder);
     m_ui->folderEdit->setText(folder);
     // A scan under way is stopped by the new one: its figures would belong to the old folder.
     m_folderScan.start(folder);
@@ -325,7 +326,7 @@ void MainWindow::startBuild()
         MessageBox::information(this, made.refusal);
         return;
     }
-    m_job = std::make_unique<ImageBuildJob>(std::move(*made.request), m_buildSettings);
+    m_job = std::make_unique<ImageBuildJob>(std::move(*made.request));
     connect(m_job.get(), &ImageBuildJob::stepChanged, this, &MainWindow::showBuildStep);
     connect(m_job.get(), &ImageBuildJob::progressChanged, this, &MainWindow::showBuildProgress);
     connect(m_job.get(), &ImageBuildJob::questionAsked, this, &MainWindow::askAboutUnreadable);

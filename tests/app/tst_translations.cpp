@@ -1,8 +1,7 @@
 #include "app/CharsetReferenceWindow.h"
-#include "app/FolderChooser.h"
+#include "app/FileChooser.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
-#include "app/SaveFileChooser.h"
 #include "app/StartFolder.h"
 #include "app/Translations.h"
 #include "check/ImageSize.h"
@@ -195,7 +194,7 @@ QStringList windowTexts(MainWindow& window)
     texts.append(charsets->windowTitle());
     texts.append(charsets->findChild<QPlainTextEdit*>()->toPlainText());
     QString chooserTitle;
-    FolderChooser::setNextAnswer([&chooserTitle](QFileDialog& dialog) {
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, [&chooserTitle](QFileDialog& dialog) {
         chooserTitle = dialog.windowTitle();
         dialog.reject();
     });
@@ -317,18 +316,20 @@ void TestTranslations::init()
 void TestTranslations::cleanup()
 {
     m_recorder.reset();
-    FolderChooser::setNextAnswer({});
-    SaveFileChooser::setNextAnswer({});
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, {});
+    FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, {});
     m_work.reset();
 }
 
 ShownBox TestTranslations::build(MainWindow& window, const QString& folder, const QString& image)
 {
-    FolderChooser::setNextAnswer([folder](QFileDialog& dialog) { confirm(dialog, folder); });
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder,
+                               [folder](QFileDialog& dialog) { confirm(dialog, folder); });
     QTest::mouseClick(control<QPushButton>(window, "folderButton"), Qt::LeftButton);
     if (!WindowTestSupport::waitForFolderScan(window))
         qFatal("the folder scan did not end");
-    SaveFileChooser::setNextAnswer([image](QFileDialog& dialog) { confirm(dialog, image); });
+    FileChooser::setNextAnswer(FileChooser::Kind::SaveFile,
+                               [image](QFileDialog& dialog) { confirm(dialog, image); });
     QTest::mouseClick(control<QPushButton>(window, "imageButton"), Qt::LeftButton);
     const qsizetype before = m_recorder->boxes.size();
     QTest::mouseClick(control<QPushButton>(window, "startButton"), Qt::LeftButton);

@@ -27,49 +27,11 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QShortcut>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QUrl>
-
-#include <algorithm>
-#include <initializer_list>
 
 namespace {
 
 constexpr QSize ClientSize(510, 192);
-
-// The room to the right of a control: up to the nearest one beside it, or to the window's edge.
-int rightEdgeOfRoom(const QWidget& control)
-{
-    constexpr int Gap = 4;
-    int edge = control.parentWidget()->width() - Gap;
-    for (const QWidget* other :
-         control.parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const QRect beside = other->geometry();
-        if (other != &control && !other->isWindow() &&
-            beside.left() >= control.geometry().right() &&
-            beside.top() <= control.geometry().bottom() &&
-            beside.bottom() >= control.geometry().top())
-            edge = std::min(edge, beside.left() - Gap);
-    }
-    return edge;
-}
-
-// A translated caption may be wider than the button drawn for today's: the button then grows to
-// the right, as far as the room beside it allows.
-void fitCaption(QAbstractButton& button)
-{
-    QStyleOptionButton option;
-    option.initFrom(&button);
-    const auto contents = qobject_cast<QCheckBox*>(&button) ? QStyle::SE_CheckBoxContents
-                                                            : QStyle::SE_PushButtonContents;
-    const int missing = button.fontMetrics().horizontalAdvance(button.text()) -
-                        button.style()->subElementRect(contents, &option, &button).width();
-    if (missing > 0) {
-        const int width = std::min(button.width() + missing, rightEdgeOfRoom(button) - button.x());
-        button.resize(std::max(width, button.width()), button.height());
-    }
-}
 
 QStringList itemsOf(const QComboBox& comboBox)
 {
@@ -105,16 +67,6 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(windowTitle() + QLatin1String(CreditAddresses::TranslatorHost));
     m_title = windowTitle();
 
-    // Labels fit their captions, growing to the right. The folder size has room up to the
-    // window's edge for any size it may show.
-    for (QLabel* label : std::initializer_list<QLabel*>{
-             m_ui->volumeLabelCaption, m_ui->makerLabel, m_ui->folderSizeCaption,
-             m_ui->translatorLabel, m_ui->charsetCaption})
-        label->adjustSize();
-    for (QAbstractButton* button :
-         std::initializer_list<QAbstractButton*>{m_ui->folderButton, m_ui->imageButton,
-                                                 m_ui->startButton, m_ui->hideBuilderOutputCheck})
-        fitCaption(*button);
     m_ui->makerLabel->setToolTip(QLatin1String(CreditAddresses::MakerAddress));
     m_ui->translatorLabel->setToolTip(QLatin1String(CreditAddresses::TranslatorAddress));
 

@@ -67,13 +67,12 @@ void FileChooser::open(std::function<void()> closed)
         dialog->selectFile(m_path);
 
     showChooser(std::move(dialog), nextAnswer(m_kind),
-                   [this, closed = std::move(closed)](const std::optional<QString>& chosen) {
-                       if (chosen)
-                           m_path = m_kind == Kind::Folder
-                                        ? *chosen
-                                        : QFileInfo(*chosen).absoluteFilePath();
-                       closed();
-                   });
+                [this, closed = std::move(closed)](const std::optional<QString>& chosen) {
+                    if (chosen)
+                        m_path = m_kind == Kind::Folder ? *chosen
+                                                        : QFileInfo(*chosen).absoluteFilePath();
+                    closed();
+                });
 }
 
 QString FileChooser::folderFormOf(const QString& path)

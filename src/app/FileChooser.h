@@ -15,7 +15,11 @@ class QWidget;
 class FileChooser
 {
 public:
-    enum class Kind { Folder, SaveFile };
+    enum class Kind
+    {
+        Folder,
+        SaveFile
+    };
 
     explicit FileChooser(Kind kind, QWidget* parent = nullptr);
 

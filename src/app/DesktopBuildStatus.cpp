@@ -18,13 +18,8 @@ void DesktopBuildStatus::finish(bool succeeded, const QString& imageFileName, bo
 {
     if (!m_started)
         return;
-    abandon();
-    if (!windowActive)
-        m_notifier.notifyBuildEnded(succeeded, imageFileName);
-}
-
-void DesktopBuildStatus::abandon()
-{
     m_started = false;
     m_launcherEntry.hideProgress();
+    if (!windowActive)
+        m_notifier.notifyBuildEnded(succeeded, imageFileName);
 }

@@ -17,8 +17,6 @@ public:
     // Ends a started build: the progress goes, and a notification says how it ended when the
     // window is not the active one. Ignored outside a build.
     void finish(bool succeeded, const QString& imageFileName, bool windowActive);
-    // Ends a started build that came to no outcome, without notifying.
-    void abandon();
 
 private:
     LauncherEntry m_launcherEntry;

@@ -27,49 +27,11 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QShortcut>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QUrl>
-
-#include <algorithm>
-#include <initializer_list>
 
 namespace {
 
 constexpr QSize ClientSize(510, 192);
-
-// The room to the right of a control: up to the nearest one beside it, or to the window's edge.
-int rightEdgeOfRoom(const QWidget& control)
-{
-    constexpr int Gap = 4;
-    int edge = control.parentWidget()->width() - Gap;
-    for (const QWidget* other :
-         control.parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const QRect beside = other->geometry();
-        if (other != &control && !other->isWindow() &&
-            beside.left() >= control.geometry().right() &&
-            beside.top() <= control.geometry().bottom() &&
-            beside.bottom() >= control.geometry().top())
-            edge = std::min(edge, beside.left() - Gap);
-    }
-    return edge;
-}
-
-// A translated caption may be wider than the button drawn for today's: the button then grows to
-// the right, as far as the room beside it allows.
-void fitCaption(QAbstractButton& button)
-{
-    QStyleOptionButton option;
-    option.initFrom(&button);
-    const auto contents = qobject_cast<QCheckBox*>(&button) ? QStyle::SE_CheckBoxContents
-                                                            : QStyle::SE_PushButtonContents;
-    const int missing = button.fontMetrics().horizontalAdvance(button.text()) -
-                        button.style()->subElementRect(contents, &option, &button).width();
-    if (missing > 0) {
-        const int width = std::min(button.width() + missing, rightEdgeOfRoom(button) - button.x());
-        button.resize(std::max(width, button.width()), button.height());
-    }
-}
 
 QStringList itemsOf(const QComboBox& comboBox)
 {
@@ -90,8 +52,9 @@ void MainWindow::connectHandler(Sender* sender, Signal signal, void (MainWindow:
 }
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_folderChooser(this),
-      m_imageFileChooser(this), m_folderScan(this), m_waitCursor(*this)
+    : QWidget(parent), m_ui(std::make_unique<Ui::MainWindow>()),
+      m_folderChooser(FileChooser::Kind::Folder, this),
+      m_imageFileChooser(FileChooser::Kind::SaveFile, this), m_folderScan(this), m_waitCursor(*this)
 {
     m_ui->setupUi(this);
     m_startCaption = m_ui->startButton->text();
@@ -104,16 +67,6 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(windowTitle() + QLatin1String(CreditAddresses::TranslatorHost));
     m_title = windowTitle();
 
-    // Labels fit their captions, growing to the right. The folder size has room up to the
-    // window's edge for any size it may show.
-    for (QLabel* label : std::initializer_list<QLabel*>{
-             m_ui->volumeLabelCaption, m_ui->makerLabel, m_ui->folderSizeCaption,
-             m_ui->translatorLabel, m_ui->charsetCaption})
-        label->adjustSize();
-    for (QAbstractButton* button :
-         std::initializer_list<QAbstractButton*>{m_ui->folderButton, m_ui->imageButton,
-                                                 m_ui->startButton, m_ui->hideBuilderOutputCheck})
-        fitCaption(*button);
     m_ui->makerLabel->setToolTip(QLatin1String(CreditAddresses::MakerAddress));
     m_ui->translatorLabel->setToolTip(QLatin1String(CreditAddresses::TranslatorAddress));
 
@@ -251,7 +204,7 @@ bool MainWindow::acceptFolderDrag(QDropEvent& event) const
 void MainWindow::chooseImageFile()
 {
     m_imageFileChooser.open([this] {
-        const QString fileName = m_imageFileChooser.fileName();
+        const QString fileName = m_imageFileChooser.path();
         if (fileName.isEmpty())
             return;
         m_ui->imageEdit->clear();
@@ -263,7 +216,7 @@ void MainWindow::chooseFolder()
 {
     m_folderChooser.open([this] {
         // A cancel keeps the last folder, which is counted again: it may have changed meanwhile.
-        const QString directory = m_folderChooser.directory();
+        const QString directory = m_folderChooser.path();
         if (!directory.isEmpty())
             setFolder(directory);
     });
@@ -271,7 +224,7 @@ void MainWindow::chooseFolder()
 
 void MainWindow::setFolder(const QString& folder)
 {
-    m_folderChooser.setDirectory(folder);
+    m_folderChooser.setPath(folder);
     m_ui->folderEdit->setText(folder);
     // A scan under way is stopped by the new one: its figures would belong to the old folder.
     m_folderScan.start(folder);
@@ -325,7 +278,7 @@ void MainWindow::startBuild()
         MessageBox::information(this, made.refusal);
         return;
     }
-    m_job = std::make_unique<ImageBuildJob>(std::move(*made.request), m_buildSettings);
+    m_job = std::make_unique<ImageBuildJob>(std::move(*made.request));
     connect(m_job.get(), &ImageBuildJob::stepChanged, this, &MainWindow::showBuildStep);
     connect(m_job.get(), &ImageBuildJob::progressChanged, this, &MainWindow::showBuildProgress);
     connect(m_job.get(), &ImageBuildJob::questionAsked, this, &MainWindow::askAboutUnreadable);

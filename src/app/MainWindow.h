@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/DesktopBuildStatus.h"
-#include "app/FolderChooser.h"
-#include "app/SaveFileChooser.h"
+#include "app/FileChooser.h"
 #include "app/WindowWaitCursor.h"
 #include "job/ImageBuildJob.h"
 #include "walk/FolderScan.h"
@@ -27,9 +26,6 @@ class MainWindow : public QWidget
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
-
-    // For tests: the settings of the builds that the start button runs.
-    void setBuildSettings(const ImageBuildSettings& settings) { m_buildSettings = settings; }
 
     // Shows the folder and counts its size, as a folder confirmed in the chooser.
     void setFolder(const QString& folder);
@@ -74,10 +70,9 @@ private:
     void setBar(int minimum, int maximum, int position, const QString& text);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
-    FolderChooser m_folderChooser;
-    SaveFileChooser m_imageFileChooser;
+    FileChooser m_folderChooser;
+    FileChooser m_imageFileChooser;
     CharsetReferenceWindow* m_charsetReferenceWindow = nullptr;
-    ImageBuildSettings m_buildSettings;
     QString m_startCaption; // the button's own, given back after a step that changed it
     DesktopBuildStatus m_desktopBuildStatus;
     FolderScan m_folderScan;

@@ -2,8 +2,9 @@
 
 #include "app/ApplicationTitle.h"
 #include "app/ModalDialog.h"
+#include "support/BuildError.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -57,7 +58,12 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const
         return;
     }
     showModal<QMessageBox>(std::move(box), [pressed = std::move(pressed)](QMessageBox& closed) {
-        pressed(closed.standardButton(closed.clickedButton()));
+        // What follows the box must not unwind into the box's own code.
+        try {
+            pressed(closed.standardButton(closed.clickedButton()));
+        } catch (const std::exception& error) {
+            MessageBox::showUnhandledError(error);
+        }
     });
 }
 
@@ -92,6 +98,16 @@ void MessageBox::question(QWidget* parent, const QString& text, const QString& d
             QMessageBox::No, [answered = std::move(answered)](QMessageBox::StandardButton button) {
                 answered(button == QMessageBox::Yes);
             });
+}
+
+void MessageBox::showUnhandledError(const std::exception& error)
+{
+    QWidget* parent = QApplication::activeWindow();
+    if (const auto* buildError = dynamic_cast<const BuildError*>(&error)) {
+        critical(parent, withClosingPeriod(buildError->text()), buildError->details());
+        return;
+    }
+    critical(parent, withClosingPeriod(QString::fromUtf8(error.what())));
 }
 
 void MessageBox::setClosing(bool closing)

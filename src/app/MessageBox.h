@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QMessageBox;
@@ -25,6 +26,10 @@ public:
     // Yes and No, No being the default; `answered` gets true for Yes. A dropped box answers No.
     static void question(QWidget* parent, const QString& text, const QString& details,
                          Answered answered);
+
+    // Shows an error that no handler caught: an error box captioned like the others, its text
+    // ending in a period.
+    static void showUnhandledError(const std::exception& error);
 
     // While set, the program is closing: information boxes are dropped, since nobody waits
     // for them, and error boxes are written to standard error as well as shown, so that a

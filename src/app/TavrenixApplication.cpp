@@ -2,9 +2,7 @@
 
 #include "app/DesktopIdentity.h"
 #include "app/HintTimingStyle.h"
-#include "app/MessageBox.h"
 #include "builder/BuilderPayload.h"
-#include "support/BuildError.h"
 #include "support/TerminationSignals.h"
 
 #include <algorithm>
@@ -44,7 +42,7 @@ bool TavrenixApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        showUnhandledError(error);
+        MessageBox::showUnhandledError(error);
         return false;
     }
 }
@@ -90,14 +88,4 @@ void TavrenixApplication::endOnSignal(int signalNumber)
         m_exitPending = true;
     else
         exit(m_exitStatus);
-}
-
-void TavrenixApplication::showUnhandledError(const std::exception& error)
-{
-    if (const auto* buildError = dynamic_cast<const BuildError*>(&error)) {
-        MessageBox::critical(activeWindow(), withClosingPeriod(buildError->text()),
-                             buildError->details());
-        return;
-    }
-    MessageBox::critical(activeWindow(), withClosingPeriod(QString::fromUtf8(error.what())));
 }

@@ -1,6 +1,6 @@
 #include "app/DesktopIdentity.h"
+#include "app/FileChooser.h"
 #include "app/MainWindow.h"
-#include "app/SaveFileChooser.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
 
@@ -210,7 +210,7 @@ void TestDesktopStatus::init()
 void TestDesktopStatus::cleanup()
 {
     m_recorder.reset();
-    SaveFileChooser::setNextAnswer({});
+    FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, {});
     m_window.reset();
     m_work.reset();
 }
@@ -227,7 +227,7 @@ void TestDesktopStatus::build(const QString& output)
 {
     m_window->setFolder(path("source"));
     QVERIFY(WindowTestSupport::waitForFolderScan(*m_window)); // the start button waits for it
-    SaveFileChooser::setNextAnswer([this, output](QFileDialog& dialog) {
+    FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, [this, output](QFileDialog& dialog) {
         dialog.selectFile(path(output));
         static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
     });

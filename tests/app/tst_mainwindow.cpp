@@ -1,10 +1,9 @@
 #include "app/ApplicationTitle.h"
 #include "app/CharsetReferenceWindow.h"
 #include "app/DesktopPlacement.h"
-#include "app/FolderChooser.h"
+#include "app/FileChooser.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
-#include "app/SaveFileChooser.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
 #include "walk/FolderScan.h"
@@ -220,8 +219,8 @@ void TestMainWindow::cleanup()
     m_questions.removeAll(QString());
     QVERIFY2(m_questions.isEmpty(), qPrintable(m_questions.join(QLatin1Char('\n'))));
     m_recorder.reset();
-    FolderChooser::setNextAnswer({});
-    SaveFileChooser::setNextAnswer({});
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, {});
+    FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, {});
     m_window.reset();
     m_work.reset();
 }
@@ -240,8 +239,9 @@ void TestMainWindow::chooseFolder(const QString& folder)
 
 void TestMainWindow::startChoosingFolder(const QString& folder)
 {
-    FolderChooser::setNextAnswer(
-        [this, folder](QFileDialog& dialog) { m_questions.append(confirmChoice(dialog, folder)); });
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, [this, folder](QFileDialog& dialog) {
+        m_questions.append(confirmChoice(dialog, folder));
+    });
     QTest::mouseClick(control<QPushButton>(*m_window, "folderButton"), Qt::LeftButton);
 }
 
@@ -263,8 +263,9 @@ FolderScan* TestMainWindow::folderScan() const
 
 void TestMainWindow::chooseOutput(const QString& file)
 {
-    SaveFileChooser::setNextAnswer(
-        [this, file](QFileDialog& dialog) { m_questions.append(confirmChoice(dialog, file)); });
+    FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, [this, file](QFileDialog& dialog) {
+        m_questions.append(confirmChoice(dialog, file));
+    });
     QTest::mouseClick(control<QPushButton>(*m_window, "imageButton"), Qt::LeftButton);
 }
 
@@ -513,7 +514,7 @@ void TestMainWindow::folderChooser()
         QString title;
         QString selectedOnOpening;
         bool directoryMode = false;
-        FolderChooser::setNextAnswer([&](QFileDialog& dialog) {
+        FileChooser::setNextAnswer(FileChooser::Kind::Folder, [&](QFileDialog& dialog) {
             title = dialog.windowTitle();
             directoryMode = dialog.fileMode() == QFileDialog::Directory;
             selectedOnOpening = dialog.selectedFiles().value(0);
@@ -580,7 +581,7 @@ void TestMainWindow::saveChooser()
         QStringList filters;
         QString defaultSuffix;
         QString question;
-        SaveFileChooser::setNextAnswer([&](QFileDialog& dialog) {
+        FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, [&](QFileDialog& dialog) {
             saveMode = dialog.acceptMode() == QFileDialog::AcceptSave;
             filters = dialog.nameFilters();
             defaultSuffix = dialog.defaultSuffix();
@@ -790,7 +791,7 @@ void TestMainWindow::anotherFolderDuringAScan()
 
     startChoosingFolder(path("large"));
     bool largeStillCounted = false;
-    FolderChooser::setNextAnswer([&](QFileDialog& dialog) {
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, [&](QFileDialog& dialog) {
         largeStillCounted = folderScan()->isRunning();
         m_questions.append(confirmChoice(dialog, path("small")));
     });

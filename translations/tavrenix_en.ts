@@ -102,6 +102,21 @@
         <comment>an entry and why it could not be read</comment>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>Files and folders that could not be read</source>
+        <translation>Files and folders that could not be read</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers do not show.</source>
+        <translation>
+            <numerusform>%Ln entry got a shortened ISO 9660 name, which Rock Ridge and Joliet readers do not show.</numerusform>
+            <numerusform>%Ln entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers do not show.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Messages of the image builder</source>
+        <translation>Messages of the image builder</translation>
+    </message>
 </context>
 <context>
     <name>BuildRequest</name>
@@ -814,6 +829,77 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>The details list the first %Ln of each kind.</source>
+        <translation>
+            <numerusform>The details list the first of each kind.</numerusform>
+            <numerusform>The details list the first %Ln of each kind.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Private files and folders, readable by everyone in the image</source>
+        <translation>Private files and folders, readable by everyone in the image</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are private (others may not read them): in the image everyone will be able to read them</source>
+        <translation>
+            <numerusform>%Ln file is private (others may not read it): in the image everyone will be able to read it</numerusform>
+            <numerusform>%Ln files are private (others may not read them): in the image everyone will be able to read them</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders are private (others may not open them): in the image everyone will be able to read what they hold</source>
+        <translation>
+            <numerusform>%Ln folder is private (others may not open it): in the image everyone will be able to read what it holds</numerusform>
+            <numerusform>%Ln folders are private (others may not open them): in the image everyone will be able to read what they hold</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 are private (others may not read or open them): in the image everyone will be able to read them and what the folders hold</source>
+        <extracomment>%1 is the count of files, %2 the count of folders</extracomment>
+        <translation>%1 and %2 are private (others may not read or open them): in the image everyone will be able to read them and what the folders hold</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private files (others may not read them on disk) are readable by everyone in the image.</source>
+        <translation>
+            <numerusform>%Ln private file (others may not read it on disk) is readable by everyone in the image.</numerusform>
+            <numerusform>%Ln private files (others may not read them on disk) are readable by everyone in the image.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private folders (others may not open them on disk) are readable by everyone in the image, with what they hold.</source>
+        <translation>
+            <numerusform>%Ln private folder (others may not open it on disk) is readable by everyone in the image, with what it holds.</numerusform>
+            <numerusform>%Ln private folders (others may not open them on disk) are readable by everyone in the image, with what they hold.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 that others may not read on disk are readable by everyone in the image, with what the folders hold.</source>
+        <extracomment>%1 is the count of files, %2 the count of folders</extracomment>
+        <translation>%1 and %2 that others may not read on disk are readable by everyone in the image, with what the folders hold.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private files</source>
+        <translation>
+            <numerusform>%Ln private file</numerusform>
+            <numerusform>%Ln private files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private folders</source>
+        <translation>
+            <numerusform>%Ln private folder</numerusform>
+            <numerusform>%Ln private folders</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Build the image with them readable by everyone? Choose No to move them out of the folder or change their permissions first.</source>
+        <translation>Build the image with them readable by everyone? Choose No to move them out of the folder or change their permissions first.</translation>
+    </message>
+    <message>
+        <source>Build the image without the entries that cannot be read, and with the private ones readable by everyone? Choose No to change their permissions first.</source>
+        <translation>Build the image without the entries that cannot be read, and with the private ones readable by everyone? Choose No to change their permissions first.</translation>
     </message>
 </context>
 <context>

@@ -102,6 +102,21 @@
         <comment>an entry and why it could not be read</comment>
         <translation>%1&#xa0;: %2</translation>
     </message>
+    <message>
+        <source>Files and folders that could not be read</source>
+        <translation>Fichiers et dossiers qui n&apos;ont pas pu être lus</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers do not show.</source>
+        <translation>
+            <numerusform>%Ln entrée a reçu un nom ISO 9660 raccourci, que les lecteurs Rock Ridge et Joliet n&apos;affichent pas.</numerusform>
+            <numerusform>%Ln entrées ont reçu un nom ISO 9660 raccourci, que les lecteurs Rock Ridge et Joliet n&apos;affichent pas.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Messages of the image builder</source>
+        <translation>Messages du générateur d&apos;images</translation>
+    </message>
 </context>
 <context>
     <name>BuildRequest</name>
@@ -800,6 +815,77 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>%1: %2</source>
         <translation>%1&#xa0;: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>The details list the first %Ln of each kind.</source>
+        <translation>
+            <numerusform>Les détails énumèrent le premier de chaque sorte.</numerusform>
+            <numerusform>Les détails énumèrent les %Ln premiers de chaque sorte.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Private files and folders, readable by everyone in the image</source>
+        <translation>Fichiers et dossiers privés, lisibles par tous dans l&apos;image</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are private (others may not read them): in the image everyone will be able to read them</source>
+        <translation>
+            <numerusform>%Ln fichier est privé (les autres ne peuvent pas le lire)&#xa0;: dans l&apos;image, tout le monde pourra le lire</numerusform>
+            <numerusform>%Ln fichiers sont privés (les autres ne peuvent pas les lire)&#xa0;: dans l&apos;image, tout le monde pourra les lire</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders are private (others may not open them): in the image everyone will be able to read what they hold</source>
+        <translation>
+            <numerusform>%Ln dossier est privé (les autres ne peuvent pas l&apos;ouvrir)&#xa0;: dans l&apos;image, tout le monde pourra lire ce qu&apos;il contient</numerusform>
+            <numerusform>%Ln dossiers sont privés (les autres ne peuvent pas les ouvrir)&#xa0;: dans l&apos;image, tout le monde pourra lire ce qu&apos;ils contiennent</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 are private (others may not read or open them): in the image everyone will be able to read them and what the folders hold</source>
+        <extracomment>%1 is the count of files, %2 the count of folders</extracomment>
+        <translation>%1 et %2 sont privés (les autres ne peuvent ni les lire ni les ouvrir)&#xa0;: dans l&apos;image, tout le monde pourra les lire, ainsi que le contenu des dossiers</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private files (others may not read them on disk) are readable by everyone in the image.</source>
+        <translation>
+            <numerusform>%Ln fichier privé (que les autres ne peuvent pas lire sur le disque) est lisible par tous dans l&apos;image.</numerusform>
+            <numerusform>%Ln fichiers privés (que les autres ne peuvent pas lire sur le disque) sont lisibles par tous dans l&apos;image.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private folders (others may not open them on disk) are readable by everyone in the image, with what they hold.</source>
+        <translation>
+            <numerusform>%Ln dossier privé (que les autres ne peuvent pas ouvrir sur le disque) est lisible par tous dans l&apos;image, avec son contenu.</numerusform>
+            <numerusform>%Ln dossiers privés (que les autres ne peuvent pas ouvrir sur le disque) sont lisibles par tous dans l&apos;image, avec leur contenu.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 that others may not read on disk are readable by everyone in the image, with what the folders hold.</source>
+        <extracomment>%1 is the count of files, %2 the count of folders</extracomment>
+        <translation>%1 et %2, que les autres ne peuvent pas lire sur le disque, sont lisibles par tous dans l&apos;image, avec le contenu des dossiers.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private files</source>
+        <translation>
+            <numerusform>%Ln fichier privé</numerusform>
+            <numerusform>%Ln fichiers privés</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private folders</source>
+        <translation>
+            <numerusform>%Ln dossier privé</numerusform>
+            <numerusform>%Ln dossiers privés</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Build the image with them readable by everyone? Choose No to move them out of the folder or change their permissions first.</source>
+        <translation>Créer l&apos;image en les rendant lisibles par tous&#xa0;? Choisissez Non pour d&apos;abord les sortir du dossier ou changer leurs droits d&apos;accès.</translation>
+    </message>
+    <message>
+        <source>Build the image without the entries that cannot be read, and with the private ones readable by everyone? Choose No to change their permissions first.</source>
+        <translation>Créer l&apos;image sans les entrées illisibles, et avec les entrées privées lisibles par tous&#xa0;? Choisissez Non pour d&apos;abord changer leurs droits d&apos;accès.</translation>
     </message>
 </context>
 <context>

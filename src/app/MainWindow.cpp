@@ -281,7 +281,7 @@ void MainWindow::startBuild()
     m_job = std::make_unique<ImageBuildJob>(std::move(*made.request));
     connect(m_job.get(), &ImageBuildJob::stepChanged, this, &MainWindow::showBuildStep);
     connect(m_job.get(), &ImageBuildJob::progressChanged, this, &MainWindow::showBuildProgress);
-    connect(m_job.get(), &ImageBuildJob::questionAsked, this, &MainWindow::askAboutUnreadable);
+    connect(m_job.get(), &ImageBuildJob::questionAsked, this, &MainWindow::askBeforeBuilding);
     connect(m_job.get(), &ImageBuildJob::finished, this, &MainWindow::endBuild);
     m_ui->startButton->setText(tr("Arrêter"));
     updateStartEnabled();
@@ -321,14 +321,14 @@ void MainWindow::setBar(int minimum, int maximum, int position, const QString& t
     m_ui->progressBar->setValue(position);
 }
 
-void MainWindow::askAboutUnreadable(const FolderCheckReport& check)
+void MainWindow::askBeforeBuilding(const FolderCheckReport& check)
 {
     // Nobody is left to answer once the window is closing: build nothing.
     if (m_closeWhenBuilt) {
         m_job->answerQuestion(false);
         return;
     }
-    const CheckMessage question = unreadableQuestion(check);
+    const CheckMessage question = buildQuestion(check);
     MessageBox::question(this, question.text, question.details,
                          [this, asking = QPointer<ImageBuildJob>(m_job.get())](bool yes) {
                              // A termination signal may have stopped the job meanwhile.

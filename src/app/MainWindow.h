@@ -65,7 +65,7 @@ private:
     BuildInputs buildInputs() const;
     void showBuildStep(BuildStep step);
     void showBuildProgress(const BuildProgress& progress);
-    void askAboutUnreadable(const FolderCheckReport& check);
+    void askBeforeBuilding(const FolderCheckReport& check);
     void endBuild(const BuildOutcome& outcome);
     void setBar(int minimum, int maximum, int position, const QString& text);
 

@@ -176,6 +176,8 @@ private slots:
     void refusals();
     void buildFromTheStartButton();
     void refusedFolderThenBuilt();
+    void privateEntriesAskedAbout_data();
+    void privateEntriesAskedAbout();
     void folderScanLeavesTheWindowAnswering();
     void anotherFolderDuringAScan();
     void closingDuringAScan();
@@ -704,6 +706,53 @@ void TestMainWindow::buildFromTheStartButton()
              listing.constData());
     QVERIFY(
         TestSupport::isoinfo({"-d", "-i", path("out/image.iso")}).contains("Volume id: Image ISO"));
+}
+
+// A private file is named in a question, No the default; Yes builds the image with it, No
+// builds nothing and says nothing more.
+void TestMainWindow::privateEntriesAskedAbout_data()
+{
+    QTest::addColumn<bool>("answerYes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestMainWindow::privateEntriesAskedAbout()
+{
+    QFETCH(bool, answerYes);
+    writeFile(path("source/readable.txt"), "a");
+    writeFile(path("source/id_rsa"), "key");
+    QFile::setPermissions(path("source/id_rsa"), QFile::ReadOwner | QFile::WriteOwner);
+    QDir().mkpath(path("out"));
+    showWindow();
+    chooseFolder(path("source"));
+    chooseOutput(path("out/image.iso"));
+
+    QList<ShownBox> boxes;
+    QList<QMessageBox::StandardButton> defaults;
+    MessageBox::setTestHandler([&](QMessageBox& box) {
+        boxes.append({box.icon(), box.windowTitle(), box.text(), box.detailedText()});
+        defaults.append(box.standardButton(box.defaultButton()));
+        if (answerYes && box.icon() == QMessageBox::Question)
+            box.button(QMessageBox::Yes)->click();
+    });
+    QVERIFY(clickStartAndWait(*m_window));
+
+    QCOMPARE(boxes.size(), answerYes ? 2 : 1);
+    QCOMPARE(boxes.first().icon, QMessageBox::Question);
+    QCOMPARE(defaults.first(), QMessageBox::No);
+    QVERIFY2(boxes.first().text.startsWith("1 file is private (others may not read it): in the "
+                                           "image everyone will be able to read it:\n    id_rsa\n"),
+             qPrintable(boxes.first().text));
+    if (!answerYes) {
+        QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
+        return;
+    }
+    QCOMPARE(boxes.last().icon, QMessageBox::Information);
+    QVERIFY2(boxes.last().text.contains("\n1 private file (others may not read it on disk) is "
+                                        "readable by everyone in the image."),
+             qPrintable(boxes.last().text));
+    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", path("out/image.iso")}).contains("/id_rsa"));
 }
 
 void TestMainWindow::refusedFolderThenBuilt()

@@ -273,7 +273,7 @@ void RecordingView::run(const ImageBuildSettings& settings, bool cancelAtOnce)
     QObject::connect(
         &buildJob, &ImageBuildJob::questionAsked,
         [this, &buildJob](const FolderCheckReport& check) {
-            const CheckMessage question = unreadableQuestion(check);
+            const CheckMessage question = buildQuestion(check);
             questions.append({question.text, question.details, startEnabled, position});
             buildJob.answerQuestion(answerYes);
         });

@@ -124,6 +124,18 @@ bool isClosingTotal(QByteArrayView line)
     return line.contains(" extents written (");
 }
 
+// "Using SHORT_NAME for  /path (other name)": the short name has no blank, ISO 9660 names
+// being made of capitals, digits, '_', '.' and ';'.
+bool isShortNameReport(QByteArrayView line)
+{
+    constexpr QByteArrayView intro = "Using ";
+    constexpr QByteArrayView middle = " for  ";
+    if (!line.startsWith(intro) || !line.endsWith(')'))
+        return false;
+    const qsizetype blank = line.indexOf(' ', intro.size());
+    return blank > intro.size() && line.sliced(blank).startsWith(middle);
+}
+
 enum class SkipReport
 {
     None,        // not about an unreadable entry of the folder
@@ -225,6 +237,10 @@ BuilderLine classifyBuilderLine(const QByteArray& line, const QByteArray& folder
         result.kind = BuilderLine::Kind::Noise;
         return result;
     }
+    if (isShortNameReport(line)) {
+        result.kind = BuilderLine::Kind::ShortName;
+        return result;
+    }
     if (!folderPrefix.isEmpty()) {
         switch (parseSkipReport(line, folderPrefix, result.skipped)) {
         case SkipReport::Entry:
@@ -312,6 +328,9 @@ bool BuilderReport::addLine(const QByteArray& line)
     case BuilderLine::Kind::Message:
         m_messages.append(
             withoutPayloadDirectory(QString::fromLocal8Bit(line), m_payloadDirectory));
+        break;
+    case BuilderLine::Kind::ShortName:
+        ++m_shortNames;
         break;
     case BuilderLine::Kind::Noise:
         break;

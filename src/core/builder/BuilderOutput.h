@@ -43,7 +43,11 @@ struct BuilderLine
         Progress, // a percentage, perhaps with the estimated finish
         Noise,    // blank, a closing total, or about "." or ".." of an unreadable folder
         Skipped,  // an entry of the folder that it could not read and left out
-        Message,  // a warning or an error
+        // The ISO 9660 name it gave an entry whose name clashed with another's once cut:
+        // "Using GOOGLE_CLOUD_CLI_APP_ENG000.TXT;1 for  /path (other name)". Rock Ridge and
+        // Joliet readers never show that name.
+        ShortName,
+        Message, // a warning or an error
     };
     Kind kind = Kind::Noise;
     int percent = 0;
@@ -70,6 +74,8 @@ public:
     const std::optional<QDateTime>& estimatedFinish() const { return m_estimatedFinish; }
     const QList<SkippedEntry>& skipped() const { return m_skipped; }
     const QStringList& messages() const { return m_messages; }
+    // Lines that only reported a shortened ISO 9660 name, not among the messages.
+    qint64 shortNames() const { return m_shortNames; }
 
 private:
     QByteArray m_folderPrefix;
@@ -78,6 +84,7 @@ private:
     std::optional<QDateTime> m_estimatedFinish;
     QList<SkippedEntry> m_skipped;
     QStringList m_messages;
+    qint64 m_shortNames = 0;
 };
 
 // The image's size in blocks as the builder's -print-size run reports it.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <ctime>
 #include <mutex>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -178,6 +179,7 @@ struct FolderFindings
     std::vector<NameClash> nameClashes;
     std::vector<UnstorableLink> unstorableLinks;
     std::vector<CheckedEntry> unreadable;
+    std::vector<CheckedEntry> privateEntries;
     std::vector<NameChange> nameChanges;
     std::vector<CheckedEntry> specialEntries;
     std::vector<LinkedFile> linkedFiles;
@@ -230,6 +232,27 @@ void checkYear(std::optional<qint64> modified, const QByteArray& path, EntryKind
         {path, kind, year, FirstStoredYear + ((year - FirstStoredYear) & 0xff)});
 }
 
+// The image makes every entry readable by everyone (files 0444, folders 0555), so an entry
+// the builder stores that others may not read on disk becomes readable to them. A folder is
+// named alone, not what lies below it; the checked folder itself is what the user chose and
+// is not named. An empty folder exposes nothing; links have no permissions of their own, and
+// FIFOs, sockets and devices are stored empty.
+void checkPrivacy(const WalkedFolder& folder, FolderFindings& found)
+{
+    if (folder.closedToOthersAbove)
+        return;
+    if (folder.depth > 0 && S_ISDIR(folder.mode) && !othersMayOpenFolder(folder.mode)) {
+        if (!folder.entries.isEmpty())
+            found.privateEntries.push_back({folder.path, EntryKind::Folder});
+        return;
+    }
+    for (const WalkedEntry& entry : folder.entries) {
+        if (entry.kind == EntryKind::RegularFile && entry.readable && S_ISREG(entry.mode) &&
+            (entry.mode & S_IROTH) == 0)
+            found.privateEntries.push_back({joinedPath(folder.path, entry.name), entry.kind});
+    }
+}
+
 // The builder writes a link's target without one trailing '/' ("/" alone stays).
 void checkLinkTarget(const QByteArray& path, const QByteArray& target, FolderFindings& found)
 {
@@ -256,6 +279,8 @@ struct FolderCheck::State
     KeptFindings<UnstorableLink> unstorableLinks;
     KeptFindings<CheckedEntry> unreadable;
     qint64 unreadableFolders = 0;
+    KeptFindings<CheckedEntry> privateEntries;
+    qint64 privateFolders = 0;
     KeptFindings<NameChange> nameChanges;
     KeptFindings<CheckedEntry> specialEntries;
     KeptFindings<QByteArray> movedFolders;
@@ -433,6 +458,9 @@ void FolderCheck::State::merge(FolderFindings& found)
     for (const CheckedEntry& entry : found.unreadable)
         unreadableFolders += entry.kind == EntryKind::Folder ? 1 : 0;
     unreadable.addAll(found.unreadable);
+    for (const CheckedEntry& entry : found.privateEntries)
+        privateFolders += entry.kind == EntryKind::Folder ? 1 : 0;
+    privateEntries.addAll(found.privateEntries);
     nameChanges.addAll(found.nameChanges);
     specialEntries.addAll(found.specialEntries);
     movedFolders.addAll(found.movedFolders);
@@ -532,6 +560,7 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
             !(entry.kind == EntryKind::RegularFile && !entry.readable))
             found.rrMovedEntry = entry.name;
     }
+    checkPrivacy(folder, found);
     QList<qsizetype> jolietUnits(folder.entries.size(), 0);
     if (m_state->charsetKnown)
         m_state->checkNames(folder, found, jolietUnits);
@@ -552,6 +581,8 @@ FolderCheckReport FolderCheck::report(const QString& label, qint64 freeBytes) co
         report.unstorableLinks = state.unstorableLinks.findings();
         report.unreadable = state.unreadable.findings();
         report.unreadableFolders = state.unreadableFolders;
+        report.privateEntries = state.privateEntries.findings();
+        report.privateFolders = state.privateFolders;
         report.nameChanges = state.nameChanges.findings();
         report.specialEntries = state.specialEntries.findings();
         report.movedFolders = state.movedFolders.findings();

@@ -107,6 +107,11 @@ struct FolderCheckReport
     // The question: entries the builder would leave out (a folder stays, empty).
     CheckFindings<CheckedEntry> unreadable;
     qint64 unreadableFolders = 0; // of unreadable.count
+    // The question too, and a note for the success box: private entries, which others may not
+    // read (a file) or list and enter (a folder), that everyone may read in the image (its
+    // entries are all readable by everyone). What lies below a private folder is named with it.
+    CheckFindings<CheckedEntry> privateEntries;
+    qint64 privateFolders = 0; // of privateEntries.count
 
     // Notes for the success box: what the Joliet tree (what Windows shows) changes.
     CheckFindings<NameChange> nameChanges;
@@ -128,6 +133,8 @@ struct FolderCheckReport
 
     bool refused() const;
     bool asksAboutUnreadable() const { return !unreadable.isEmpty(); }
+    bool asksAboutPrivate() const { return !privateEntries.isEmpty(); }
+    bool asksQuestion() const { return asksAboutUnreadable() || asksAboutPrivate(); }
     bool hasJolietNotes() const;
     bool hasNotes() const; // any note for the success box, Joliet or other
 };

@@ -192,7 +192,7 @@ void ImageBuildJob::checked(PrebuildCheck check)
         finish(BuildOutcome::Result::Refused);
         return;
     }
-    if (m_outcome.check->asksAboutUnreadable()) {
+    if (m_outcome.check->asksQuestion()) {
         enterStep(BuildStep::Asking);
         emit questionAsked(*m_outcome.check);
         return;
@@ -470,6 +470,7 @@ void ImageBuildJob::succeed()
     }
     m_outcome.skipped = entriesLeftOut(*m_outcome.check, m_builderReport->skipped());
     m_outcome.builderMessages = m_builderReport->messages();
+    m_outcome.shortNames = m_builderReport->shortNames();
     takeSplitReports(m_outcome.skipped, m_outcome.builderMessages, m_request.folder);
     finish(BuildOutcome::Result::Succeeded);
 }

@@ -47,13 +47,15 @@ public:
     void start();
     // Ends the build as stopped; finished() follows from the event loop.
     void cancel();
-    // The user's answer to questionAsked(): Yes builds without the entries it names.
+    // The user's answer to questionAsked(): Yes builds without the unreadable entries it names
+    // and with the private ones.
     void answerQuestion(bool yes);
 
 signals:
     void stepChanged(BuildStep step);
     void progressChanged(const BuildProgress& progress);
-    // Entries cannot be read: build without them? The report's unreadable entries say which.
+    // Entries cannot be read, or are private and would be readable by everyone in the image:
+    // build anyway? The report's unreadable and private entries say which.
     void questionAsked(const FolderCheckReport& check);
     void finished(const BuildOutcome& outcome);
 

@@ -1,3 +1,4 @@
+#include "check/FolderCheckText.h"
 #include "common/TestSupport.h"
 #include "job/BuildOutcomeText.h"
 #include "job/ImageBuildJob.h"
@@ -153,6 +154,10 @@ private slots:
     void refusedBeforeAnythingIsWritten_data();
     void refusedBeforeAnythingIsWritten();
     void unreadableEntriesDeclined();
+    void privateEntriesAskedAbout_data();
+    void privateEntriesAskedAbout();
+    void successDetailsBySection_data();
+    void successDetailsBySection();
     void jolietNameChangesAreListed();
     void fileRewrittenDuringTheBuild();
 
@@ -855,14 +860,20 @@ void TestImageBuildJob::unreadableEntriesAreReported()
              qPrintable(shown.value(1)));
     shown.removeAt(1);
     QCOMPARE(shown.join('\n'), text);
-    // The entries come first, then the builder's other warnings, if any.
-    const QStringList details = view.messages.first().details.split('\n');
-    QCOMPARE(details.first(skippedLines.size()), skippedLines);
-    const QStringList warnings = details.sliced(skippedLines.size());
-    QCOMPARE(warnings.isEmpty(), !nameClash);
-    for (const QString& warning : warnings)
-        QVERIFY2(warning.startsWith("Using ") && warning.contains("a-long-file-name-shared-by"),
-                 qPrintable(warning));
+    // The entries come first under their heading, then the builder's own lines under theirs:
+    // its short ISO 9660 names counted, not quoted.
+    const QString details = view.messages.first().details;
+    const QStringList sections = details.split(QStringLiteral("\n\n"));
+    QCOMPARE(sections.first().split('\n'),
+             QStringList{QStringLiteral("Files and folders that could not be read (%1):")
+                             .arg(skippedLines.size())} +
+                 skippedLines);
+    QCOMPARE(sections.size(), nameClash ? 2 : 1);
+    if (nameClash) {
+        QCOMPARE(sections.last(),
+                 "Messages of the image builder (1):\n1 entry got a shortened "
+                 "ISO 9660 name, which Rock Ridge and Joliet readers do not show.");
+    }
 
     const QStringList listing =
         QString::fromUtf8(TestSupport::isoinfo({"-R", "-f", "-i", view.output})).split('\n');
@@ -955,6 +966,136 @@ void TestImageBuildJob::unreadableEntriesDeclined()
     QCOMPARE(created.names(), QStringList());
     QCOMPARE(leftInTemp(), QStringList());
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
+}
+
+// Others may not read a private file or open a private folder on disk; in the image everyone
+// may. The question names them (beside the unreadable ones, in one question): Yes builds with
+// them and the box counts them, No builds nothing.
+void TestImageBuildJob::privateEntriesAskedAbout_data()
+{
+    QTest::addColumn<bool>("withUnreadable");
+    QTest::addColumn<bool>("answerYes");
+
+    QTest::newRow("private, yes") << false << true;
+    QTest::newRow("private, no") << false << false;
+    QTest::newRow("private and unreadable, yes") << true << true;
+    QTest::newRow("private and unreadable, no") << true << false;
+}
+
+void TestImageBuildJob::privateEntriesAskedAbout()
+{
+    QFETCH(bool, withUnreadable);
+    QFETCH(bool, answerYes);
+    if (withUnreadable)
+        RUN_UNPRIVILEGED_WHEN_ROOT();
+
+    const QString source = path("source");
+    writeFile(source + "/readable.txt", "a");
+    writeFile(source + "/id_rsa", "key");
+    writeFile(source + "/.ssh/known_hosts", "hosts");
+    QFile::setPermissions(source + "/id_rsa", QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(source + "/.ssh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (withUnreadable) {
+        writeFile(source + "/locked.txt", "hidden");
+        QFile::setPermissions(source + "/locked.txt", {});
+    }
+    QDir().mkpath(path("out"));
+    RecordingView view;
+    view.folder = source;
+    view.output = path("out/image.iso");
+    view.answerYes = answerYes;
+    view.run(m_quick);
+
+    QCOMPARE(view.questions.size(), 1);
+    const QString question = view.questions.first().text;
+    QVERIFY2(question.contains("1 file and 1 folder are private") &&
+                 question.contains("\n    .ssh/\n    id_rsa\n"),
+             qPrintable(question));
+    QCOMPARE(question.contains("1 file cannot be read"), withUnreadable);
+    QVERIFY(view.errors.isEmpty());
+    if (!answerYes) {
+        QCOMPARE(view.outcome->result, BuildOutcome::Result::Declined);
+        QVERIFY(view.messages.isEmpty());
+        QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
+        return;
+    }
+    QCOMPARE(view.messages.size(), 1);
+    const RecordingView::Box& done = view.messages.first();
+    QVERIFY2(done.text.contains("\n1 private file and 1 private folder that others may not read "
+                                "on disk are readable by everyone in the image, with what the "
+                                "folders hold."),
+             qPrintable(done.text));
+    QVERIFY2(done.details.contains("Private files and folders, readable by everyone in the image "
+                                   "(2):\n.ssh/\nid_rsa"),
+             qPrintable(done.details));
+    // As told: the image holds them, readable by everyone.
+    const QString listing =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-l", "-i", view.output}));
+    QVERIFY2(listing.contains(QRegularExpression("-r--r--r-- .* id_rsa")), qPrintable(listing));
+    QVERIFY2(listing.contains(QRegularExpression("dr-xr-xr-x .* \\.ssh")), qPrintable(listing));
+    QCOMPARE(listing.contains("locked.txt"), false);
+}
+
+// The success box's details, composed from the outcome alone: each kind under its heading,
+// long lists cut with a count, the builder's short-name lines counted in one line.
+void TestImageBuildJob::successDetailsBySection_data()
+{
+    QTest::addColumn<qsizetype>("skipped");
+    QTest::addColumn<qsizetype>("messages");
+    QTest::addColumn<qint64>("shortNames");
+    QTest::addColumn<QString>("details");
+
+    QTest::newRow("nothing to tell") << qsizetype(0) << qsizetype(0) << qint64(0) << QString();
+    QTest::newRow("unreadable entries") << qsizetype(2) << qsizetype(0) << qint64(0)
+                                        << "Files and folders that could not be read (2):\n"
+                                           ".pwd.lock: Permission denied\n"
+                                           "e1: Permission denied";
+    QTest::newRow("short names only")
+        << qsizetype(0) << qsizetype(0) << qint64(11'750)
+        << "Messages of the image builder (11,750):\n"
+           "11,750 entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers "
+           "do not show.";
+    QTest::newRow("everything")
+        << qsizetype(1) << qsizetype(2) << qint64(1)
+        << "Files and folders that could not be read (1):\n"
+           ".pwd.lock: Permission denied\n\n"
+           "Messages of the image builder (3):\n"
+           "1 entry got a shortened ISO 9660 name, which Rock Ridge and Joliet readers do not "
+           "show.\n"
+           "genisoimage: Warning 0\n"
+           "genisoimage: Warning 1";
+    // A large folder's details: the first MaxDetailItems of each kind, the rest counted.
+    QStringList cut = {"Files and folders that could not be read (250):",
+                       ".pwd.lock: Permission denied"};
+    for (qsizetype i = 1; i < MaxDetailItems; ++i)
+        cut.append("e" + QString::number(i) + ": Permission denied");
+    cut.append("… and 50 more, not listed");
+    cut.append(QString());
+    cut.append("Messages of the image builder (11,990):");
+    cut.append("11,750 entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers "
+               "do not show.");
+    for (qsizetype i = 0; i < MaxDetailItems; ++i)
+        cut.append("genisoimage: Warning " + QString::number(i));
+    cut.append("… and 40 more, not listed");
+    QTest::newRow("long lists cut")
+        << qsizetype(250) << qsizetype(240) << qint64(11'750) << cut.join('\n');
+}
+
+void TestImageBuildJob::successDetailsBySection()
+{
+    QFETCH(qsizetype, skipped);
+    QFETCH(qsizetype, messages);
+    QFETCH(qint64, shortNames);
+
+    BuildOutcome outcome;
+    outcome.result = BuildOutcome::Result::Succeeded;
+    for (qsizetype i = 0; i < skipped; ++i)
+        outcome.skipped.append({i == 0 ? QStringLiteral(".pwd.lock") : "e" + QString::number(i),
+                                false, QStringLiteral("Permission denied")});
+    for (qsizetype i = 0; i < messages; ++i)
+        outcome.builderMessages.append("genisoimage: Warning " + QString::number(i));
+    outcome.shortNames = shortNames;
+    QTEST(outcomeMessage(outcome).details, "details");
 }
 
 void TestImageBuildJob::jolietNameChangesAreListed()

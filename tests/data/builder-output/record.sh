@@ -62,6 +62,15 @@ record skipped setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
     $(options UTF-8 Skipped "$fixtures/out/skipped.iso") "$s/"
 chown -R root:root "$payload"
 
+# A success whose long names clash once cut to ISO 9660's 31 characters: the builder reports
+# the short name it gave each, files and a folder, at the top and below.
+n=$fixtures/short-names
+mkdir -p "$n/google-cloud-cli-app-engine-python-extras" "$n/google-cloud-cli-app-engine-python" \
+    "$n/sub"
+for tail in go java php python; do touch "$n/google-cloud-cli-app-engine-$tail.txt"; done
+for tail in a b c; do touch "$n/sub/abcdefghijklmnopqrstuvwxyz0123456789-$tail"; done
+record short-names -- $(options UTF-8 Short "$fixtures/out/short-names.iso") "$n/"
+
 # Aborts.
 mkdir "$fixtures/huge"
 truncate -s 4G "$fixtures/huge/sparse.bin"

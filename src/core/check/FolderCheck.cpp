@@ -5,6 +5,7 @@
 #include "check/NameCharsetGuess.h"
 #include "request/VolumeLabel.h"
 #include "support/DisplayName.h"
+#include "support/RecordedLinkTarget.h"
 
 #include <QHash>
 #include <QSet>
@@ -230,11 +231,11 @@ void checkYear(std::optional<qint64> modified, const QByteArray& path, EntryKind
         {path, kind, year, FirstStoredYear + ((year - FirstStoredYear) & 0xff)});
 }
 
-// The builder writes a link's target without one trailing '/' ("/" alone stays).
 void checkLinkTarget(const QByteArray& path, const QByteArray& target, FolderFindings& found)
 {
-    if (target.size() > 1 && target.endsWith('/'))
-        found.linkTargetChanges.push_back({path, target, target.chopped(1)});
+    const QByteArrayView recorded = recordedLinkTarget(target);
+    if (recorded != target)
+        found.linkTargetChanges.push_back({path, target, recorded.toByteArray()});
 }
 
 } // namespace

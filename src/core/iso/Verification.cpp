@@ -3,6 +3,7 @@
 #include "iso/DiskListing.h"
 #include "iso/FolderChain.h"
 #include "iso/ReadAhead.h"
+#include "support/RecordedLinkTarget.h"
 #include "support/SystemError.h"
 #include "walk/FolderChange.h"
 
@@ -570,13 +571,7 @@ void Verification::compareLink(int folder, const QByteArray& path, QByteArrayVie
         }
         target.resize(target.size() * 2);
     }
-    // The builder drops the final '/' of a target: "sub/" is recorded as "sub".
-    const auto trimmed = [](QByteArrayView text) {
-        while (text.size() > 1 && text.endsWith('/'))
-            text.chop(1);
-        return text;
-    };
-    if (trimmed(target) != trimmed(imageTarget))
+    if (recordedLinkTarget(target) != imageTarget)
         difference(tr("Different link target: %1 (folder: %2, image: %3)")
                        .arg(displayPath(path), QFile::decodeName(target),
                             QFile::decodeName(imageTarget.toByteArray())));

@@ -6,8 +6,10 @@
 #include "check/NameCharsetGuess.h"
 #include "check/PrebuildCheck.h"
 #include "common/TestSupport.h"
+#include "iso/IsoImageReader.h"
 #include "request/BuildRequest.h"
 #include "support/DisplayName.h"
+#include "support/RecordedLinkTarget.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -487,9 +489,7 @@ void TestFolderCheck::rules_data()
                        "special: roots",
                        "special: two",
                        "target: city: Paris/ → Paris",
-                       "target: dot: ./ → .",
-                       "target: roots: // → /",
-                       "target: two: Lyon// → Lyon/"};
+                       "target: dot: ./ → ."};
     const auto dated = [](const QByteArray& path, int year, EntryKind kind) {
         TreeEntry entry{path, kind};
         // Mid-year, so that no time zone moves it to another year.
@@ -697,9 +697,7 @@ void TestFolderCheck::linkTargetsAgreeWithTheBuilder()
     // isoinfo shows the target as written, less its trailing '/'.
     const QByteArray listing = TestSupport::isoinfo(
         {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"), image});
-    QByteArray shown = target;
-    if (shown.endsWith('/'))
-        shown.chop(1);
+    const QByteArray shown = recordedLinkTarget(target).toByteArray();
     const bool whole =
         listing.contains(" " + name + " -> " + shown + '\n') && !listing.contains("BAD");
     QCOMPARE(whole, !refused);
@@ -1150,8 +1148,9 @@ void TestFolderCheck::unreadableFolderCountsOnce()
         QLatin1String("1 folder cannot be read and would be empty in the image:")));
 }
 
-// Built for real, the image holds what the notes tell: the moved folders in rr_moved, link
-// targets without their trailing '/', and the years that were stored instead.
+// Built for real, the image holds what the notes tell: the moved folders in rr_moved, a link
+// target without its one trailing '/' (one ending in "//" is kept whole, with no note), and the
+// years that were stored instead.
 void TestFolderCheck::notesAgreeWithTheBuilder()
 {
     QTemporaryDir work;
@@ -1187,7 +1186,7 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
     QCOMPARE(report.movedFolders.items,
              (QList<QByteArray>{"d1/d2/d3/d4/d5/d6/d7/d8",
                                 "d1/d2/d3/d4/d5/d6/d7/d8/d9/d10/d11/d12/d13/d14"}));
-    QCOMPARE(report.linkTargetChanges.count, 2);
+    QCOMPARE(report.linkTargetChanges.count, 1);
     QCOMPARE(report.yearChanges.items.size(), report.yearChanges.count);
     QStringList years;
     for (const YearChange& change : report.yearChanges.items)
@@ -1218,9 +1217,21 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
         QVERIFY2(
             !line(QStringLiteral("/rr_moved/"), moved.mid(moved.lastIndexOf('/') + 1)).isEmpty(),
             moved.constData());
+    // Read with our reader: isoinfo shows "Lyon//" as "Lyon/".
+    QMap<QByteArray, QByteArray> stored{{"city", "Paris/"}, {"two", "Lyon//"}};
     for (const LinkTargetChange& change : report.linkTargetChanges.items)
-        QVERIFY2(!line(QStringLiteral("/"), change.path + " -> " + change.storedTarget).isEmpty(),
-                 change.path.constData());
+        stored[change.path] = change.storedTarget;
+    IsoImageReader reader;
+    QVERIFY2(reader.open(image), qPrintable(reader.error()));
+    IsoImageReader::Listing root =
+        reader.list(reader.root(IsoImageReader::Tree::Primary), IsoImageReader::Tree::Primary);
+    QVERIFY2(root.ok(), qPrintable(root.error));
+    root.sortByName();
+    for (auto link = stored.cbegin(); link != stored.cend(); ++link) {
+        const IsoImageReader::Entry* entry = root.find(link.key());
+        QVERIFY2(entry, link.key().constData());
+        QCOMPARE(root.linkTarget(*entry).toByteArray(), link.value());
+    }
     for (const YearChange& change : report.yearChanges.items) {
         const QString shown = line(QStringLiteral("/"), change.path);
         QVERIFY2(shown.contains(QStringLiteral(" %1 [").arg(change.storedYear)), qPrintable(shown));

@@ -93,7 +93,7 @@ int main(int argc, char* argv[])
             window.findChild<QComboBox*>(QStringLiteral("charsetCombo"))
                 ->setCurrentText(arguments.at(2));
         if (closeDuringTheBuild)
-            QTimer::singleShot(0, &window, &QWidget::close); // runs in the build's event loop
+            QTimer::singleShot(0, &window, &QWidget::close); // runs once the build has started
         builderWatch->start();
         window.findChild<QPushButton*>(QStringLiteral("startButton"))->click();
     });

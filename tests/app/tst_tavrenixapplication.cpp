@@ -240,7 +240,7 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
                 closeDuringTheBuild(); // a box first means the builder was never seen
         });
         // A failing build ends before the builder starts: the close then comes from the
-        // build's own event loop, as soon as it runs.
+        // application's event loop, once the build has started.
         QTimer::singleShot(0, this, [&, builderWatch] {
             // The build starts once the folder's size is known.
             auto* start = control<QPushButton>(*m_window, "startButton");

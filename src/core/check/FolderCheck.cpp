@@ -480,12 +480,6 @@ bool FolderCheckReport::hasJolietNotes() const
     return !nameChanges.isEmpty() || !specialEntries.isEmpty() || labelChanged();
 }
 
-bool FolderCheckReport::hasNotes() const
-{
-    return hasJolietNotes() || !movedFolders.isEmpty() || !linkTargetChanges.isEmpty() ||
-           !yearChanges.isEmpty() || !caseVariants.isEmpty();
-}
-
 FolderCheck::FolderCheck(const Charset& charset) : m_state(std::make_unique<State>())
 {
     m_state->charset = charset.name();

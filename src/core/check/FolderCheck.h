@@ -129,7 +129,6 @@ struct FolderCheckReport
     bool refused() const;
     bool asksAboutUnreadable() const { return !unreadable.isEmpty(); }
     bool hasJolietNotes() const;
-    bool hasNotes() const; // any note for the success box, Joliet or other
 };
 
 // The checks made before a build, fed by a walk of the chosen folder one listed folder at a

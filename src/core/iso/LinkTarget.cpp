@@ -55,7 +55,8 @@ bool LinkTarget::appendEntry(QByteArrayView entry, QString* error)
         if (!root && !(flags & ComponentContinues) && (!last || entryContinues))
             m_text.append('/');
         if (m_text.size() > MaxLength)
-            return failWith(error, LinkTarget::tr("a link target is longer than %1 bytes").arg(MaxLength));
+            return failWith(error,
+                            LinkTarget::tr("a link target is longer than %1 bytes").arg(MaxLength));
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "common/TestSupport.h"
 #include "iso/IsoImageReader.h"
 #include "request/BuildRequest.h"
+#include "request/VolumeLabel.h"
 #include "support/DisplayName.h"
 #include "support/RecordedLinkTarget.h"
 
@@ -96,10 +97,13 @@ QList<WalkedFolder> walkedFolders(const Tree& tree)
 FolderCheckReport checked(const Tree& tree, const QString& charset, const QString& label,
                           qint64 freeBytes = PlentyOfSpace)
 {
-    FolderCheck check(Charset::fromItem(charset));
+    const Charset chosen = Charset::fromItem(charset);
+    FolderCheck check(chosen);
     for (const WalkedFolder& folder : walkedFolders(tree))
         check.addFolder(folder);
-    return check.report(label, freeBytes);
+    // The label as the request encodes it, once; one it cannot encode never reaches the check.
+    return check.report(label, encodeVolumeLabel(label, chosen).bytes.value_or(QByteArray()),
+                        freeBytes);
 }
 
 // Everything a report found, one line each, in a form a table row can spell out.
@@ -675,7 +679,7 @@ void TestFolderCheck::linkTargetsAgreeWithTheBuilder()
     FolderCheck check(Charset(QStringLiteral("UTF-8")));
     for (const WalkedFolder& folder : walkDisk(tree))
         check.addFolder(folder);
-    const bool refused = check.report({}, -1).unstorableLinks.count == 1;
+    const bool refused = check.report({}, {}, -1).unstorableLinks.count == 1;
 
     const QString image = work.filePath(QStringLiteral("image.iso"));
     const BuilderPayload payload;
@@ -805,7 +809,7 @@ void TestFolderCheck::likelyCharsets()
 {
     QFETCH(QByteArrayList, names);
     QFETCH(QString, chosen);
-    QTEST(likelyNameCharsets(names, chosen), "likely");
+    QTEST(likelyNameCharsets(names, Charset(chosen)), "likely");
 }
 
 void TestFolderCheck::displayedNames_data()
@@ -848,7 +852,7 @@ void TestFolderCheck::sameReportFromAnyThreadsInAnyOrder()
     const QList<WalkedFolder> folders = walkedFolders(tree);
     const auto texts = [](const FolderCheck& check) {
         const FolderCheckReport report =
-            check.report(QStringLiteral("A label of many letters"), -1);
+            check.report(QStringLiteral("A label of many letters"), "A label of many letters", -1);
         return QStringList{refusalMessage(report).text, refusalMessage(report).details,
                            unreadableQuestion(report).details, jolietNotes(report).details,
                            QString::number(report.estimatedBlocks)};
@@ -884,7 +888,7 @@ void TestFolderCheck::keepsTheFirstFindingsInPathOrder()
             {"n" + QByteArray::number(i).rightJustified(6, '0') + "?", EntryKind::RegularFile, 1});
     FolderCheck check(Charset(QStringLiteral("UTF-8")));
     check.addFolder(folder);
-    const FolderCheckReport report = check.report({}, -1);
+    const FolderCheckReport report = check.report({}, {}, -1);
     QCOMPARE(report.nameChanges.count, FolderCheck::MaxListed + Extra);
     QCOMPARE(report.nameChanges.items.size(), FolderCheck::MaxListed);
     QCOMPARE(report.nameChanges.items.first().path, QByteArray("n000000?"));
@@ -1450,7 +1454,7 @@ void TestFolderCheck::estimateStaysBelowTheBuilder()
     FolderCheck check(Charset(QStringLiteral("UTF-8")));
     for (const WalkedFolder& folder : walkDisk(root))
         check.addFolder(folder);
-    const qint64 estimate = check.report(QStringLiteral("label"), -1).estimatedBlocks;
+    const qint64 estimate = check.report(QStringLiteral("label"), "label", -1).estimatedBlocks;
 
     const BuilderPayload payload;
     QProcess builder;

@@ -251,7 +251,7 @@ void TestImageVerifier::matchingImages()
         QVERIFY(makeFixture(names, charset));
         options = optionsFor(names);
         if (converter) {
-            auto joliet = std::make_shared<JolietNameConverter>(charset);
+            auto joliet = std::make_shared<JolietNameConverter>(Charset(charset));
             options.jolietNameOf = [joliet](QByteArrayView name) {
                 return joliet->convert(name).name;
             };

@@ -70,7 +70,6 @@ public:
     bool addLine(const QByteArray& line);
 
     int percent() const { return m_percent; }
-    bool hasPercent() const { return m_percent >= 0; }
     const std::optional<QDateTime>& estimatedFinish() const { return m_estimatedFinish; }
     const QList<SkippedEntry>& skipped() const { return m_skipped; }
     const QStringList& messages() const { return m_messages; }

@@ -3,8 +3,8 @@
 #include "check/ImageSize.h"
 #include "check/JolietName.h"
 #include "check/NameCharsetGuess.h"
-#include "request/VolumeLabel.h"
 #include "support/DisplayName.h"
+#include "support/RecordedLinkTarget.h"
 
 #include <QHash>
 #include <QSet>
@@ -253,20 +253,19 @@ void checkPrivacy(const WalkedFolder& folder, FolderFindings& found)
     }
 }
 
-// The builder writes a link's target without one trailing '/' ("/" alone stays).
 void checkLinkTarget(const QByteArray& path, const QByteArray& target, FolderFindings& found)
 {
-    if (target.size() > 1 && target.endsWith('/'))
-        found.linkTargetChanges.push_back({path, target, target.chopped(1)});
+    const QByteArrayView recorded = recordedLinkTarget(target);
+    if (recorded != target)
+        found.linkTargetChanges.push_back({path, target, recorded.toByteArray()});
 }
 
 } // namespace
 
 struct FolderCheck::State
 {
-    QString charset;
+    Charset charset;
     bool charsetKnown = false;
-    bool charsetIsUtf8 = false;
 
     std::mutex poolMutex;
     std::vector<std::unique_ptr<JolietNameConverter>> converters; // guarded by poolMutex
@@ -399,7 +398,8 @@ void FolderCheck::State::checkNames(const WalkedFolder& folder, FolderFindings& 
             found.beyondBmpNames.push_back(joinedPath(folder.path, entry.name));
             continue;
         }
-        const bool misread = !charsetIsUtf8 && hasNonAscii(entry.name) && isValidUtf8(entry.name) &&
+        const bool misread = !charset.isUtf8() && hasNonAscii(entry.name) &&
+                             isValidUtf8(entry.name) &&
                              joliet.name != QString::fromUtf8(entry.name);
         if (misread || joliet.changed())
             found.nameChanges.push_back(
@@ -507,18 +507,11 @@ bool FolderCheckReport::hasJolietNotes() const
     return !nameChanges.isEmpty() || !specialEntries.isEmpty() || labelChanged();
 }
 
-bool FolderCheckReport::hasNotes() const
-{
-    return hasJolietNotes() || !movedFolders.isEmpty() || !linkTargetChanges.isEmpty() ||
-           !yearChanges.isEmpty() || !caseVariants.isEmpty();
-}
-
 FolderCheck::FolderCheck(const Charset& charset) : m_state(std::make_unique<State>())
 {
-    m_state->charset = charset.name();
-    auto converter = std::make_unique<JolietNameConverter>(m_state->charset);
+    m_state->charset = charset;
+    auto converter = std::make_unique<JolietNameConverter>(charset);
     m_state->charsetKnown = converter->isKnown();
-    m_state->charsetIsUtf8 = charset.isUtf8();
     m_state->converters.push_back(std::move(converter));
 }
 
@@ -568,7 +561,8 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
     m_state->merge(found);
 }
 
-FolderCheckReport FolderCheck::report(const QString& label, qint64 freeBytes) const
+FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& encodedLabel,
+                                      qint64 freeBytes) const
 {
     const State& state = *m_state;
     FolderCheckReport report;
@@ -603,9 +597,8 @@ FolderCheckReport FolderCheck::report(const QString& label, qint64 freeBytes) co
     report.likelyCharsets = likelyNameCharsets(invalidNames, state.charset);
 
     report.label = label;
-    const EncodedVolumeLabel encoded = encodeVolumeLabel(label, state.charset);
-    if (state.charsetKnown && encoded) {
-        const JolietName joliet = jolietVolumeLabel(*encoded.bytes, state.charset);
+    if (state.charsetKnown) {
+        const JolietName joliet = jolietVolumeLabel(encodedLabel, state.charset);
         if (!joliet.valid || joliet.beyondBmp)
             report.labelBeyondBmp = true;
         else

@@ -87,7 +87,7 @@ template <typename T> struct CheckFindings
 
 struct FolderCheckReport
 {
-    QString charset;
+    Charset charset;
 
     // Refusals: the build would fail, or write a broken image.
     bool unknownCharset = false;              // the builder would not start
@@ -136,7 +136,6 @@ struct FolderCheckReport
     bool asksAboutPrivate() const { return !privateEntries.isEmpty(); }
     bool asksQuestion() const { return asksAboutUnreadable() || asksAboutPrivate(); }
     bool hasJolietNotes() const;
-    bool hasNotes() const; // any note for the success box, Joliet or other
 };
 
 // The checks made before a build, fed by a walk of the chosen folder one listed folder at a
@@ -148,7 +147,6 @@ public:
     // Items kept per kind of finding; the rest are only counted.
     static constexpr qsizetype MaxListed = 10'000;
 
-    // charset: the -jcharset name (a list item's trailing blanks are ignored).
     explicit FolderCheck(const Charset& charset);
     ~FolderCheck();
     FolderCheck(const FolderCheck&) = delete;
@@ -157,9 +155,11 @@ public:
     // Thread-safe: call once per listed folder, from any thread.
     void addFolder(const WalkedFolder& folder);
 
-    // After the walk. label: the volume label as typed; freeBytes: free space at the output
-    // folder (-1 when unknown).
-    FolderCheckReport report(const QString& label, qint64 freeBytes) const;
+    // After the walk. label: the volume label as typed, encodedLabel: as the builder gets it (in
+    // the charset, encoded once by the request); freeBytes: free space at the output folder (-1
+    // when unknown).
+    FolderCheckReport report(const QString& label, const QByteArray& encodedLabel,
+                             qint64 freeBytes) const;
 
 private:
     struct State;

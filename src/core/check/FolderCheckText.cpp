@@ -132,7 +132,7 @@ QList<Section> refusalSections(const FolderCheckReport& report)
     if (report.unknownCharset) {
         sections.append(Section(FolderCheckText::tr("The image builder does not know the charset "
                                                     "%1. Choose another one")
-                                    .arg(report.charset)));
+                                    .arg(report.charset.name())));
     }
     if (report.notEnoughSpace()) {
         sections.append(Section(
@@ -162,8 +162,8 @@ QList<Section> refusalSections(const FolderCheckReport& report)
     }
     if (!report.invalidNames.isEmpty()) {
         const int n = formCount(report.invalidNames.count);
-        const bool utf8 = report.charset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
-        const QString charset = utf8 ? QStringLiteral("UTF-8") : report.charset;
+        const QString charset =
+            report.charset.isUtf8() ? QStringLiteral("UTF-8") : report.charset.name();
         const QString sentence =
             report.likelyCharsets.isEmpty()
                 ? FolderCheckText::tr("%Ln names are not valid %1: choose the charset they are "

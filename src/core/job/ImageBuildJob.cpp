@@ -330,7 +330,7 @@ void ImageBuildJob::startVerification(VerificationMode mode)
     m_verifiedPercent = 0;
     ImageVerifier::Options options;
     // The names the builder gives in the Joliet tree; one converter, used by the worker only.
-    const auto names = std::make_shared<JolietNameConverter>(m_request.charset.name());
+    const auto names = std::make_shared<JolietNameConverter>(m_request.charset);
     options.jolietNameOf = [names](QByteArrayView name) {
         return names->convert(name).name;
     };

@@ -6,8 +6,11 @@
 #include "check/NameCharsetGuess.h"
 #include "check/PrebuildCheck.h"
 #include "common/TestSupport.h"
+#include "iso/IsoImageReader.h"
 #include "request/BuildRequest.h"
+#include "request/VolumeLabel.h"
 #include "support/DisplayName.h"
+#include "support/RecordedLinkTarget.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -108,10 +111,13 @@ QList<WalkedFolder> walkedFolders(const Tree& tree)
 FolderCheckReport checked(const Tree& tree, const QString& charset, const QString& label,
                           qint64 freeBytes = PlentyOfSpace)
 {
-    FolderCheck check(Charset::fromItem(charset));
+    const Charset chosen = Charset::fromItem(charset);
+    FolderCheck check(chosen);
     for (const WalkedFolder& folder : walkedFolders(tree))
         check.addFolder(folder);
-    return check.report(label, freeBytes);
+    // The label as the request encodes it, once; one it cannot encode never reaches the check.
+    return check.report(label, encodeVolumeLabel(label, chosen).bytes.value_or(QByteArray()),
+                        freeBytes);
 }
 
 // Everything a report found, one line each, in a form a table row can spell out.
@@ -562,9 +568,7 @@ void TestFolderCheck::rules_data()
                        "special: roots",
                        "special: two",
                        "target: city: Paris/ → Paris",
-                       "target: dot: ./ → .",
-                       "target: roots: // → /",
-                       "target: two: Lyon// → Lyon/"};
+                       "target: dot: ./ → ."};
     const auto dated = [](const QByteArray& path, int year, EntryKind kind) {
         TreeEntry entry{path, kind};
         // Mid-year, so that no time zone moves it to another year.
@@ -757,7 +761,7 @@ void TestFolderCheck::linkTargetsAgreeWithTheBuilder()
     FolderCheck check(Charset(QStringLiteral("UTF-8")));
     for (const WalkedFolder& folder : walkDisk(tree))
         check.addFolder(folder);
-    const bool refused = check.report({}, -1).unstorableLinks.count == 1;
+    const bool refused = check.report({}, {}, -1).unstorableLinks.count == 1;
 
     const QString image = work.filePath(QStringLiteral("image.iso"));
     const BuilderPayload payload;
@@ -779,9 +783,7 @@ void TestFolderCheck::linkTargetsAgreeWithTheBuilder()
     // isoinfo shows the target as written, less its trailing '/'.
     const QByteArray listing = TestSupport::isoinfo(
         {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"), image});
-    QByteArray shown = target;
-    if (shown.endsWith('/'))
-        shown.chop(1);
+    const QByteArray shown = recordedLinkTarget(target).toByteArray();
     const bool whole =
         listing.contains(" " + name + " -> " + shown + '\n') && !listing.contains("BAD");
     QCOMPARE(whole, !refused);
@@ -889,7 +891,7 @@ void TestFolderCheck::likelyCharsets()
 {
     QFETCH(QByteArrayList, names);
     QFETCH(QString, chosen);
-    QTEST(likelyNameCharsets(names, chosen), "likely");
+    QTEST(likelyNameCharsets(names, Charset(chosen)), "likely");
 }
 
 void TestFolderCheck::displayedNames_data()
@@ -932,7 +934,7 @@ void TestFolderCheck::sameReportFromAnyThreadsInAnyOrder()
     const QList<WalkedFolder> folders = walkedFolders(tree);
     const auto texts = [](const FolderCheck& check) {
         const FolderCheckReport report =
-            check.report(QStringLiteral("A label of many letters"), -1);
+            check.report(QStringLiteral("A label of many letters"), "A label of many letters", -1);
         return QStringList{refusalMessage(report).text, refusalMessage(report).details,
                            buildQuestion(report).details, jolietNotes(report).details,
                            QString::number(report.estimatedBlocks)};
@@ -968,7 +970,7 @@ void TestFolderCheck::keepsTheFirstFindingsInPathOrder()
             {"n" + QByteArray::number(i).rightJustified(6, '0') + "?", EntryKind::RegularFile, 1});
     FolderCheck check(Charset(QStringLiteral("UTF-8")));
     check.addFolder(folder);
-    const FolderCheckReport report = check.report({}, -1);
+    const FolderCheckReport report = check.report({}, {}, -1);
     QCOMPARE(report.nameChanges.count, FolderCheck::MaxListed + Extra);
     QCOMPARE(report.nameChanges.items.size(), FolderCheck::MaxListed);
     QCOMPARE(report.nameChanges.items.first().path, QByteArray("n000000?"));
@@ -1373,6 +1375,9 @@ void TestFolderCheck::privateEntriesOnDisk()
 
 // Built for real, the image holds what the notes tell: the moved folders in rr_moved, link
 // targets without their trailing '/', and the years that were stored instead.
+// Built for real, the image holds what the notes tell: the moved folders in rr_moved, a link
+// target without its one trailing '/' (one ending in "//" is kept whole, with no note), and the
+// years that were stored instead.
 void TestFolderCheck::notesAgreeWithTheBuilder()
 {
     QTemporaryDir work;
@@ -1408,7 +1413,7 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
     QCOMPARE(report.movedFolders.items,
              (QList<QByteArray>{"d1/d2/d3/d4/d5/d6/d7/d8",
                                 "d1/d2/d3/d4/d5/d6/d7/d8/d9/d10/d11/d12/d13/d14"}));
-    QCOMPARE(report.linkTargetChanges.count, 2);
+    QCOMPARE(report.linkTargetChanges.count, 1);
     QCOMPARE(report.yearChanges.items.size(), report.yearChanges.count);
     QStringList years;
     for (const YearChange& change : report.yearChanges.items)
@@ -1439,9 +1444,21 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
         QVERIFY2(
             !line(QStringLiteral("/rr_moved/"), moved.mid(moved.lastIndexOf('/') + 1)).isEmpty(),
             moved.constData());
+    // Read with our reader: isoinfo shows "Lyon//" as "Lyon/".
+    QMap<QByteArray, QByteArray> stored{{"city", "Paris/"}, {"two", "Lyon//"}};
     for (const LinkTargetChange& change : report.linkTargetChanges.items)
-        QVERIFY2(!line(QStringLiteral("/"), change.path + " -> " + change.storedTarget).isEmpty(),
-                 change.path.constData());
+        stored[change.path] = change.storedTarget;
+    IsoImageReader reader;
+    QVERIFY2(reader.open(image), qPrintable(reader.error()));
+    IsoImageReader::Listing root =
+        reader.list(reader.root(IsoImageReader::Tree::Primary), IsoImageReader::Tree::Primary);
+    QVERIFY2(root.ok(), qPrintable(root.error));
+    root.sortByName();
+    for (auto link = stored.cbegin(); link != stored.cend(); ++link) {
+        const IsoImageReader::Entry* entry = root.find(link.key());
+        QVERIFY2(entry, link.key().constData());
+        QCOMPARE(root.linkTarget(*entry).toByteArray(), link.value());
+    }
     for (const YearChange& change : report.yearChanges.items) {
         const QString shown = line(QStringLiteral("/"), change.path);
         QVERIFY2(shown.contains(QStringLiteral(" %1 [").arg(change.storedYear)), qPrintable(shown));
@@ -1696,7 +1713,7 @@ void TestFolderCheck::estimateStaysBelowTheBuilder()
     FolderCheck check(Charset(QStringLiteral("UTF-8")));
     for (const WalkedFolder& folder : walkDisk(root))
         check.addFolder(folder);
-    const qint64 estimate = check.report(QStringLiteral("label"), -1).estimatedBlocks;
+    const qint64 estimate = check.report(QStringLiteral("label"), "label", -1).estimatedBlocks;
 
     const BuilderPayload payload;
     QProcess builder;

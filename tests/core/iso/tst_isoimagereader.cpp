@@ -2,12 +2,14 @@
 #include "common/TestSupport.h"
 #include "iso/ImageVerifier.h"
 #include "iso/IsoImageReader.h"
-#include "iso/LinkTarget.h"
+#include "support/RecordedLinkTarget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,10 +113,7 @@ QStringList expectedTree(const QList<ExpectedEntry>& entries)
 {
     QStringList lines;
     for (const ExpectedEntry& entry : entries) {
-        QByteArray target = entry.target;
-        // The builder drops a final '/' after a name; "a//" and "/" stay whole.
-        if (target.size() > 1 && target.endsWith('/') && !target.chopped(1).endsWith('/'))
-            target.chop(1);
+        const QByteArray target = recordedLinkTarget(entry.target).toByteArray();
         lines.append(QStringLiteral("%1|%2|%3|%4")
                          .arg(QString::fromLatin1(entry.path),
                               QString(QLatin1Char(kindLetter(entry.kind))),
@@ -186,8 +185,8 @@ struct Fixture
     QList<ExpectedEntry> entries;
 };
 
-// A link the test makes, what Linux reads from the image genisoimage makes of it, and what
-// isoinfo -R prints where it reads otherwise.
+// A link the test makes, what Linux (and xorriso) read from the image genisoimage makes of it,
+// and what isoinfo -R prints where it reads otherwise.
 struct LinkCase
 {
     const char* row;
@@ -211,9 +210,16 @@ QList<LinkCase> linkCases()
         {"current alone", "dot", ".", ".", "."},
         {"root alone", "root", "/", "/", ""},
         {"two roots", "roots", "//", "//", "/"},
+        {"current and slash", "here", "./", ".", "."},
         {"three leading slashes", "leading", "///x", "///x", "///x"},
+        // The builder's rule for a final '/', as measured: one '/' after a name goes, a run of
+        // them stays whole (isoinfo prints one '/' less of a run).
         {"final slash dropped", "paris", "Paris/", "Paris", "Paris"},
+        {"a/", "name", "a/", "a", "a"},
+        {"a/b/", "path", "a/b/", "a/b", "a/b"},
         {"final double slash kept", "kept", "a//", "a//", "a/"},
+        {"Lyon//", "lyon", "Lyon//", "Lyon//", "Lyon/"},
+        {"a///", "three", "a///", "a///", "a//"},
         {"inner double slash", "inner", "/a//b/", "/a//b", "/a//b"},
         // Over 255 bytes, a part continues in the next entry, in a continuation area.
         {"300 bytes in one part", "onepart", QByteArray(300, 'X'), QByteArray(300, 'X'),
@@ -258,6 +264,7 @@ private:
     QMap<QString, Fixture> m_fixtures;
     Reader::Listing m_links;
     QMap<QByteArray, QByteArray> m_isoinfoTargets;
+    QMap<QByteArray, QByteArray> m_xorrisoTargets;
 };
 
 void TestIsoImageReader::initTestCase()
@@ -307,6 +314,21 @@ void TestIsoImageReader::initTestCase()
         const QStringList fields = line.split(QLatin1Char('|'));
         if (fields.at(2) == QStringLiteral("l"))
             m_isoinfoTargets.insert(fields.at(1).toLatin1(), fields.value(5).toLatin1());
+    }
+    // xorriso, a second reader, keeps every '/' of a target: lines "... '/name' -> 'target'".
+    QProcess xorriso;
+    xorriso.start(QStandardPaths::findExecutable(QStringLiteral("xorriso")),
+                  {QStringLiteral("-indev"), image, QStringLiteral("-find"), QStringLiteral("/"),
+                   QStringLiteral("-type"), QStringLiteral("l"), QStringLiteral("-exec"),
+                   QStringLiteral("lsdl")});
+    QVERIFY(xorriso.waitForFinished(60'000));
+    QCOMPARE(xorriso.exitCode(), 0);
+    for (const QByteArray& line : xorriso.readAllStandardOutput().split('\n')) {
+        const qsizetype arrow = line.indexOf("' -> '");
+        const qsizetype nameStart = line.lastIndexOf(" '/", arrow);
+        if (arrow > 0 && nameStart > 0 && line.endsWith('\''))
+            m_xorrisoTargets.insert(line.mid(nameStart + 3, arrow - nameStart - 3),
+                                    line.mid(arrow + 6).chopped(1));
     }
 }
 
@@ -419,7 +441,8 @@ void TestIsoImageReader::linkTargets_data()
 }
 
 // Link targets read back byte for byte as a mounted image shows them, whatever parts, roots,
-// dots and continuations genisoimage wrote; isoinfo agrees but where it drops a root.
+// dots and continuations genisoimage wrote; xorriso agrees, isoinfo but where it drops a root
+// or a '/' of a final run.
 void TestIsoImageReader::linkTargets()
 {
     QFETCH(QByteArray, name);
@@ -431,8 +454,9 @@ void TestIsoImageReader::linkTargets()
     QCOMPARE(entry->kind, EntryKind::Symlink);
     QCOMPARE(m_links.linkTarget(*entry).toByteArray(), read);
     QCOMPARE(m_isoinfoTargets.value(name), isoinfoRead);
-    // The only change the builder makes is the dropped final '/', and it is told apart.
-    QCOMPARE(read != onDisk, isTrailingSlashDrop(onDisk, read));
+    QCOMPARE(m_xorrisoTargets.value(name), read);
+    // The one rule the check and the verifier go by is the builder's.
+    QCOMPARE(recordedLinkTarget(onDisk).toByteArray(), read);
 }
 
 // The same links verified against their folder: no difference is reported.
@@ -562,6 +586,11 @@ void TestIsoImageReader::damagedImages_data()
     QTest::newRow("name past its record")
         << Edit([=](QByteArray& image) { image[record(image, "FILE.TXT;1") + 32] = char(200); })
         << QStringLiteral("name runs past the record");
+    // The name's length is the record's less its 33 fixed bytes, plus one.
+    QTest::newRow("name one byte past its record") << Edit([=](QByteArray& image) {
+        const qint64 at = record(image, "FILE.TXT;1");
+        image[at + 32] = char(uchar(image.at(at)) - 32);
+    }) << QStringLiteral("name runs past the record");
     QTest::newRow("record shorter than its fixed part")
         << Edit([=](QByteArray& image) { image[record(image, "FILE.TXT;1")] = char(20); })
         << QStringLiteral("shorter than its fixed part");

@@ -325,7 +325,7 @@ void MainWindow::startBuild()
         MessageBox::information(this, made.refusal);
         return;
     }
-    m_job = std::make_unique<ImageBuildJob>(std::move(*made.request), m_buildSettings);
+    m_job = std::make_unique<ImageBuildJob>(std::move(*made.request));
     connect(m_job.get(), &ImageBuildJob::stepChanged, this, &MainWindow::showBuildStep);
     connect(m_job.get(), &ImageBuildJob::progressChanged, this, &MainWindow::showBuildProgress);
     connect(m_job.get(), &ImageBuildJob::questionAsked, this, &MainWindow::askAboutUnreadable);

@@ -28,9 +28,6 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // For tests: the settings of the builds that the start button runs.
-    void setBuildSettings(const ImageBuildSettings& settings) { m_buildSettings = settings; }
-
     // Shows the folder and counts its size, as a folder confirmed in the chooser.
     void setFolder(const QString& folder);
     // Stops a running build, which then ends without leaving anything behind.
@@ -77,7 +74,6 @@ private:
     FolderChooser m_folderChooser;
     SaveFileChooser m_imageFileChooser;
     CharsetReferenceWindow* m_charsetReferenceWindow = nullptr;
-    ImageBuildSettings m_buildSettings;
     QString m_startCaption; // the button's own, given back after a step that changed it
     DesktopBuildStatus m_desktopBuildStatus;
     FolderScan m_folderScan;

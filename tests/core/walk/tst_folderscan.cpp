@@ -1,14 +1,18 @@
 #include "common/TestSupport.h"
 #include "walk/FolderScan.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -34,6 +38,53 @@ FolderWalker::Options slowWalk(std::chrono::milliseconds perFolder,
         if (visits)
             ++*visits;
         std::this_thread::sleep_for(perFolder);
+    };
+    return options;
+}
+
+// Holds every visitor of a walk until opened: a scan is still under way when the test acts,
+// however fast the machine. Open it before the scan goes, whose destructor waits for its
+// workers.
+class Gate
+{
+public:
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        m_reached = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void waitUntilReached()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_reached; });
+    }
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_open = false;
+};
+
+// A walk on one thread whose visitor counts the folders and waits at the gate. The token goes
+// with the walk's last copy of its options: once it has expired, nothing of the walk runs any
+// more, and whatever it posted is in the event queue.
+FolderWalker::Options heldWalk(Gate& gate, std::atomic<int>& visits, std::weak_ptr<void>* token)
+{
+    FolderWalker::Options options{1, -1};
+    auto alive = std::make_shared<int>();
+    *token = alive;
+    options.visitor = [&gate, &visits, alive](WalkedFolder&&) {
+        ++visits;
+        gate.pass();
     };
     return options;
 }
@@ -128,15 +179,16 @@ void TestFolderScan::runningTotals()
 
 void TestFolderScan::newStartDuringAScan()
 {
+    Gate gate;
+    const auto openGate = qScopeGuard([&gate] { gate.open(); });
     FolderScan scan;
     QSignalSpy running(&scan, &FolderScan::runningTotalChanged);
     QSignalSpy finished(&scan, &FolderScan::finished);
     std::atomic<int> slowVisits = 0;
-    scan.start(m_slow, slowWalk(5ms, &slowVisits));
-    QVERIFY(running.wait(60'000)); // well inside the first scan
-    QVERIFY(slowVisits < 200);
+    std::weak_ptr<void> slowWalkAlive;
+    scan.start(m_slow, heldWalk(gate, slowVisits, &slowWalkAlive));
+    gate.waitUntilReached(); // inside the first scan
 
-    running.clear();
     scan.start(m_small);
     QVERIFY(finished.wait(60'000));
     QCOMPARE(finished.size(), 1);
@@ -144,24 +196,33 @@ void TestFolderScan::newStartDuringAScan()
     for (const QList<QVariant>& arguments : running)
         QVERIFY(arguments.first().toLongLong() <= m_smallTotal);
 
-    // The first scan ends without a word: no late total overwrites the second one.
-    QVERIFY(!finished.wait(500));
+    // The first scan, let go, ends without a word: no late total overwrites the second one.
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(slowWalkAlive.expired(), 60'000);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(finished.size(), 1);
     QVERIFY(slowVisits < 200);
 }
 
 void TestFolderScan::stopDuringAScan()
 {
+    Gate gate;
+    const auto openGate = qScopeGuard([&gate] { gate.open(); });
     FolderScan scan;
     QSignalSpy running(&scan, &FolderScan::runningTotalChanged);
     QSignalSpy finished(&scan, &FolderScan::finished);
     std::atomic<int> visits = 0;
-    scan.start(m_slow, slowWalk(5ms, &visits));
-    QVERIFY(running.wait(60'000));
+    std::weak_ptr<void> walkAlive;
+    scan.start(m_slow, heldWalk(gate, visits, &walkAlive));
+    gate.waitUntilReached();
     scan.stop();
     QVERIFY(!scan.isRunning());
     running.clear();
-    QVERIFY(!finished.wait(500));
+    // Let go, the stopped scan ends without a word.
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(walkAlive.expired(), 60'000);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(finished.isEmpty());
     QVERIFY(running.isEmpty());
     const int visitsAfterStop = visits;
     QVERIFY(visitsAfterStop < 200);
@@ -175,18 +236,29 @@ void TestFolderScan::stopDuringAScan()
 
 void TestFolderScan::destroyedDuringAScan()
 {
+    Gate first;
+    Gate second;
+    const auto openGates = qScopeGuard([&] {
+        first.open();
+        second.open();
+    });
     std::atomic<int> visits = 0;
+    std::weak_ptr<void> firstAlive;
+    std::weak_ptr<void> secondAlive;
     auto scan = std::make_unique<FolderScan>();
-    QSignalSpy running(scan.get(), &FolderScan::runningTotalChanged);
-    scan->start(m_slow, slowWalk(5ms, &visits));
-    QVERIFY(running.wait(60'000));
+    scan->start(m_slow, heldWalk(first, visits, &firstAlive));
+    first.waitUntilReached();
     // Two scans end together: the first one stopped, the second one under way.
-    scan->start(m_slow, slowWalk(5ms, &visits));
+    scan->start(m_slow, heldWalk(second, visits, &secondAlive));
+    second.waitUntilReached();
+    first.open();
+    second.open();
     scan.reset();
-    // Its workers are gone: nothing runs on after the destructor.
+    // Its workers are gone: nothing of either walk is left to run after the destructor.
+    QVERIFY(firstAlive.expired());
+    QVERIFY(secondAlive.expired());
     const int visitsAtDestruction = visits;
-    QVERIFY(visitsAtDestruction < 400);
-    std::this_thread::sleep_for(50ms);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(visits.load(), visitsAtDestruction);
 }
 

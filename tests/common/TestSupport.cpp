@@ -148,6 +148,21 @@ std::pair<int, int> backgroundPriority(int nice)
     return idleAllowed ? std::pair{SCHED_IDLE, nice} : std::pair{SCHED_OTHER, 19};
 }
 
+QList<qint64> workerThreads()
+{
+    const qint64 main = QCoreApplication::applicationPid();
+    const QByteArray name = readFile(QStringLiteral("/proc/self/comm"));
+    QList<qint64> workers;
+    QDirIterator threads(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (threads.hasNext()) {
+        const QString directory = threads.next();
+        const qint64 id = QFileInfo(directory).fileName().toLongLong();
+        if (id != main && readFile(directory + QStringLiteral("/comm")) == name)
+            workers.append(id);
+    }
+    return workers;
+}
+
 bool runningAsRoot()
 {
     return ::geteuid() == 0;

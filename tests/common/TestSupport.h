@@ -136,6 +136,11 @@ qint64 childRunningAProgram(qint64 parent);
 
 bool runningAsRoot();
 
+// The process's threads, besides the main one, that run under the process's own name: the
+// workers it starts with std::thread, such as the folder scans' and the build jobs'. Qt names
+// its own threads. A worker that has left this list has posted all it ever will.
+QList<qint64> workerThreads();
+
 // The policy and nice value that runAtBackgroundPriority() gives a thread whose nice value is
 // `nice`: the idle policy, or where the system refuses it, the lowest weight.
 std::pair<int, int> backgroundPriority(int nice);

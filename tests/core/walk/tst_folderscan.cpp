@@ -1,18 +1,16 @@
+#include "common/HeldWalk.h"
 #include "common/TestSupport.h"
 #include "walk/FolderScan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -28,63 +26,13 @@ qint64 makeTree(const QString& root, int folders, qint64 fileSize)
     return folders * fileSize;
 }
 
-// A walk held back on one thread: each folder takes at least the given time, so a scan of a
-// few hundred folders is still running when the test acts.
-FolderWalker::Options slowWalk(std::chrono::milliseconds perFolder,
-                               std::atomic<int>* visits = nullptr)
+// A walk on one thread in which each folder takes at least the given time, so that a scan of
+// a few hundred folders outlasts several report intervals.
+FolderWalker::Options slowWalk(std::chrono::milliseconds perFolder)
 {
     FolderWalker::Options options{1, -1};
-    options.visitor = [perFolder, visits](WalkedFolder&&) {
-        if (visits)
-            ++*visits;
+    options.visitor = [perFolder](WalkedFolder&&) {
         std::this_thread::sleep_for(perFolder);
-    };
-    return options;
-}
-
-// Holds every visitor of a walk until opened: a scan is still under way when the test acts,
-// however fast the machine. Open it before the scan goes, whose destructor waits for its
-// workers.
-class Gate
-{
-public:
-    void pass()
-    {
-        std::unique_lock lock(m_mutex);
-        m_reached = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
-    }
-    void waitUntilReached()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_reached; });
-    }
-    void open()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_reached = false;
-    bool m_open = false;
-};
-
-// A walk on one thread whose visitor counts the folders and waits at the gate. The token goes
-// with the walk's last copy of its options: once it has expired, nothing of the walk runs any
-// more, and whatever it posted is in the event queue.
-FolderWalker::Options heldWalk(Gate& gate, std::atomic<int>& visits, std::weak_ptr<void>* token)
-{
-    FolderWalker::Options options{1, -1};
-    auto alive = std::make_shared<int>();
-    *token = alive;
-    options.visitor = [&gate, &visits, alive](WalkedFolder&&) {
-        ++visits;
-        gate.pass();
     };
     return options;
 }
@@ -179,14 +127,12 @@ void TestFolderScan::runningTotals()
 
 void TestFolderScan::newStartDuringAScan()
 {
-    Gate gate;
-    const auto openGate = qScopeGuard([&gate] { gate.open(); });
+    WalkGate gate;
     FolderScan scan;
     QSignalSpy running(&scan, &FolderScan::runningTotalChanged);
     QSignalSpy finished(&scan, &FolderScan::finished);
-    std::atomic<int> slowVisits = 0;
     std::weak_ptr<void> slowWalkAlive;
-    scan.start(m_slow, heldWalk(gate, slowVisits, &slowWalkAlive));
+    scan.start(m_slow, gate.heldWalk(&slowWalkAlive));
     gate.waitUntilReached(); // inside the first scan
 
     scan.start(m_small);
@@ -201,19 +147,17 @@ void TestFolderScan::newStartDuringAScan()
     QTRY_VERIFY_WITH_TIMEOUT(slowWalkAlive.expired(), 60'000);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(finished.size(), 1);
-    QVERIFY(slowVisits < 200);
+    QVERIFY(gate.visits() < 200);
 }
 
 void TestFolderScan::stopDuringAScan()
 {
-    Gate gate;
-    const auto openGate = qScopeGuard([&gate] { gate.open(); });
+    WalkGate gate;
     FolderScan scan;
     QSignalSpy running(&scan, &FolderScan::runningTotalChanged);
     QSignalSpy finished(&scan, &FolderScan::finished);
-    std::atomic<int> visits = 0;
     std::weak_ptr<void> walkAlive;
-    scan.start(m_slow, heldWalk(gate, visits, &walkAlive));
+    scan.start(m_slow, gate.heldWalk(&walkAlive));
     gate.waitUntilReached();
     scan.stop();
     QVERIFY(!scan.isRunning());
@@ -224,32 +168,27 @@ void TestFolderScan::stopDuringAScan()
     QCoreApplication::sendPostedEvents();
     QVERIFY(finished.isEmpty());
     QVERIFY(running.isEmpty());
-    const int visitsAfterStop = visits;
+    const int visitsAfterStop = gate.visits();
     QVERIFY(visitsAfterStop < 200);
 
     // It can start again afterwards.
     scan.start(m_small);
     QVERIFY(finished.wait(60'000));
     QCOMPARE(finished.first().first().toLongLong(), m_smallTotal);
-    QCOMPARE(visits.load(), visitsAfterStop);
+    QCOMPARE(gate.visits(), visitsAfterStop);
 }
 
 void TestFolderScan::destroyedDuringAScan()
 {
-    Gate first;
-    Gate second;
-    const auto openGates = qScopeGuard([&] {
-        first.open();
-        second.open();
-    });
-    std::atomic<int> visits = 0;
+    WalkGate first;
+    WalkGate second;
     std::weak_ptr<void> firstAlive;
     std::weak_ptr<void> secondAlive;
     auto scan = std::make_unique<FolderScan>();
-    scan->start(m_slow, heldWalk(first, visits, &firstAlive));
+    scan->start(m_slow, first.heldWalk(&firstAlive));
     first.waitUntilReached();
     // Two scans end together: the first one stopped, the second one under way.
-    scan->start(m_slow, heldWalk(second, visits, &secondAlive));
+    scan->start(m_slow, second.heldWalk(&secondAlive));
     second.waitUntilReached();
     first.open();
     second.open();
@@ -257,9 +196,9 @@ void TestFolderScan::destroyedDuringAScan()
     // Its workers are gone: nothing of either walk is left to run after the destructor.
     QVERIFY(firstAlive.expired());
     QVERIFY(secondAlive.expired());
-    const int visitsAtDestruction = visits;
+    const int visitsAtDestruction = first.visits() + second.visits();
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(visits.load(), visitsAtDestruction);
+    QCOMPARE(first.visits() + second.visits(), visitsAtDestruction);
 }
 
 QTEST_GUILESS_MAIN(TestFolderScan)

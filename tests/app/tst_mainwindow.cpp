@@ -671,9 +671,11 @@ void TestMainWindow::buildFromTheStartButton()
     auto* bar = control<QProgressBar>(*m_window, "progressBar");
     QList<int> positions;
     QStringList startCaptionsAt;
+    QStringList texts;
     connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
         positions.append(value);
         startCaptionsAt.append(start->isEnabled() ? start->text() : QString());
+        texts.append(bar->isTextVisible() ? bar->format() : QString());
     });
     QVERIFY(start->isEnabled());
     QVERIFY(clickStartAndWait(*m_window));
@@ -695,6 +697,10 @@ void TestMainWindow::buildFromTheStartButton()
     QCOMPARE(during.last(), 100);
     QVERIFY(TestSupport::ascendingRuns(during).size() <= 2);
     QVERIFY(during.first() > 0 && during.first() < 100);
+    // The bar tells the builder's figure and its estimate of the finish; at rest, nothing.
+    QVERIFY2(texts.first().startsWith(QStringLiteral("%1 % — fin estimée à ").arg(during.first())),
+             qPrintable(texts.first()));
+    QCOMPARE(texts.last(), QString());
     // During the build the button stops it; it starts builds again only after the box, when
     // the bar has returned to 0.
     QCOMPARE(startCaptionsAt.first(positions.size() - 2),

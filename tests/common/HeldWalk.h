@@ -27,7 +27,9 @@ public:
         auto alive = std::make_shared<int>();
         if (token)
             *token = alive;
-        options.visitor = [state = m_state, alive](WalkedFolder&&) { state->pass(); };
+        options.visitor = [state = m_state, alive](WalkedFolder&&) {
+            state->pass();
+        };
         return options;
     }
 

@@ -159,6 +159,8 @@ private slots:
     void unforeseenSkip();
     void tightSpaceDecidedByTheBuildersCount_data();
     void tightSpaceDecidedByTheBuildersCount();
+    void diskFullDuringTheBuild_data();
+    void diskFullDuringTheBuild();
     void jolietNameChangesAreListed();
     void fileRewrittenDuringTheBuild();
 
@@ -1105,6 +1107,65 @@ void TestImageBuildJob::tightSpaceDecidedByTheBuildersCount()
                  qPrintable(build.errors.first().text));
         QCOMPARE(TestSupport::entriesOf(path("room")), QStringList());
     }
+    QCOMPARE(leftInTemp(), QStringList());
+}
+
+void TestImageBuildJob::diskFullDuringTheBuild_data()
+{
+    QTest::addColumn<QString>("builder");
+    QTest::addColumn<int>("kind"); // BuildFailure::Kind
+    QTest::addColumn<QString>("fragment");
+
+    QTest::newRow("the builder ends well with a short image")
+        << "fulldisk" << int(BuildFailure::Kind::OutputFull)
+        << "The image was not written: the folder " + path("room") +
+               " ran out of space. The image needs ";
+    QTest::newRow("the builder notices")
+        << "mkisofs" << int(BuildFailure::Kind::BuilderExitCode) << "No space left on device";
+}
+
+// Room enough when the folder was checked, then the disk fills up as the builder writes.
+void TestImageBuildJob::diskFullDuringTheBuild()
+{
+    QFETCH(QString, builder);
+    QFETCH(int, kind);
+    QFETCH(QString, fragment);
+
+    writeFile(path("source/big.bin"), QByteArray(2'000'000, 'x'));
+    QDir().mkpath(path("room"));
+    const TestSupport::TmpfsMount mount(path("room"), 0, "size=4m");
+    if (!mount.isMounted())
+        QSKIP("mounting a tmpfs needs root and a system that allows it");
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("room/image.iso");
+    build.onStep = [&](BuildStep step) {
+        if (step != BuildStep::Building)
+            return;
+        // What another program might write meanwhile: all but 256 KiB.
+        const qint64 left = 256 * 1024;
+        writeFile(path("room/filler"), QByteArray(freeBytesAt(path("room")) - left, 'f'));
+    };
+    ImageBuildSettings settings = m_quick;
+    settings.builderResource = builder;
+    build.run(settings);
+
+    QVERIFY(build.outcome);
+    QCOMPARE(build.outcome->result, BuildOutcome::Result::Failed);
+    QCOMPARE(int(build.outcome->failure.kind), kind);
+    QCOMPARE(build.errors.size(), 1);
+    const QString told = build.errors.first().text + '\n' + build.errors.first().details;
+    QVERIFY2(told.contains(fragment), qPrintable(told));
+    if (kind == int(BuildFailure::Kind::OutputFull)) {
+        const BuildFailure& failure = build.outcome->failure;
+        QVERIFY2(
+            failure.imageBytes > 0 && failure.imageBytes < failure.expectedBytes,
+            qPrintable(
+                QStringLiteral("%1 of %2").arg(failure.imageBytes).arg(failure.expectedBytes)));
+        QVERIFY(failure.expectedBytes > 2'000'000);
+    }
+    // The partial image went; only what the other program wrote is left.
+    QCOMPARE(TestSupport::entriesOf(path("room")), QStringList{"filler"});
     QCOMPARE(leftInTemp(), QStringList());
 }
 

@@ -127,8 +127,8 @@ void TestFolderScan::runningTotals()
 
 void TestFolderScan::newStartDuringAScan()
 {
-    WalkGate gate;
     FolderScan scan;
+    WalkGate gate; // goes first, open: the scan's destructor waits for its walks
     QSignalSpy running(&scan, &FolderScan::runningTotalChanged);
     QSignalSpy finished(&scan, &FolderScan::finished);
     std::weak_ptr<void> slowWalkAlive;
@@ -152,8 +152,8 @@ void TestFolderScan::newStartDuringAScan()
 
 void TestFolderScan::stopDuringAScan()
 {
-    WalkGate gate;
     FolderScan scan;
+    WalkGate gate; // goes first, open: the scan's destructor waits for its walks
     QSignalSpy running(&scan, &FolderScan::runningTotalChanged);
     QSignalSpy finished(&scan, &FolderScan::finished);
     std::weak_ptr<void> walkAlive;
@@ -180,11 +180,11 @@ void TestFolderScan::stopDuringAScan()
 
 void TestFolderScan::destroyedDuringAScan()
 {
+    auto scan = std::make_unique<FolderScan>();
     WalkGate first;
     WalkGate second;
     std::weak_ptr<void> firstAlive;
     std::weak_ptr<void> secondAlive;
-    auto scan = std::make_unique<FolderScan>();
     scan->start(m_slow, first.heldWalk(&firstAlive));
     first.waitUntilReached();
     // Two scans end together: the first one stopped, the second one under way.

@@ -4,6 +4,7 @@
 #include "app/FileChooser.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
+#include "common/HeldWalk.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
 #include "walk/FolderScan.h"
@@ -182,6 +183,8 @@ private slots:
     void anotherFolderDuringAScan();
     void closingDuringAScan();
     void startWaitsForBothBuildAndScan();
+    void unreadableEntriesQuestion_data();
+    void unreadableEntriesQuestion();
     void creditLabels_data();
     void creditLabels();
     void charsetWindowFromTheQuestionButton();
@@ -671,9 +674,11 @@ void TestMainWindow::buildFromTheStartButton()
     auto* bar = control<QProgressBar>(*m_window, "progressBar");
     QList<int> positions;
     QStringList startCaptionsAt;
+    QStringList texts;
     connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
         positions.append(value);
         startCaptionsAt.append(start->isEnabled() ? start->text() : QString());
+        texts.append(bar->isTextVisible() ? bar->format() : QString());
     });
     QVERIFY(start->isEnabled());
     QVERIFY(clickStartAndWait(*m_window));
@@ -695,6 +700,10 @@ void TestMainWindow::buildFromTheStartButton()
     QCOMPARE(during.last(), 100);
     QVERIFY(TestSupport::ascendingRuns(during).size() <= 2);
     QVERIFY(during.first() > 0 && during.first() < 100);
+    // The bar tells the builder's figure and its estimate of the finish; at rest, nothing.
+    QVERIFY2(texts.first().startsWith(QStringLiteral("%1 % — fin estimée à ").arg(during.first())),
+             qPrintable(texts.first()));
+    QCOMPARE(texts.last(), QString());
     // During the build the button stops it; it starts builds again only after the box, when
     // the bar has returned to 0.
     QCOMPARE(startCaptionsAt.first(positions.size() - 2),
@@ -797,7 +806,7 @@ void TestMainWindow::refusedFolderThenBuilt()
 
 void TestMainWindow::folderScanLeavesTheWindowAnswering()
 {
-    const qint64 total = makeLargeTree(path("large"), 300, 100);
+    const qint64 total = makeLargeTree(path("large"), 30, 100);
     showWindow();
 
     // While the folder is counted, a 1 ms timer keeps ticking and the window repaints.
@@ -821,6 +830,14 @@ void TestMainWindow::folderScanLeavesTheWindowAnswering()
     ticker.start();
     startChoosingFolder(path("large"));
     QVERIFY(folderScan()->isRunning());
+    // The window's scan counts the folder again, held at its first folder, however fast the
+    // machine: it runs until the window has shown that it answers.
+    WalkGate gate;
+    folderScan()->start(path("large"), gate.heldWalk());
+    QTRY_VERIFY_WITH_TIMEOUT(ticksWhileScanning > 0 && paintsWhileScanning > 0, 60'000);
+    QVERIFY(folderScan()->isRunning());
+    QCOMPARE(m_window->cursor().shape(), Qt::WaitCursor);
+    gate.open();
     waitForFolderScan();
     m_window->removeEventFilter(&paints);
 
@@ -832,13 +849,16 @@ void TestMainWindow::folderScanLeavesTheWindowAnswering()
 
 void TestMainWindow::anotherFolderDuringAScan()
 {
-    makeLargeTree(path("large"), 300, 100);
+    makeLargeTree(path("large"), 30, 100);
     writeFile(path("small/a.bin"), QByteArray(1234, 'a'));
     showWindow();
     auto* sizeLabel = control<QLabel>(*m_window, "folderSizeLabel");
     QSignalSpy finished(folderScan(), &FolderScan::finished);
 
     startChoosingFolder(path("large"));
+    // Held, the large folder's count still runs when the next folder is chosen.
+    WalkGate gate;
+    folderScan()->start(path("large"), gate.heldWalk());
     bool largeStillCounted = false;
     FileChooser::setNextAnswer(FileChooser::Kind::Folder, [&](QFileDialog& dialog) {
         largeStillCounted = folderScan()->isRunning();
@@ -851,8 +871,10 @@ void TestMainWindow::anotherFolderDuringAScan()
 
     QVERIFY(finished.wait(60'000));
     QCOMPARE(sizeLabel->text(), QStringLiteral("1234"));
-    // The stopped scan's late figures never replace the new folder's size.
-    QVERIFY(!finished.wait(500));
+    // The stopped scans, let go, end; their late figures never replace the new folder's size.
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::workerThreads().isEmpty(), 60'000);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(sizeLabel->text(), QStringLiteral("1234"));
     QCOMPARE(control<QLineEdit>(*m_window, "folderEdit")->text(), path("small"));
@@ -862,25 +884,30 @@ void TestMainWindow::anotherFolderDuringAScan()
 
 void TestMainWindow::closingDuringAScan()
 {
-    makeLargeTree(path("large"), 300, 100);
+    makeLargeTree(path("large"), 30, 100);
     showWindow();
     QSignalSpy finished(folderScan(), &FolderScan::finished);
     startChoosingFolder(path("large"));
+    WalkGate gate;
+    folderScan()->start(path("large"), gate.heldWalk());
     QVERIFY(folderScan()->isRunning());
 
     QVERIFY(m_window->close());
     QVERIFY(!m_window->isVisible());
     QVERIFY(!folderScan()->isRunning());
     QCOMPARE(m_window->cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(!finished.wait(200));
-    m_window.reset(); // waits for the stopped workers, which end between two entries
+    // The stopped scans, let go, end without a word.
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::workerThreads().isEmpty(), 60'000);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(finished.isEmpty());
 }
 
 void TestMainWindow::startWaitsForBothBuildAndScan()
 {
     writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
     writeFile(path("small/a.bin"), QByteArray(10, 'a'));
-    makeLargeTree(path("large"), 300, 100);
+    makeLargeTree(path("large"), 30, 100);
     QDir().mkpath(path("out"));
     showWindow();
     chooseFolder(path("source"));
@@ -910,11 +937,13 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
                 sizeCountedDuringBuild = sizeLabel->text();
                 captionsDuringBuild.append(start->isEnabled() ? start->text() : QString());
             });
-    // A folder chosen as the build ends is still counted after it: the build's end must not
-    // enable the start button before the scan's.
+    // A folder chosen as the build ends is still counted after it (held there, however fast
+    // the machine): the build's end must not enable the start button before the scan's.
+    WalkGate largeGate;
     m_recorder = std::make_unique<BoxRecorder>([&](ShownBox& box) {
         box.startEnabled = start->isEnabled();
         startChoosingFolder(path("large"));
+        folderScan()->start(path("large"), largeGate.heldWalk());
     });
     QVERIFY(clickStartAndWait(*m_window));
 
@@ -930,8 +959,76 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
         QVERIFY(folderScan()->isRunning());
         QVERIFY(!start->isEnabled());
     }
+    largeGate.open();
     waitForFolderScan();
     QVERIFY(start->isEnabled());
+}
+
+void TestMainWindow::unreadableEntriesQuestion_data()
+{
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("Yes: built without them") << "yes";
+    QTest::newRow("No: nothing built") << "no";
+    QTest::newRow("stopped while it waits: nothing built") << "stop";
+}
+
+void TestMainWindow::unreadableEntriesQuestion()
+{
+    RUN_UNPRIVILEGED_WHEN_ROOT();
+    QFETCH(QString, answer);
+
+    writeFile(path("source/readable.txt"), "a");
+    writeFile(path("source/secret.txt"), "hidden");
+    QVERIFY(QFile::setPermissions(path("source/secret.txt"), {}));
+    QDir().mkpath(path("out"));
+    showWindow();
+    chooseFolder(path("source"));
+    chooseOutput(path("out/image.iso"));
+    auto* start = control<QPushButton>(*m_window, "startButton");
+    const QString caption = start->text();
+    m_recorder = std::make_unique<BoxRecorder>([&](ShownBox& box) {
+        box.startEnabled = start->isEnabled();
+        box.position = control<QProgressBar>(*m_window, "progressBar")->value();
+        // As a termination signal would, while the question waits.
+        if (answer == "stop" && box.icon == QMessageBox::Question)
+            m_window->stopBuild();
+    });
+    m_recorder->answer = answer == "yes" ? QMessageBox::Yes : QMessageBox::No;
+    QVERIFY(clickStartAndWait(*m_window));
+
+    QVERIFY(!m_recorder->boxes.isEmpty());
+    const ShownBox question = m_recorder->boxes.first();
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QVERIFY2(question.text.contains("cannot be read") && question.text.contains("secret.txt"),
+             qPrintable(question.text + question.details));
+    // While the question waits, the build can still be stopped from its button.
+    QVERIFY(question.startEnabled);
+    if (answer == "yes") {
+        QCOMPARE(m_recorder->boxes.size(), 2);
+        const ShownBox done = m_recorder->boxes.last();
+        QCOMPARE(done.icon, QMessageBox::Information);
+        QCOMPARE(done.text.section('\n', 0, 0), QStringLiteral("All Done !"));
+        QVERIFY2(done.text.contains("1 file could not be read and is not in the image."),
+                 qPrintable(done.text));
+        const QByteArray listing = TestSupport::isoinfo({"-R", "-f", "-i", path("out/image.iso")});
+        QVERIFY2(listing.contains("/readable.txt") && !listing.contains("/secret.txt"),
+                 listing.constData());
+    } else if (answer == "no") {
+        // No is the user's choice: nothing more is said, nothing is made.
+        QCOMPARE(m_recorder->boxes.size(), 1);
+        QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
+    } else {
+        QCOMPARE(m_recorder->boxes.size(), 2);
+        const ShownBox stopped = m_recorder->boxes.last();
+        QCOMPARE(stopped.icon, QMessageBox::Critical);
+        QCOMPARE(stopped.text,
+                 "The build was stopped; the image " + path("out/image.iso") + " was not written.");
+        QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
+    }
+    QVERIFY(start->isEnabled());
+    QCOMPARE(start->text(), caption);
+    QCOMPARE(control<QProgressBar>(*m_window, "progressBar")->value(), 0);
 }
 
 void TestMainWindow::creditLabels_data()

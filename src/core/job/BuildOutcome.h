@@ -12,13 +12,21 @@
 #include <memory>
 #include <optional>
 
-// Where a build is: the steps follow each other in this order, each at most once.
+// Where a build is: the steps follow each other in this order, each entered at most once. A
+// build may pass some by: Asking comes only when entries cannot be read, and Verifying only
+// when the comparison outlasts the builder.
 enum class BuildStep
 {
-    Checking,  // walking the folder before anything is written
-    Asking,    // waiting for the user's answer to the question
-    Building,  // the builder writes the image
-    Verifying, // the image is compared with the folder
+    // The folder is walked before anything is written.
+    Checking,
+    // The job waits for the user's answer to the question about unreadable entries.
+    Asking,
+    // The builder writes the image, after counting its size when room looks tight; the
+    // comparison with the folder follows the image as it grows.
+    Building,
+    // The builder is done: the comparison finishes, or once more reads the image back without
+    // the entries that the builder left out and the check did not foresee.
+    Verifying,
 };
 
 // The bar's state during a build: busy while no figure is known, else a percentage, with the

@@ -160,19 +160,23 @@ void ImageBuildJob::cancel()
     m_verificationStop.store(true);
     if (m_builder)
         m_builder->kill();
-    // Nothing runs while the question waits: the job ends here.
+    // Nothing runs while the question waits, so nothing else would end the job. The caller
+    // may be a handler of this job's own signals: the end still comes from the event loop.
     if (m_step == BuildStep::Asking)
-        finish(BuildOutcome::Result::Stopped);
+        finishFromEventLoop(BuildOutcome::Result::Stopped);
 }
 
 void ImageBuildJob::answerQuestion(bool yes)
 {
-    if (!m_running || m_step != BuildStep::Asking)
+    // Once stopped, or answered No, a late answer changes nothing.
+    if (!m_running || m_step != BuildStep::Asking || m_stop.isRequested())
         return;
-    if (yes)
+    if (yes) {
         prepareBuilder();
-    else
-        finish(BuildOutcome::Result::Declined);
+    } else {
+        m_stop.request();
+        finishFromEventLoop(BuildOutcome::Result::Declined);
+    }
 }
 
 void ImageBuildJob::enterStep(BuildStep step)
@@ -402,7 +406,9 @@ void ImageBuildJob::conclude()
     // verification started: read the image back once more without them.
     if (!m_readBack && hasUnforeseenSkips()) {
         m_readBack = true;
-        enterStep(BuildStep::Verifying);
+        // The comparison may have ended before the builder, the step still Building.
+        if (m_step != BuildStep::Verifying)
+            enterStep(BuildStep::Verifying);
         startVerification(VerificationMode::ReadBack);
         return;
     }
@@ -497,6 +503,12 @@ void ImageBuildJob::failWith(std::exception_ptr error)
         failure.text = QString::fromLocal8Bit(other.what());
     }
     fail(std::move(failure));
+}
+
+void ImageBuildJob::finishFromEventLoop(BuildOutcome::Result result)
+{
+    QMetaObject::invokeMethod(
+        this, [this, result] { finish(result); }, Qt::QueuedConnection);
 }
 
 void ImageBuildJob::finish(BuildOutcome::Result result)

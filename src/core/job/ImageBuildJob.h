@@ -28,8 +28,9 @@ struct ImageBuildSettings
 // One image build as a job object: start() returns at once and the steps (the check of the
 // folder, the question, the builder, the verification, replacing the target) follow each other
 // from the event loop, their blocking work on worker threads. The job tells where it is
-// through its signals and ends with finished(), once, however it ends; cancel() stops whatever
-// step runs. Nothing it made is left behind when it ends or goes, and an earlier image is kept
+// through its signals and ends with finished(), once, however it ends, always from the event
+// loop: never from inside start(), cancel() or answerQuestion(); cancel() stops whatever step
+// runs. Nothing it made is left behind when it ends or goes, and an earlier image is kept
 // unless the build succeeded.
 class ImageBuildJob : public QObject
 {
@@ -48,7 +49,8 @@ public:
     // Ends the build as stopped; finished() follows from the event loop.
     void cancel();
     // The user's answer to questionAsked(): Yes builds without the unreadable entries it names
-    // and with the private ones.
+    // and with the private ones; No ends the job as declined, finished() following from the
+    // event loop.
     void answerQuestion(bool yes);
 
 signals:
@@ -84,6 +86,9 @@ private:
     void succeed();
     void fail(BuildFailure failure);
     void failWith(std::exception_ptr error);
+    // Ends the job from the event loop, for the paths where no worker or process is left to
+    // end it later.
+    void finishFromEventLoop(BuildOutcome::Result result);
     void finish(BuildOutcome::Result result);
     void emitProgress();
 

@@ -119,6 +119,51 @@
     </message>
 </context>
 <context>
+    <name>BuilderConsoleWindow</name>
+    <message>
+        <source>Console de Mkisofs</source>
+        <translation>Console de Mkisofs</translation>
+    </message>
+    <message>
+        <source>Copie tout le texte de la console dans le presse-papiers (Ctrl+Maj+C)</source>
+        <translation>Copie tout le texte de la console dans le presse-papiers (Ctrl+Maj+C)</translation>
+    </message>
+    <message>
+        <source>&amp;Copier tout</source>
+        <translation>&amp;Copier tout</translation>
+    </message>
+    <message>
+        <source>Enregistre le texte de la console dans un fichier (Ctrl+S)</source>
+        <translation>Enregistre le texte de la console dans un fichier (Ctrl+S)</translation>
+    </message>
+    <message>
+        <source>&amp;Enregistrer…</source>
+        <translation>&amp;Enregistrer…</translation>
+    </message>
+    <message>
+        <source>Ferme la console (Échap)</source>
+        <translation>Ferme la console (Échap)</translation>
+    </message>
+    <message>
+        <source>&amp;Fermer</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>Texte (*.txt)</source>
+        <translation>Texte (*.txt)</translation>
+    </message>
+    <message>
+        <source>%1 : dossier privé du générateur et de ses bibliothèques, supprimé à la fin de la génération</source>
+        <translation>%1 : dossier privé du générateur et de ses bibliothèques, supprimé à la fin de la génération</translation>
+    </message>
+    <message>
+        <source>La console n&apos;a pas pu être enregistrée dans %1 :
+%2</source>
+        <translation>La console n&apos;a pas pu être enregistrée dans %1 :
+%2</translation>
+    </message>
+</context>
+<context>
     <name>BuilderPayload</name>
     <message>
         <source>does not exist</source>
@@ -480,6 +525,10 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>The image build failed: Tavrenix shows why.</source>
         <translation>La création de l&apos;image a échoué&#xa0;: Tavrenix indique pourquoi.</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Ouvrir le dossier</translation>
     </message>
 </context>
 <context>
@@ -1149,6 +1198,10 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>Vérification… %1</source>
         <translation>Vérification… %1</translation>
+    </message>
+    <message>
+        <source>Ouvrir le dossier</source>
+        <translation>Ouvrir le dossier</translation>
     </message>
 </context>
 <context>

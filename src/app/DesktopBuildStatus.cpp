@@ -14,13 +14,13 @@ void DesktopBuildStatus::setProgress(double fraction)
         m_launcherEntry.showProgress(fraction);
 }
 
-void DesktopBuildStatus::finish(bool succeeded, const QString& imageFileName, bool windowActive)
+void DesktopBuildStatus::finish(bool succeeded, const QString& imagePath, bool windowActive)
 {
     if (!m_started)
         return;
     abandon();
     if (!windowActive)
-        m_notifier.notifyBuildEnded(succeeded, imageFileName);
+        m_notifier.notifyBuildEnded(succeeded, imagePath);
 }
 
 void DesktopBuildStatus::abandon()

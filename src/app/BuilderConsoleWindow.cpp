@@ -39,16 +39,18 @@ BuilderConsoleWindow::BuilderConsoleWindow(QWidget* parent)
     m_saveChooser.setNameFilter(tr("Texte (*.txt)"));
 
     connect(m_ui->copyButton, &QPushButton::clicked, this, &BuilderConsoleWindow::copyText);
-    connect(m_ui->saveButton, &QPushButton::clicked, this, [this] {
-        TavrenixApplication::runHandler([this] { saveText(); });
-    });
+    connect(m_ui->saveButton, &QPushButton::clicked, this,
+            [this] { TavrenixApplication::runHandler([this] { saveText(); }); });
     connect(m_ui->closeButton, &QPushButton::clicked, this, &QWidget::close);
     // Ctrl+C stays the view's own, for a selection.
-    m_ui->copyButton->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    m_ui->saveButton->setShortcut(QKeySequence::Save);
-    auto* closeShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    closeShortcut->setContext(Qt::WindowShortcut);
-    connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
+    const auto addShortcut = [this](const QKeySequence& keys, QAbstractButton* button) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+    };
+    addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), m_ui->copyButton);
+    addShortcut(QKeySequence::Save, m_ui->saveButton);
+    addShortcut(QKeySequence(Qt::Key_Escape), m_ui->closeButton);
 }
 
 BuilderConsoleWindow::~BuilderConsoleWindow() = default;
@@ -65,9 +67,8 @@ void BuilderConsoleWindow::startBuilder(const BuilderCommandLine& commandLine)
         tr("%1 : dossier privé du générateur et de ses bibliothèques, supprimé à la fin de la "
            "génération")
             .arg(variable));
-    m_ui->outputView->appendPlainText(
-        variable + QLatin1Char('=') +
-        shellWord(QFile::encodeName(commandLine.payloadDirectory)));
+    m_ui->outputView->appendPlainText(variable + QLatin1Char('=') +
+                                      shellWord(QFile::encodeName(commandLine.payloadDirectory)));
     m_ui->outputView->appendPlainText(
         commandLine.shellText(QStringLiteral("\"$") + variable + QLatin1Char('"')));
 }
@@ -119,9 +120,9 @@ void BuilderConsoleWindow::saveText()
             [this, path](std::optional<QString>&& problem, std::exception_ptr) {
                 if (problem && problem->isEmpty())
                     return;
-                MessageBox::critical(
-                    this, tr("La console n'a pas pu être enregistrée dans %1 :\n%2")
-                              .arg(path, problem ? *problem : QString()));
+                MessageBox::critical(this,
+                                     tr("La console n'a pas pu être enregistrée dans %1 :\n%2")
+                                         .arg(path, problem ? *problem : QString()));
             });
     });
 }

@@ -36,9 +36,9 @@ void showInFileManager(const QString& filePath)
         QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     // The URIs to show, and no start-up notification id.
-    showItems << QStringList{QUrl::fromLocalFile(file.absoluteFilePath()).toString(
-                     QUrl::FullyEncoded)}
-              << QString();
+    showItems
+        << QStringList{QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)}
+        << QString();
     // A file manager the bus can start is started for it.
     showItems.setAutoStartService(true);
     auto* watcher =

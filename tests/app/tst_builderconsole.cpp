@@ -70,10 +70,7 @@ private:
     // Builds the folder into the image with the builder hidden or shown, and waits for the
     // end; the box is recorded.
     void build(const QString& folder, const QString& image, bool hidden);
-    BuilderConsoleWindow* console() const
-    {
-        return m_window->findChild<BuilderConsoleWindow*>();
-    }
+    BuilderConsoleWindow* console() const { return m_window->findChild<BuilderConsoleWindow*>(); }
     QString path(const QString& relative) const { return m_work->filePath(relative); }
 
     std::unique_ptr<QTemporaryDir> m_work;
@@ -205,12 +202,15 @@ void TestBuilderConsole::copyAndSaveFromTheKeyboard_data()
     QTest::addColumn<QString>("error");  // the error box's start, or empty
 
     QTest::newRow("copy all") << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier)
-                              << "" << "";
-    QTest::newRow("save") << int(Qt::Key_S) << int(Qt::ControlModifier) << "console.txt" << "";
+                              << ""
+                              << "";
+    QTest::newRow("save") << int(Qt::Key_S) << int(Qt::ControlModifier) << "console.txt"
+                          << "";
     QTest::newRow("save where no folder is")
         << int(Qt::Key_S) << int(Qt::ControlModifier) << "missing/console.txt"
         << "La console n'a pas pu être enregistrée dans <work>/missing/console.txt :\n";
-    QTest::newRow("close") << int(Qt::Key_Escape) << int(Qt::NoModifier) << "" << "";
+    QTest::newRow("close") << int(Qt::Key_Escape) << int(Qt::NoModifier) << ""
+                           << "";
 }
 
 void TestBuilderConsole::copyAndSaveFromTheKeyboard()
@@ -221,8 +221,8 @@ void TestBuilderConsole::copyAndSaveFromTheKeyboard()
     QFETCH(QString, error);
 
     BuilderConsoleWindow window;
-    window.startBuilder({"/tmp/tavrenix-Ab12Cd/mkisofs", {"-V", "It's mine", "/data/"},
-                         "/tmp/tavrenix-Ab12Cd"});
+    window.startBuilder(
+        {"/tmp/tavrenix-Ab12Cd/mkisofs", {"-V", "It's mine", "/data/"}, "/tmp/tavrenix-Ab12Cd"});
     const QByteArrayList output = {" 50.00% done, estimate finish Mon Dec 14 10:58:25 2026",
                                    "Total translation table size: 0", "été"};
     for (const QByteArray& line : output)

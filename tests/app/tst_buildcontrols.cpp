@@ -18,8 +18,8 @@ using WindowTestSupport::control;
 namespace {
 
 // The controls that name what is built, and the start button.
-const char* const NamingControls[] = {"folderButton",    "folderEdit",   "imageButton",
-                                      "imageEdit",       "volumeLabelEdit", "charsetCombo",
+const char* const NamingControls[] = {"folderButton",     "folderEdit",      "imageButton",
+                                      "imageEdit",        "volumeLabelEdit", "charsetCombo",
                                       "charsetHelpButton"};
 
 // Which controls are usable, as a word each: "folderButton imageEdit …", the start button
@@ -104,8 +104,8 @@ void TestBuildControls::controlsThroughABuild()
     m_window->setFolder(path("source"));
     QVERIFY(WindowTestSupport::waitForFolderScan(*m_window));
     control<QLineEdit>(*m_window, "imageEdit")->setText(path(image));
-    const QString idle = AllNaming + " start:" +
-                         control<QPushButton>(*m_window, "startButton")->text();
+    const QString idle =
+        AllNaming + " start:" + control<QPushButton>(*m_window, "startButton")->text();
     QCOMPARE(enabledControls(*m_window), idle);
 
     // The state at every step of the bar, and while the box shows.

@@ -54,8 +54,8 @@ public:
     int sentinels = 0;
 
 public slots:
-    Q_SCRIPTABLE uint Notify(const QString&, uint, const QString&, const QString&,
-                             const QString&, const QStringList& offered, const QVariantMap&, int)
+    Q_SCRIPTABLE uint Notify(const QString&, uint, const QString&, const QString&, const QString&,
+                             const QStringList& offered, const QVariantMap&, int)
     {
         actions.append(offered);
         return 41 + actions.size();
@@ -116,8 +116,8 @@ void TestOpenFolder::initTestCase()
     QVERIFY(desktop.registerObject(NotificationsPath, &m_notifications,
                                    QDBusConnection::ExportScriptableSlots));
     QVERIFY(desktop.registerService("org.freedesktop.Notifications"));
-    QVERIFY(desktop.connect(QString(), SentinelPath, SentinelInterface, "Passed",
-                            &m_notifications, SLOT(sentinel())));
+    QVERIFY(desktop.connect(QString(), SentinelPath, SentinelInterface, "Passed", &m_notifications,
+                            SLOT(sentinel())));
     QDesktopServices::setUrlHandler("file", &m_urlOpener, "open");
 }
 
@@ -200,12 +200,12 @@ void TestOpenFolder::imageOneClickAway()
     QVERIFY(QFileInfo::exists(image));
 
     QVERIFY(allSentArrived());
-    QCOMPARE(m_notifications.actions, QList<QStringList>{QStringList({"open-folder", "Open folder"})});
+    QCOMPARE(m_notifications.actions,
+             QList<QStringList>{QStringList({"open-folder", "Open folder"})});
     if (clicked == "notification") {
         // The user clicks the notification's button: the server says so to every listener.
-        QDBusMessage invoked =
-            QDBusMessage::createSignal(NotificationsPath, "org.freedesktop.Notifications",
-                                       "ActionInvoked");
+        QDBusMessage invoked = QDBusMessage::createSignal(
+            NotificationsPath, "org.freedesktop.Notifications", "ActionInvoked");
         invoked << 42u << QString("open-folder");
         QVERIFY(desktop.send(invoked));
     }

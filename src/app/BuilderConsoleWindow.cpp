@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QShortcut>
 
 namespace {
@@ -71,6 +72,14 @@ void BuilderConsoleWindow::startBuilder(const BuilderCommandLine& commandLine)
                                       shellWord(QFile::encodeName(commandLine.payloadDirectory)));
     m_ui->outputView->appendPlainText(
         commandLine.shellText(QStringLiteral("\"$") + variable + QLatin1Char('"')));
+    showLineStarts();
+}
+
+// Appending moves the view to the end of the last line; the long command line would leave
+// every shorter line out of sight.
+void BuilderConsoleWindow::showLineStarts()
+{
+    m_ui->outputView->horizontalScrollBar()->setValue(0);
 }
 
 void BuilderConsoleWindow::appendOutput(const QByteArray& line)
@@ -91,6 +100,7 @@ void BuilderConsoleWindow::showPendingLines()
         return;
     m_ui->outputView->appendPlainText(m_pendingLines.join(QLatin1Char('\n')));
     m_pendingLines.clear();
+    showLineStarts();
 }
 
 QString BuilderConsoleWindow::text() const

@@ -39,6 +39,7 @@ public:
 
 private:
     void showPendingLines();
+    void showLineStarts();
     void copyText();
     void saveText();
 

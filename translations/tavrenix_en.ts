@@ -126,7 +126,7 @@
     </message>
     <message>
         <source>Copie tout le texte de la console dans le presse-papiers (Ctrl+Maj+C)</source>
-        <translation>Copies all the console's text to the clipboard (Ctrl+Shift+C)</translation>
+        <translation>Copies all the console&apos;s text to the clipboard (Ctrl+Shift+C)</translation>
     </message>
     <message>
         <source>&amp;Copier tout</source>
@@ -134,7 +134,7 @@
     </message>
     <message>
         <source>Enregistre le texte de la console dans un fichier (Ctrl+S)</source>
-        <translation>Saves the console's text to a file (Ctrl+S)</translation>
+        <translation>Saves the console&apos;s text to a file (Ctrl+S)</translation>
     </message>
     <message>
         <source>&amp;Enregistrer…</source>
@@ -154,7 +154,7 @@
     </message>
     <message>
         <source>%1 : dossier privé du générateur et de ses bibliothèques, supprimé à la fin de la génération</source>
-        <translation>%1: the builder's private folder, with its libraries, removed when the build ends</translation>
+        <translation>%1: the builder&apos;s private folder, with its libraries, removed when the build ends</translation>
     </message>
     <message>
         <source>La console n&apos;a pas pu être enregistrée dans %1 :
@@ -543,6 +543,13 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>Open folder</source>
         <translation>Open folder</translation>
+    </message>
+</context>
+<context>
+    <name>FileManager</name>
+    <message>
+        <source>No file manager could open the folder %1.</source>
+        <translation>No file manager could open the folder %1.</translation>
     </message>
 </context>
 <context>

@@ -532,6 +532,13 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     </message>
 </context>
 <context>
+    <name>FileManager</name>
+    <message>
+        <source>No file manager could open the folder %1.</source>
+        <translation>Aucun gestionnaire de fichiers n&apos;a pu ouvrir le dossier %1.</translation>
+    </message>
+</context>
+<context>
     <name>FolderCheckText</name>
     <message numerus="yes">
         <source>%1 bytes</source>

@@ -1,5 +1,7 @@
 #include "app/FileManager.h"
 
+#include "app/MessageBox.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -7,6 +9,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
 #include <QStringList>
 #include <QUrl>
 
@@ -20,15 +24,26 @@ bool nobodyShowsFiles(const QDBusError& error)
            error.type() != QDBusError::TimedOut;
 }
 
+// Without a desktop (no xdg-open, no desktop session) nothing opens the folder: the user is
+// told where the image is instead.
+void openFolder(const QUrl& folder, QWidget* parent)
+{
+    if (!QDesktopServices::openUrl(folder))
+        MessageBox::information(
+            parent,
+            QCoreApplication::translate("FileManager", "No file manager could open the folder %1.")
+                .arg(folder.toLocalFile()));
+}
+
 } // namespace
 
-void showInFileManager(const QString& filePath)
+void showInFileManager(const QString& filePath, QWidget* parent)
 {
     const QFileInfo file(filePath);
     const QUrl folder = QUrl::fromLocalFile(file.absolutePath());
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        QDesktopServices::openUrl(folder);
+        openFolder(folder, parent);
         return;
     }
     QDBusMessage showItems = QDBusMessage::createMethodCall(
@@ -43,10 +58,11 @@ void showInFileManager(const QString& filePath)
     showItems.setAutoStartService(true);
     auto* watcher =
         new QDBusPendingCallWatcher(bus.asyncCall(showItems), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [folder](QDBusPendingCallWatcher* answered) {
-                         answered->deleteLater();
-                         if (answered->isError() && nobodyShowsFiles(answered->error()))
-                             QDesktopServices::openUrl(folder);
-                     });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, watcher,
+        [folder, parent = QPointer<QWidget>(parent)](QDBusPendingCallWatcher* answered) {
+            answered->deleteLater();
+            if (answered->isError() && nobodyShowsFiles(answered->error()))
+                openFolder(folder, parent);
+        });
 }

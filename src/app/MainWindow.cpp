@@ -440,7 +440,7 @@ void MainWindow::endBuild(const BuildOutcome& outcome)
     if (message.kind == OutcomeMessage::Kind::Information)
         MessageBox::informationWithAction(
             this, message.text, message.details, tr("Ouvrir le dossier"),
-            [image = outcome.imagePath] { showInFileManager(image); }, afterBox);
+            [this, image = outcome.imagePath] { showInFileManager(image, this); }, afterBox);
     else if (message.kind == OutcomeMessage::Kind::Error)
         MessageBox::critical(this, message.text, message.details, afterBox);
     else

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -157,19 +158,27 @@ void TestOpenFolder::imageOneClickAway_data()
 {
     QTest::addColumn<bool>("fileManagerRuns");
     QTest::addColumn<QString>("clicked"); // "box", "notification" or "" (the box's OK)
+    QTest::addColumn<bool>("desktopOpensFolders");
 
-    QTest::newRow("box, file manager on the bus") << true << "box";
-    QTest::newRow("box, no file manager") << false << "box";
-    QTest::newRow("box answered OK") << true << "";
-    QTest::newRow("notification, file manager on the bus") << true << "notification";
-    QTest::newRow("notification, no file manager") << false << "notification";
+    QTest::newRow("box, file manager on the bus") << true << "box" << true;
+    QTest::newRow("box, no file manager") << false << "box" << true;
+    QTest::newRow("box, nothing opens folders") << false << "box" << false;
+    QTest::newRow("box answered OK") << true << "" << true;
+    QTest::newRow("notification, file manager on the bus") << true << "notification" << true;
+    QTest::newRow("notification, no file manager") << false << "notification" << true;
 }
 
 void TestOpenFolder::imageOneClickAway()
 {
     QFETCH(bool, fileManagerRuns);
     QFETCH(QString, clicked);
+    QFETCH(bool, desktopOpensFolders);
 
+    // Without a handler, the offscreen platform opens nothing, as a machine without a desktop.
+    if (!desktopOpensFolders)
+        QDesktopServices::unsetUrlHandler("file");
+    const auto restoreOpener =
+        qScopeGuard([this] { QDesktopServices::setUrlHandler("file", &m_urlOpener, "open"); });
     QDBusConnection desktop = QDBusConnection::connectToBus(m_bus->address(), "desktop");
     if (fileManagerRuns)
         QVERIFY(desktop.registerService("org.freedesktop.FileManager1"));
@@ -183,10 +192,12 @@ void TestOpenFolder::imageOneClickAway()
     // Never shown, so never the active window: the end of the build is notified too.
     MainWindow window;
     QStringList actionButtons;
+    QStringList texts;
     WindowTestSupport::BoxRecorder recorder([&](WindowTestSupport::ShownBox&) {});
     MessageBox::setTestHandler([&](QMessageBox& box) {
         auto* action = box.findChild<QPushButton*>("actionButton");
         actionButtons.append(action ? action->text() : QString());
+        texts.append(box.text());
         if (clicked == "box" && action)
             action->click();
         else
@@ -197,6 +208,7 @@ void TestOpenFolder::imageOneClickAway()
     control<QLineEdit>(window, "imageEdit")->setText(image);
     QVERIFY(WindowTestSupport::clickStartAndWait(window));
     QCOMPARE(actionButtons, QStringList{"Ouvrir le dossier"});
+    actionButtons.clear();
     QVERIFY(QFileInfo::exists(image));
 
     QVERIFY(allSentArrived());
@@ -219,9 +231,14 @@ void TestOpenFolder::imageOneClickAway()
         QTRY_COMPARE(m_fileManager.shownItems, QList<QStringList>{QStringList{imageUri}});
         QCOMPARE(m_fileManager.startupIds, QStringList{QString()});
         QCOMPARE(m_urlOpener.opened.size(), 0);
-    } else {
+    } else if (desktopOpensFolders) {
         QTRY_COMPARE(m_urlOpener.opened, QList<QUrl>{folderUrl});
         QCOMPARE(m_fileManager.shownItems.size(), 0);
+    } else {
+        // Nothing opened the folder: the user is told where the image is.
+        QTRY_COMPARE(texts.size(), 2);
+        QCOMPARE(texts.last(), "No file manager could open the folder " + path("mes images") + ".");
+        QCOMPARE(m_urlOpener.opened.size(), 0);
     }
 }
 

@@ -78,8 +78,8 @@
         <translation>The image builder failed with exit code %1</translation>
     </message>
     <message>
-        <source> (its messages went to the program&apos;s standard error)</source>
-        <translation> (its messages went to the program&apos;s standard error)</translation>
+        <source> without writing any message</source>
+        <translation> without writing any message</translation>
     </message>
     <message>
         <source>The image builder could not be started: %1</source>

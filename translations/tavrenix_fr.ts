@@ -78,8 +78,8 @@
         <translation>Le générateur d&apos;images a échoué avec le code de sortie %1</translation>
     </message>
     <message>
-        <source> (its messages went to the program&apos;s standard error)</source>
-        <translation> (ses messages sont allés sur la sortie d&apos;erreur du programme)</translation>
+        <source> without writing any message</source>
+        <translation> sans écrire aucun message</translation>
     </message>
     <message>
         <source>The image builder could not be started: %1</source>

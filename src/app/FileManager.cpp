@@ -10,9 +10,9 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QPointer>
-#include <QWidget>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 
 namespace {
 

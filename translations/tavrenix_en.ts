@@ -78,8 +78,8 @@
         <translation>The image builder failed with exit code %1</translation>
     </message>
     <message>
-        <source> (its messages went to the program&apos;s standard error)</source>
-        <translation> (its messages went to the program&apos;s standard error)</translation>
+        <source> without writing any message</source>
+        <translation> without writing any message</translation>
     </message>
     <message>
         <source>The image builder could not be started: %1</source>
@@ -131,6 +131,51 @@
     <message>
         <source>Select an output path out of the folder path</source>
         <translation>Select an output path out of the folder path</translation>
+    </message>
+</context>
+<context>
+    <name>BuilderConsoleWindow</name>
+    <message>
+        <source>Console de Mkisofs</source>
+        <translation>Mkisofs console</translation>
+    </message>
+    <message>
+        <source>Copie tout le texte de la console dans le presse-papiers (Ctrl+Maj+C)</source>
+        <translation>Copies all the console&apos;s text to the clipboard (Ctrl+Shift+C)</translation>
+    </message>
+    <message>
+        <source>&amp;Copier tout</source>
+        <translation>&amp;Copy all</translation>
+    </message>
+    <message>
+        <source>Enregistre le texte de la console dans un fichier (Ctrl+S)</source>
+        <translation>Saves the console&apos;s text to a file (Ctrl+S)</translation>
+    </message>
+    <message>
+        <source>&amp;Enregistrer…</source>
+        <translation>&amp;Save…</translation>
+    </message>
+    <message>
+        <source>Ferme la console (Échap)</source>
+        <translation>Closes the console (Esc)</translation>
+    </message>
+    <message>
+        <source>&amp;Fermer</source>
+        <translation>C&amp;lose</translation>
+    </message>
+    <message>
+        <source>Texte (*.txt)</source>
+        <translation>Text (*.txt)</translation>
+    </message>
+    <message>
+        <source>%1 : dossier privé du générateur et de ses bibliothèques, supprimé à la fin de la génération</source>
+        <translation>%1: the builder&apos;s private folder, with its libraries, removed when the build ends</translation>
+    </message>
+    <message>
+        <source>La console n&apos;a pas pu être enregistrée dans %1 :
+%2</source>
+        <translation>The console could not be saved to %1:
+%2</translation>
     </message>
 </context>
 <context>
@@ -509,6 +554,17 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>The image build failed: Tavrenix shows why.</source>
         <translation>The image build failed: Tavrenix shows why.</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Open folder</translation>
+    </message>
+</context>
+<context>
+    <name>FileManager</name>
+    <message>
+        <source>No file manager could open the folder %1.</source>
+        <translation>No file manager could open the folder %1.</translation>
     </message>
 </context>
 <context>
@@ -1249,6 +1305,10 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>Vérification… %1</source>
         <translation>Verifying… %1</translation>
+    </message>
+    <message>
+        <source>Ouvrir le dossier</source>
+        <translation>Open folder</translation>
     </message>
 </context>
 <context>

@@ -78,8 +78,8 @@
         <translation>Le générateur d&apos;images a échoué avec le code de sortie %1</translation>
     </message>
     <message>
-        <source> (its messages went to the program&apos;s standard error)</source>
-        <translation> (ses messages sont allés sur la sortie d&apos;erreur du programme)</translation>
+        <source> without writing any message</source>
+        <translation> sans écrire aucun message</translation>
     </message>
     <message>
         <source>The image builder could not be started: %1</source>
@@ -131,6 +131,51 @@
     <message>
         <source>Select an output path out of the folder path</source>
         <translation>Choisissez une image hors du dossier à convertir</translation>
+    </message>
+</context>
+<context>
+    <name>BuilderConsoleWindow</name>
+    <message>
+        <source>Console de Mkisofs</source>
+        <translation>Console de Mkisofs</translation>
+    </message>
+    <message>
+        <source>Copie tout le texte de la console dans le presse-papiers (Ctrl+Maj+C)</source>
+        <translation>Copie tout le texte de la console dans le presse-papiers (Ctrl+Maj+C)</translation>
+    </message>
+    <message>
+        <source>&amp;Copier tout</source>
+        <translation>&amp;Copier tout</translation>
+    </message>
+    <message>
+        <source>Enregistre le texte de la console dans un fichier (Ctrl+S)</source>
+        <translation>Enregistre le texte de la console dans un fichier (Ctrl+S)</translation>
+    </message>
+    <message>
+        <source>&amp;Enregistrer…</source>
+        <translation>&amp;Enregistrer…</translation>
+    </message>
+    <message>
+        <source>Ferme la console (Échap)</source>
+        <translation>Ferme la console (Échap)</translation>
+    </message>
+    <message>
+        <source>&amp;Fermer</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>Texte (*.txt)</source>
+        <translation>Texte (*.txt)</translation>
+    </message>
+    <message>
+        <source>%1 : dossier privé du générateur et de ses bibliothèques, supprimé à la fin de la génération</source>
+        <translation>%1 : dossier privé du générateur et de ses bibliothèques, supprimé à la fin de la génération</translation>
+    </message>
+    <message>
+        <source>La console n&apos;a pas pu être enregistrée dans %1 :
+%2</source>
+        <translation>La console n&apos;a pas pu être enregistrée dans %1 :
+%2</translation>
     </message>
 </context>
 <context>
@@ -495,6 +540,17 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>The image build failed: Tavrenix shows why.</source>
         <translation>La création de l&apos;image a échoué&#xa0;: Tavrenix indique pourquoi.</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Ouvrir le dossier</translation>
+    </message>
+</context>
+<context>
+    <name>FileManager</name>
+    <message>
+        <source>No file manager could open the folder %1.</source>
+        <translation>Aucun gestionnaire de fichiers n&apos;a pu ouvrir le dossier %1.</translation>
     </message>
 </context>
 <context>
@@ -1235,6 +1291,10 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>Vérification… %1</source>
         <translation>Vérification… %1</translation>
+    </message>
+    <message>
+        <source>Ouvrir le dossier</source>
+        <translation>Ouvrir le dossier</translation>
     </message>
 </context>
 <context>

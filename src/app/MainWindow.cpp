@@ -1,9 +1,11 @@
 #include "app/MainWindow.h"
 
+#include "app/BuilderConsoleWindow.h"
 #include "app/CharsetReferenceWindow.h"
 #include "app/CreditAddresses.h"
 #include "app/DesktopPlacement.h"
 #include "app/DroppedFolder.h"
+#include "app/FileManager.h"
 #include "app/LocaleCharset.h"
 #include "app/MessageBox.h"
 #include "app/TavrenixApplication.h"
@@ -18,7 +20,6 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -229,7 +230,7 @@ void MainWindow::setFolder(const QString& folder)
     // A scan under way is stopped by the new one: its figures would belong to the old folder.
     m_folderScan.start(folder);
     m_waitCursor.show();
-    updateStartEnabled();
+    updateEnabledControls();
 }
 
 void MainWindow::showFolderSize(qint64 total)
@@ -241,20 +242,25 @@ void MainWindow::endFolderScan(qint64 total)
 {
     showFolderSize(total);
     m_waitCursor.hide();
-    updateStartEnabled();
+    updateEnabledControls();
 }
 
 void MainWindow::stopFolderScan()
 {
     m_folderScan.stop();
     m_waitCursor.hide();
-    updateStartEnabled();
+    updateEnabledControls();
 }
 
-void MainWindow::updateStartEnabled()
+void MainWindow::updateEnabledControls()
 {
-    // During a build the button stops it.
-    m_ui->startButton->setEnabled(m_job || !m_folderScan.isRunning());
+    // The window shows what is being built: what would change it waits, as drops do.
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_ui->folderButton, m_ui->folderEdit, m_ui->imageButton, m_ui->imageEdit,
+             m_ui->volumeLabelEdit, m_ui->charsetCombo, m_ui->charsetHelpButton})
+        control->setEnabled(!m_buildShown);
+    // During a build the button stops it; once the build has ended, it waits for the box.
+    m_ui->startButton->setEnabled(m_job || (!m_buildShown && !m_folderScan.isRunning()));
 }
 
 BuildInputs MainWindow::buildInputs() const
@@ -278,13 +284,16 @@ void MainWindow::startBuild()
         MessageBox::information(this, made.refusal);
         return;
     }
-    m_job = std::make_unique<ImageBuildJob>(std::move(*made.request));
+    m_job = std::make_unique<ImageBuildJob>(std::move(*made.request), m_buildSettings);
     connect(m_job.get(), &ImageBuildJob::stepChanged, this, &MainWindow::showBuildStep);
     connect(m_job.get(), &ImageBuildJob::progressChanged, this, &MainWindow::showBuildProgress);
     connect(m_job.get(), &ImageBuildJob::questionAsked, this, &MainWindow::askBeforeBuilding);
     connect(m_job.get(), &ImageBuildJob::finished, this, &MainWindow::endBuild);
+    if (!m_job->request().hideBuilderOutput)
+        connect(m_job.get(), &ImageBuildJob::builderStarted, this, &MainWindow::showBuilderConsole);
     m_ui->startButton->setText(tr("Arrêter"));
-    updateStartEnabled();
+    m_buildShown = true;
+    updateEnabledControls();
     m_desktopBuildStatus.start();
     m_job->start();
 }
@@ -337,6 +346,25 @@ void MainWindow::askBeforeBuilding(const FolderCheckReport& check)
                          });
 }
 
+void MainWindow::showBuilderConsole(const BuilderCommandLine& commandLine)
+{
+    const bool placed = m_builderConsole != nullptr;
+    if (!m_builderConsole)
+        m_builderConsole = new BuilderConsoleWindow(this);
+    m_builderConsole->startBuilder(commandLine);
+    // The lines go with the job.
+    connect(m_job.get(), &ImageBuildJob::builderOutput, m_builderConsole,
+            &BuilderConsoleWindow::appendOutput);
+    // Beside the window the first time; later wherever the user left it. The window keeps
+    // the focus: the user may want to stop the build with Escape.
+    if (!placed || !m_builderConsole->isVisible()) {
+        m_builderConsole->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_builderConsole->show();
+        if (!placed)
+            moveBeside(*m_builderConsole, *this);
+    }
+}
+
 void MainWindow::endBuild(const BuildOutcome& outcome)
 {
     // The job goes once its signal has returned.
@@ -344,12 +372,11 @@ void MainWindow::endBuild(const BuildOutcome& outcome)
     job.release()->deleteLater();
 
     const OutcomeMessage message = outcomeMessage(outcome);
-    m_desktopBuildStatus.finish(outcome.succeeded(), QFileInfo(outcome.imagePath).fileName(),
-                                isActiveWindow());
+    m_desktopBuildStatus.finish(outcome.succeeded(), outcome.imagePath, isActiveWindow());
     if (outcome.succeeded())
         setBar(0, 100, 100, {});
     m_ui->startButton->setText(m_startCaption);
-    m_ui->startButton->setEnabled(false); // until the box is gone
+    updateEnabledControls();
     if (m_closeWhenBuilt) {
         MessageBox::setClosing(true);
         if (message.kind == OutcomeMessage::Kind::Error)
@@ -357,12 +384,16 @@ void MainWindow::endBuild(const BuildOutcome& outcome)
     }
     const MessageBox::Closed afterBox = [this] {
         setBar(0, 100, 0, {});
-        updateStartEnabled();
+        m_buildShown = false;
+        updateEnabledControls();
         if (m_closeWhenBuilt)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     };
+    // A success's box: the image is one click away.
     if (message.kind == OutcomeMessage::Kind::Information)
-        MessageBox::information(this, message.text, message.details, afterBox);
+        MessageBox::informationWithAction(
+            this, message.text, message.details, tr("Ouvrir le dossier"),
+            [this, image = outcome.imagePath] { showInFileManager(image, this); }, afterBox);
     else if (message.kind == OutcomeMessage::Kind::Error)
         MessageBox::critical(this, message.text, message.details, afterBox);
     else

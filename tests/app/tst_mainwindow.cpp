@@ -915,8 +915,8 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
     auto* start = control<QPushButton>(*m_window, "startButton");
     auto* sizeLabel = control<QLabel>(*m_window, "folderSizeLabel");
 
-    // A folder chosen during the build is counted while the build runs; the button stays the
-    // build's stop button throughout.
+    // A folder given to the window during the build (not through its chooser, disabled then) is
+    // counted while the build runs; the button stays the build's stop button throughout.
     QString sizeCountedDuringBuild;
     bool buildEndedFirst = false;
     QStringList captionsDuringBuild;
@@ -926,7 +926,7 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
                     !sizeCountedDuringBuild.isNull())
                     return;
                 captionsDuringBuild.append(start->isEnabled() ? start->text() : QString());
-                startChoosingFolder(path("small"));
+                m_window->setFolder(path("small"));
                 waitForFolderScan();
                 // On a busy machine the build may end first (the scan's threads yield to the
                 // builder); then its box was shown and the next folder's count began.
@@ -937,12 +937,12 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
                 sizeCountedDuringBuild = sizeLabel->text();
                 captionsDuringBuild.append(start->isEnabled() ? start->text() : QString());
             });
-    // A folder chosen as the build ends is still counted after it (held there, however fast
+    // A folder given as the build ends is still counted after it (held there, however fast
     // the machine): the build's end must not enable the start button before the scan's.
     WalkGate largeGate;
     m_recorder = std::make_unique<BoxRecorder>([&](ShownBox& box) {
         box.startEnabled = start->isEnabled();
-        startChoosingFolder(path("large"));
+        m_window->setFolder(path("large"));
         folderScan()->start(path("large"), largeGate.heldWalk());
     });
     QVERIFY(clickStartAndWait(*m_window));

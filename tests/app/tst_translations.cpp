@@ -495,10 +495,10 @@ void TestTranslations::windowInOneLanguage()
     for (const CatalogueEntry& entry : catalogue(asWritten ? u"fr"_qs : language)) {
         if (entry.context != u"MainWindow" && entry.context != u"CharsetReferenceWindow")
             continue;
-        // Shown only while a build runs: the stop caption, the verification's bar, the title
-        // of a window closed during the build.
+        // Shown only while a build runs or as it ends: the stop caption, the verification's
+        // bar, the title of a window closed during the build, the success box's button.
         if (entry.source == u"Arrêter" || entry.source.startsWith(u"Vérification") ||
-            entry.source.contains(u"se fermera"))
+            entry.source.contains(u"se fermera") || entry.source == u"Ouvrir le dossier")
             continue;
         const QString expected = asWritten ? entry.source : entry.forms.value(0);
         const bool found = std::any_of(shown.begin(), shown.end(), [&](const QString& text) {

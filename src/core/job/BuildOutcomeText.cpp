@@ -132,7 +132,7 @@ QString builderCause(const BuildFailure& failure)
     if (!failure.builderMessages.isEmpty())
         cause += QStringLiteral(":\n") + quotedMessages(failure.builderMessages);
     else if (failure.builderOutput.isEmpty())
-        cause += BuildOutcomeText::tr(" (its messages went to the program's standard error)");
+        cause += BuildOutcomeText::tr(" without writing any message");
     return cause;
 }
 

@@ -246,7 +246,9 @@ ConsoleCommand ImageBuildJob::builderCommand() const
     command.workingDirectory = m_payload->directory();
     command.environment = m_payload->builderEnvironment();
     command.niceness = m_settings.builderNiceness;
-    command.hideOutput = m_request.hideBuilderOutput;
+    // Read whether or not the user wants to see it: the progress, the builder's messages and
+    // the verification depend on it, and the window shows it from builderOutput().
+    command.hideOutput = true;
     return command;
 }
 
@@ -261,7 +263,6 @@ bool ImageBuildJob::isSpaceTight(const FolderCheckReport& check)
 void ImageBuildJob::startSizeProbe()
 {
     ConsoleCommand command = builderCommand();
-    command.hideOutput = true;
     command.arguments.prepend("-print-size");
     const qsizetype output = command.arguments.indexOf("-o");
     command.arguments.remove(output, 2);
@@ -301,11 +302,14 @@ void ImageBuildJob::startBuilder()
     // The builder writes its image in order, never going back: the verification follows it
     // as it grows, and is done soon after the builder.
     startVerification(VerificationMode::FollowingTheBuilder);
+    emit builderStarted({command.program, command.arguments, m_payload->directory()});
 }
 
 void ImageBuildJob::builderLine(const QByteArray& line)
 {
-    if (!m_builderReport->addLine(line))
+    emit builderOutput(line);
+    // A receiver may have stopped the build.
+    if (!m_running || !m_builderReport->addLine(line))
         return;
     m_builderPercent = m_builderReport->percent();
     emitProgress();

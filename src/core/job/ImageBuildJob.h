@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/BuilderCommandLine.h"
 #include "builder/BuilderPayload.h"
 #include "builder/ConsoleProcess.h"
 #include "job/BuildOutcome.h"
@@ -59,6 +60,11 @@ signals:
     // Entries cannot be read, or are private and would be readable by everyone in the image:
     // build anyway? The report's unreadable and private entries say which.
     void questionAsked(const FolderCheckReport& check);
+    // The builder has been started with this command line; each line it writes follows
+    // through builderOutput() as it arrives, before what the job makes of it. Whether anyone
+    // shows them is the window's choice: the job reads and weighs them all the same.
+    void builderStarted(const BuilderCommandLine& commandLine);
+    void builderOutput(const QByteArray& line);
     void finished(const BuildOutcome& outcome);
 
 private:

@@ -38,8 +38,7 @@ QByteArray pattern(qint64 length, int seed)
 void writeAt(const QString& path, qint64 offset, const QByteArray& bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || !file.seek(offset) ||
-        file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(offset) || file.write(bytes) != bytes.size())
         qFatal("cannot write into %s", qPrintable(path));
 }
 
@@ -56,8 +55,8 @@ QByteArray readThroughExtents(const Reader& reader, const Reader::Listing& listi
             const qint64 take = std::min(length, partEnd - offset);
             QByteArray piece(take, Qt::Uninitialized);
             QString error;
-            if (!reader.read(reader.offsetOf(extent.block) + offset - partStart, piece.data(),
-                             take, &error))
+            if (!reader.read(reader.offsetOf(extent.block) + offset - partStart, piece.data(), take,
+                             &error))
                 return {};
             bytes += piece;
             offset += take;
@@ -79,7 +78,8 @@ qint64 xorrisoListedSize(const QString& xorriso, const QString& image, const QSt
     const QRegularExpression line(QStringLiteral("^-\\S+\\s+\\d+\\s+\\d+\\s+\\d+\\s+(\\d+) .*'%1'$")
                                       .arg(QRegularExpression::escape(path)),
                                   QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = line.match(QString::fromUtf8(process.readAllStandardOutput()));
+    const QRegularExpressionMatch match =
+        line.match(QString::fromUtf8(process.readAllStandardOutput()));
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
@@ -123,20 +123,18 @@ void TestFileOver4GiB::builtByXorrisoReadWhole()
 
     // Verified while xorriso writes it, as the build job runs them.
     std::atomic<bool> complete = false;
-    auto verification =
-        std::async(std::launch::async, [&] {
-            ImageVerifier::Options options;
-            options.imageComplete = &complete;
-            return verifyImage(image, folder, options);
-        });
+    auto verification = std::async(std::launch::async, [&] {
+        ImageVerifier::Options options;
+        options.imageComplete = &complete;
+        return verifyImage(image, folder, options);
+    });
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(xorriso, {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-J"),
                             QStringLiteral("-joliet-long"), QStringLiteral("-input-charset"),
                             QStringLiteral("UTF-8"), QStringLiteral("-l"), QStringLiteral("-r"),
-                            QStringLiteral("-iso-level"), QStringLiteral("3"),
-                            QStringLiteral("-V"), QStringLiteral("T"), QStringLiteral("-o"), image,
-                            folder});
+                            QStringLiteral("-iso-level"), QStringLiteral("3"), QStringLiteral("-V"),
+                            QStringLiteral("T"), QStringLiteral("-o"), image, folder});
     const bool finished = process.waitForFinished(540'000);
     complete = true;
     const ImageVerifier::Report followed = verification.get();
@@ -155,8 +153,9 @@ void TestFileOver4GiB::builtByXorrisoReadWhole()
         const QByteArray name = tree == Reader::Tree::Joliet
                                     ? Reader::jolietBytes(QStringLiteral("big.bin"))
                                     : QByteArray("big.bin");
-        const auto entry = std::find_if(listing.entries.begin(), listing.entries.end(),
-                                        [&](const Reader::Entry& e) { return listing.name(e) == name; });
+        const auto entry =
+            std::find_if(listing.entries.begin(), listing.entries.end(),
+                         [&](const Reader::Entry& e) { return listing.name(e) == name; });
         QVERIFY(entry != listing.entries.end());
         QVERIFY(listing.extentCount(*entry) >= 2);
         QCOMPARE(listing.dataSize(*entry), FileSize);
@@ -167,11 +166,12 @@ void TestFileOver4GiB::builtByXorrisoReadWhole()
     QCOMPARE(xorrisoListedSize(xorriso, image, QStringLiteral("/big.bin")), FileSize);
 
     // A byte of the image changed past 4 GiB: in the second part, read by no other check.
-    const Reader::Listing listing = reader.list(reader.root(Reader::Tree::Primary),
-                                                Reader::Tree::Primary);
-    const Reader::Entry& entry = *std::find_if(
-        listing.entries.begin(), listing.entries.end(),
-        [&](const Reader::Entry& e) { return listing.name(e) == QByteArrayView("big.bin"); });
+    const Reader::Listing listing =
+        reader.list(reader.root(Reader::Tree::Primary), Reader::Tree::Primary);
+    const Reader::Entry& entry =
+        *std::find_if(listing.entries.begin(), listing.entries.end(), [&](const Reader::Entry& e) {
+            return listing.name(e) == QByteArrayView("big.bin");
+        });
     const Reader::Extent first = listing.extent(entry, 0);
     const Reader::Extent second = listing.extent(entry, 1);
     const qint64 changedAt = 4 * GiB + 100;

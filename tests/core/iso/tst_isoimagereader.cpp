@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -149,6 +151,29 @@ bool readEverything(const QString& imagePath, const QString& folder)
         return IsoFixture::jolietNameOf(name);
     };
     return verifyImage(imagePath, folder, options).ok && clean;
+}
+
+// xorriso with the options that make it store a file of 4 GiB or more in several extents.
+bool buildWithXorriso(const QString& folder, const QString& image)
+{
+    const QString xorriso = QStandardPaths::findExecutable(QStringLiteral("xorriso"));
+    if (xorriso.isEmpty()) {
+        qWarning("xorriso is not installed");
+        return false;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(xorriso, {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-J"),
+                            QStringLiteral("-joliet-long"), QStringLiteral("-input-charset"),
+                            QStringLiteral("UTF-8"), QStringLiteral("-l"), QStringLiteral("-r"),
+                            QStringLiteral("-iso-level"), QStringLiteral("3"), QStringLiteral("-V"),
+                            QStringLiteral("T"), QStringLiteral("-o"), image, folder});
+    if (!process.waitForFinished(600'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        qWarning("xorriso failed: %s", process.readAll().constData());
+        return false;
+    }
+    return true;
 }
 
 // With TAVRENIX_FUZZ_CORPUS set to a folder, the images the tests make and damage are kept
@@ -476,6 +501,7 @@ void TestIsoImageReader::brokenLinkRecord()
 void TestIsoImageReader::fileInSeveralExtents_data()
 {
     using Edit = std::function<void(QByteArray&)>;
+    QTest::addColumn<QString>("builder");
     QTest::addColumn<Edit>("edit");
     QTest::addColumn<QString>("error");
 
@@ -495,55 +521,73 @@ void TestIsoImageReader::fileInSeveralExtents_data()
         IsoFixture::putBothEndian32(image, record + 2, block);
     };
 
-    QTest::newRow("read whole") << Edit([](QByteArray&) {}) << QString();
-    QTest::newRow("last part says more follow")
-        << Edit([=](QByteArray& image) { image[part(image, 1, true) + 25] |= char(0x80); })
-        << QStringLiteral("\"aaaa\" in several extents is cut short");
-    QTest::newRow("a part under another name")
-        << Edit([=](QByteArray& image) { image.replace(part(image, 1) + 33, 7, "AAAC.;1"); })
-        << QStringLiteral("goes on under another name");
-    QTest::newRow("a part with another Rock Ridge name") << Edit([=](QByteArray& image) {
-        const qint64 at = part(image, 1);
-        image.replace(image.indexOf("NM", at + 33) + 5, 4, "aaac");
-    }) << QStringLiteral("disagree on its name or kind");
+    const QString genisoimage = QStringLiteral("genisoimage");
+    const QString xorriso = QStringLiteral("xorriso");
+    QTest::newRow("read whole") << genisoimage << Edit([](QByteArray&) {}) << QString();
+    // xorriso repeats the whole Rock Ridge fields on every part.
+    QTest::newRow("read whole by xorriso") << xorriso << Edit([](QByteArray&) {}) << QString();
+    QTest::newRow("a part with another Rock Ridge name by xorriso")
+        << xorriso << Edit([=](QByteArray& image) {
+               const qint64 at = part(image, 1);
+               image.replace(image.indexOf("NM", at + 33) + 5, 4, "aaac");
+           })
+        << QStringLiteral("disagree on its name or kind");
+    QTest::newRow("last part says more follow") << genisoimage << Edit([=](QByteArray& image) {
+        image[part(image, 1, true) + 25] |= char(0x80);
+    }) << QStringLiteral("\"aaaa\" in several extents is cut short");
+    QTest::newRow("a part under another name") << genisoimage << Edit([=](QByteArray& image) {
+        image.replace(part(image, 1) + 33, 7, "AAAC.;1");
+    }) << QStringLiteral("goes on under another name");
+    QTest::newRow("a part with another Rock Ridge name")
+        << genisoimage << Edit([=](QByteArray& image) {
+               const qint64 at = part(image, 1);
+               image.replace(image.indexOf("NM", at + 33) + 5, 4, "aaac");
+           })
+        << QStringLiteral("disagree on its name or kind");
     QTest::newRow("a part in a folder's record")
-        << Edit([=](QByteArray& image) { image[part(image, 1) + 25] |= char(0x02); })
+        << genisoimage << Edit([=](QByteArray& image) { image[part(image, 1) + 25] |= char(0x02); })
         << QStringLiteral("goes on in a folder's record");
-    QTest::newRow("parts overlap") << Edit([=](QByteArray& image) {
+    QTest::newRow("parts overlap") << genisoimage << Edit([=](QByteArray& image) {
         setBlock(image, part(image, 1), IsoFixture::le32(image, part(image, 0) + 2) + 1);
     }) << QStringLiteral("the extents of \"aaaa\" overlap");
-    QTest::newRow("a part past the image") << Edit([=](QByteArray& image) {
+    QTest::newRow("a part past the image") << genisoimage << Edit([=](QByteArray& image) {
         setBlock(image, part(image, 1), quint32(image.size() / SectorSize));
     }) << QStringLiteral("extent 2 of \"aaaa\" lies outside the image");
-    QTest::newRow("parts at the largest sizes") << Edit([=](QByteArray& image) {
+    QTest::newRow("parts at the largest sizes") << genisoimage << Edit([=](QByteArray& image) {
         for (const qint64 at : {part(image, 0), part(image, 1)}) {
             setBlock(image, at, 0xFFFFFFF0u);
             IsoFixture::putBothEndian32(image, at + 10, 0xFFFFFFFFu);
         }
     }) << QStringLiteral("outside the image");
-    QTest::newRow("a link continues")
-        << Edit([=](QByteArray& image) { image[primary(image, "0LINK.;1") + 25] |= char(0x80); })
-        << QStringLiteral("\"0link\" is marked as continuing in another extent");
-    QTest::newRow("a folder continues")
-        << Edit([=](QByteArray& image) { image[primary(image, "0SUB") + 25] |= char(0x80); })
-        << QStringLiteral("a folder is marked as continuing");
+    QTest::newRow("a link continues") << genisoimage << Edit([=](QByteArray& image) {
+        image[primary(image, "0LINK.;1") + 25] |= char(0x80);
+    }) << QStringLiteral("\"0link\" is marked as continuing in another extent");
+    QTest::newRow("a folder continues") << genisoimage << Edit([=](QByteArray& image) {
+        image[primary(image, "0SUB") + 25] |= char(0x80);
+    }) << QStringLiteral("a folder is marked as continuing");
 }
 
 void TestIsoImageReader::fileInSeveralExtents()
 {
     using Edit = std::function<void(QByteArray&)>;
+    QFETCH(QString, builder);
     QFETCH(Edit, edit);
     QFETCH(QString, error);
-    const QString folder = path(QStringLiteral("parts"));
+    const bool byXorriso = builder == QStringLiteral("xorriso");
+    const QString folder = path(QStringLiteral("parts-") + builder);
     const QString imagePath = path(QStringLiteral("parts.iso"));
     const QByteArray first = QByteArray(2 * SectorSize, 'a');
     const QByteArray second = QByteArray(1000, 'b') + "end of the second part";
     TestSupport::writeFile(folder + QStringLiteral("/aaaa"), first);
     TestSupport::writeFile(folder + QStringLiteral("/aaab"), second);
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/0sub")));
-    QFile::remove(folder + QStringLiteral("/0link"));
-    QVERIFY(QFile::link(QStringLiteral("aaaa"), folder + QStringLiteral("/0link")));
-    QVERIFY(IsoFixture::buildImage(folder, imagePath));
+    // xorriso leaves links out of the Joliet tree, which is not what these images are about.
+    if (!byXorriso) {
+        QFile::remove(folder + QStringLiteral("/0link"));
+        QVERIFY(QFile::link(QStringLiteral("aaaa"), folder + QStringLiteral("/0link")));
+    }
+    QVERIFY(byXorriso ? buildWithXorriso(folder, imagePath)
+                      : IsoFixture::buildImage(folder, imagePath));
     QByteArray image = TestSupport::readFile(imagePath);
 
     // aaab becomes the second part of aaaa in both trees.
@@ -567,7 +611,7 @@ void TestIsoImageReader::fileInSeveralExtents()
     image.replace(jb + 33, 8, Reader::jolietBytes(QStringLiteral("aaaa")));
     edit(image);
     TestSupport::writeFile(imagePath, image);
-    keepForFuzzing(error.isEmpty() ? QStringLiteral("seed several extents")
+    keepForFuzzing(error.isEmpty() ? QStringLiteral("seed several extents ") + builder
                                    : QStringLiteral("damaged several extents ") +
                                          QString::fromUtf8(QTest::currentDataTag()),
                    image);
@@ -591,7 +635,11 @@ void TestIsoImageReader::fileInSeveralExtents()
                                                    : QByteArray("aaaa"));
             });
         QVERIFY(whole != listing.entries.end());
-        QCOMPARE(listing.entries.size(), size_t(3)); // aaaa, 0link and 0sub
+        QCOMPARE(std::count_if(listing.entries.begin(), listing.entries.end(),
+                               [&](const Reader::Entry& entry) {
+                                   return listing.name(entry) == listing.name(*whole);
+                               }),
+                 1);
         QCOMPARE(listing.extentCount(*whole), 2);
         QCOMPARE(listing.dataSize(*whole), first.size() + second.size());
         QByteArray joined;
@@ -613,11 +661,13 @@ void TestIsoImageReader::fileInSeveralExtents()
     QVERIFY2(found.isEmpty(), qPrintable(found));
 
     // The verifier compares the joined parts with a folder that holds the whole file.
-    const QString whole = path(QStringLiteral("whole"));
+    const QString whole = path(QStringLiteral("whole-") + builder);
     TestSupport::writeFile(whole + QStringLiteral("/aaaa"), first + second);
     QVERIFY(QDir().mkpath(whole + QStringLiteral("/0sub")));
-    QFile::remove(whole + QStringLiteral("/0link"));
-    QVERIFY(QFile::link(QStringLiteral("aaaa"), whole + QStringLiteral("/0link")));
+    if (!byXorriso) {
+        QFile::remove(whole + QStringLiteral("/0link"));
+        QVERIFY(QFile::link(QStringLiteral("aaaa"), whole + QStringLiteral("/0link")));
+    }
     ImageVerifier::Options options;
     options.jolietNameOf = [](QByteArrayView local) {
         return IsoFixture::jolietNameOf(local);

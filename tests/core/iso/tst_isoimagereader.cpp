@@ -559,6 +559,39 @@ void TestIsoImageReader::fileInSeveralExtents_data()
             IsoFixture::putBothEndian32(image, at + 10, 0xFFFFFFFFu);
         }
     }) << QStringLiteral("outside the image");
+    // A Joliet root of its own appended to the image: one more part than the reader takes,
+    // each empty, so that only their number is wrong.
+    QTest::newRow("a chain of absurd length") << genisoimage << Edit([](QByteArray& image) {
+        qint64 descriptor = 17 * SectorSize;
+        while (image.at(descriptor) != 2)
+            descriptor += SectorSize;
+        const quint32 block = quint32(image.size() / SectorSize);
+        QByteArray records;
+        const auto add = [&](QByteArrayView identifier, quint8 flags) {
+            QByteArray record(33 + identifier.size() + (identifier.size() + 1) % 2, '\0');
+            record[0] = char(record.size());
+            record[25] = char(flags);
+            IsoFixture::putBothEndian32(record, 2, 0);
+            record[28] = 1; // volume sequence number, both byte orders
+            record[31] = 1;
+            record[32] = char(identifier.size());
+            record.replace(33, identifier.size(), identifier.toByteArray());
+            if (records.size() / SectorSize != (records.size() + record.size() - 1) / SectorSize)
+                records.append(QByteArray(SectorSize - records.size() % SectorSize, '\0'));
+            records += record;
+        };
+        add(QByteArrayView("\0", 1), 0x02);
+        add(QByteArrayView("\1", 1), 0x02);
+        const QByteArray name = Reader::jolietBytes(QStringLiteral("a"));
+        for (int i = 0; i < 65536; ++i)
+            add(name, 0x80);
+        add(name, 0x00);
+        records.append(QByteArray(SectorSize - records.size() % SectorSize, '\0'));
+        const qint64 root = descriptor + 156;
+        IsoFixture::putBothEndian32(image, root + 2, block);
+        IsoFixture::putBothEndian32(image, root + 10, quint32(records.size()));
+        image += records;
+    }) << QStringLiteral("\"a\" is split into more than 65536 extents");
     QTest::newRow("a link continues") << genisoimage << Edit([=](QByteArray& image) {
         image[primary(image, "0LINK.;1") + 25] |= char(0x80);
     }) << QStringLiteral("\"0link\" is marked as continuing in another extent");
@@ -611,10 +644,12 @@ void TestIsoImageReader::fileInSeveralExtents()
     image.replace(jb + 33, 8, Reader::jolietBytes(QStringLiteral("aaaa")));
     edit(image);
     TestSupport::writeFile(imagePath, image);
-    keepForFuzzing(error.isEmpty() ? QStringLiteral("seed several extents ") + builder
-                                   : QStringLiteral("damaged several extents ") +
-                                         QString::fromUtf8(QTest::currentDataTag()),
-                   image);
+    // The chain of absurd length takes 3 MiB of records: too large an input for the fuzzer.
+    if (image.size() < 1024 * 1024)
+        keepForFuzzing(error.isEmpty() ? QStringLiteral("seed several extents ") + builder
+                                       : QStringLiteral("damaged several extents ") +
+                                             QString::fromUtf8(QTest::currentDataTag()),
+                       image);
 
     Reader reader;
     QVERIFY2(reader.open(imagePath), qPrintable(reader.error()));

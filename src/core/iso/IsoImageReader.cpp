@@ -705,6 +705,8 @@ QString IsoImageReader::checkExtents(const Listing& listing, Tree tree) const
     // The parts of a file were not checked as they came. Each lies inside the image and none
     // overlaps another of the same file: their sizes then add up to no more than the image,
     // whose size fits in 64 bits. Files may share data (hard links do), a file's parts not.
+    if (listing.m_extents.empty())
+        return {}; // no file in several extents: the usual folder costs no second pass
     std::vector<Extent> parts;
     for (const Entry& entry : listing.entries) {
         const qsizetype count = listing.extentCount(entry);

@@ -1180,10 +1180,6 @@ Try &apos;%1 --help&apos; for more information.
         <translation>the folder at block %1 is reached twice: the folders form a loop</translation>
     </message>
     <message>
-        <source>a file in several extents is cut short</source>
-        <translation>a file in several extents is cut short</translation>
-    </message>
-    <message>
         <source>a folder is marked as continuing in another extent</source>
         <translation>a folder is marked as continuing in another extent</translation>
     </message>
@@ -1206,10 +1202,6 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>the names take more than %1 bytes</source>
         <translation>the names take more than %1 bytes</translation>
-    </message>
-    <message>
-        <source>a file&apos;s extent lies outside the image</source>
-        <translation>a file&apos;s extent lies outside the image</translation>
     </message>
     <message>
         <source>the image has no Joliet tree</source>
@@ -1242,6 +1234,38 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>a continuation entry disagrees with itself</source>
         <translation>a continuation entry disagrees with itself</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; in several extents is cut short: the folder ends before its last part</source>
+        <translation>the file &quot;%1&quot; in several extents is cut short: the folder ends before its last part</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; in several extents goes on in a folder&apos;s record</source>
+        <translation>the file &quot;%1&quot; in several extents goes on in a folder&apos;s record</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; in several extents goes on under another name</source>
+        <translation>the file &quot;%1&quot; in several extents goes on under another name</translation>
+    </message>
+    <message>
+        <source>the parts of the file &quot;%1&quot; in several extents disagree on its name or kind</source>
+        <translation>the parts of the file &quot;%1&quot; in several extents disagree on its name or kind</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; is split into more than %2 extents</source>
+        <translation>the file &quot;%1&quot; is split into more than %2 extents</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is marked as continuing in another extent, but only a file&apos;s data can</source>
+        <translation>&quot;%1&quot; is marked as continuing in another extent, but only a file&apos;s data can</translation>
+    </message>
+    <message>
+        <source>extent %1 of &quot;%2&quot; lies outside the image</source>
+        <translation>extent %1 of &quot;%2&quot; lies outside the image</translation>
+    </message>
+    <message>
+        <source>the extents of &quot;%1&quot; overlap</source>
+        <translation>the extents of &quot;%1&quot; overlap</translation>
     </message>
 </context>
 <context>

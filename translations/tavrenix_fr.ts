@@ -1166,10 +1166,6 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
         <translation>le dossier au bloc %1 est atteint deux fois&#xa0;: les dossiers forment une boucle</translation>
     </message>
     <message>
-        <source>a file in several extents is cut short</source>
-        <translation>un fichier en plusieurs étendues est tronqué</translation>
-    </message>
-    <message>
         <source>a folder is marked as continuing in another extent</source>
         <translation>un dossier est marqué comme se poursuivant dans une autre étendue</translation>
     </message>
@@ -1192,10 +1188,6 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>the names take more than %1 bytes</source>
         <translation>les noms occupent plus de %1 octets</translation>
-    </message>
-    <message>
-        <source>a file&apos;s extent lies outside the image</source>
-        <translation>l&apos;étendue d&apos;un fichier est hors de l&apos;image</translation>
     </message>
     <message>
         <source>the image has no Joliet tree</source>
@@ -1228,6 +1220,38 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>a continuation entry disagrees with itself</source>
         <translation>une entrée de continuation se contredit</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; in several extents is cut short: the folder ends before its last part</source>
+        <translation>le fichier «&#xa0;%1&#xa0;» en plusieurs étendues est tronqué&#xa0;: le dossier se termine avant sa dernière partie</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; in several extents goes on in a folder&apos;s record</source>
+        <translation>le fichier «&#xa0;%1&#xa0;» en plusieurs étendues se poursuit dans l&apos;entrée d&apos;un dossier</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; in several extents goes on under another name</source>
+        <translation>le fichier «&#xa0;%1&#xa0;» en plusieurs étendues se poursuit sous un autre nom</translation>
+    </message>
+    <message>
+        <source>the parts of the file &quot;%1&quot; in several extents disagree on its name or kind</source>
+        <translation>les parties du fichier «&#xa0;%1&#xa0;» en plusieurs étendues ne s&apos;accordent pas sur son nom ou sa nature</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; is split into more than %2 extents</source>
+        <translation>le fichier «&#xa0;%1&#xa0;» est découpé en plus de %2 étendues</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is marked as continuing in another extent, but only a file&apos;s data can</source>
+        <translation>«&#xa0;%1&#xa0;» est marqué comme se poursuivant dans une autre étendue, ce que seules les données d&apos;un fichier peuvent faire</translation>
+    </message>
+    <message>
+        <source>extent %1 of &quot;%2&quot; lies outside the image</source>
+        <translation>l&apos;étendue %1 de «&#xa0;%2&#xa0;» est hors de l&apos;image</translation>
+    </message>
+    <message>
+        <source>the extents of &quot;%1&quot; overlap</source>
+        <translation>les étendues de «&#xa0;%1&#xa0;» se chevauchent</translation>
     </message>
 </context>
 <context>

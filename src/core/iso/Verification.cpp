@@ -520,11 +520,16 @@ void Verification::compareFile(int folder, const ImageFileList::File& file)
             if (stopRequested())
                 return;
             const qint64 length = std::min<qint64>(ChunkSize, extent.size - position);
-            const qint64 got =
-                preread >= 0 ? std::exchange(preread, -1) : readUpTo(source.get(), local, length);
-            if (got != length) {
-                difference(readFailed(got));
-                return;
+            // A file read whole at first is compared from its buffer, part after part: a file
+            // in several extents has more than one.
+            const char* folderBytes = local + done;
+            if (preread < 0) {
+                const qint64 got = readUpTo(source.get(), local, length);
+                if (got != length) {
+                    difference(readFailed(got));
+                    return;
+                }
+                folderBytes = local;
             }
             QString error;
             const char* recorded = m_window.bytes(start + position, length, &error);
@@ -533,8 +538,9 @@ void Verification::compareFile(int folder, const ImageFileList::File& file)
                 return;
             }
             // memcmp finds a difference fastest; only then is its first byte looked for.
-            if (std::memcmp(recorded, local, size_t(length)) != 0) {
-                const qint64 at = std::mismatch(local, local + length, recorded).first - local;
+            if (std::memcmp(recorded, folderBytes, size_t(length)) != 0) {
+                const qint64 at =
+                    std::mismatch(folderBytes, folderBytes + length, recorded).first - folderBytes;
                 difference(tr("Different content%1: %2 (first difference at byte %3)")
                                .arg(where, path())
                                .arg(done + at));

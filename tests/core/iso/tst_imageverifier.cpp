@@ -566,7 +566,7 @@ void TestImageVerifier::fileLargerThan4GiB()
                           "bytes)"}));
     QFile::remove(m_image);
     QSKIP("genisoimage writes no file in several extents; the reader's handling of them is "
-          "tested on an edited image in tst_isoimagereader");
+          "tested on edited images in tst_isoimagereader, and on xorriso's in tst_fileover4gib");
 }
 
 void TestImageVerifier::growingImage_data()

@@ -6,6 +6,10 @@ xorriso's own listing. Run as root (devices, a small tmpfs, the unprivileged use
   sweep.py run OUT.csv      every case, one CSV row each (light cases two at a time, then the
                             heavy ones alone)
   sweep.py case ID          one case again, its row and xorriso's whole output printed
+  sweep.py update OUT.csv ID… the cases named (or beginning with an ID ending in ':') again,
+                            their rows replaced or added in OUT.csv
+  sweep.py stress N DIR [link]  builds one small folder (with a link) N times, keeps in DIR
+                            the whole output of each build that does not exit 0
   sweep.py list             the case ids
 
 Outcome tokens (joined by '+'; 'ok' when none applies): see README.md.
@@ -24,6 +28,7 @@ import tempfile
 import time
 from multiprocessing import Pool
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the data
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import isoread  # noqa: E402
 from isoread import escape  # noqa: E402
@@ -108,6 +113,7 @@ class Case:
         self.timed = kw.get('timed', False)  # keep the arrival time of each line of output
         self.judge_failures = kw.get('judge_failures', False)  # the judge also sees failed builds
         self.during = kw.get('during', None)  # during(work), run in a thread while xorriso runs
+        self.program = kw.get('program', None)  # program(work): xorriso under another name, no -as
 
 
 def files_case(cid, names, params=None, **kw):
@@ -274,10 +280,10 @@ def link_cases():
                          params='link -> 1,023 bytes and a trailing /'))
     out.append(link_case('link:total-root:1023', b'/' + b'/'.join([b'a' * 100] * 11)[:1022],
                          params='link -> / and 1,022 bytes'))
-    out.append(link_case('link:total-dots:1023', b'/'.join([b'..'] * 341 + [b'a']),
-                         params='link -> ../ 341 times and a (1,023 bytes)'))
-    out.append(link_case('link:total-dots:1024', b'/'.join([b'..'] * 341 + [b'ab']),
-                         params='link -> ../ 341 times and ab (1,024 bytes)'))
+    out.append(link_case('link:total-dots:1023', b'/'.join([b'..'] * 340 + [b'abc']),
+                         params='link -> ../ 340 times and abc (1,023 bytes)'))
+    out.append(link_case('link:total-dots:1024', b'/'.join([b'..'] * 340 + [b'abcd']),
+                         params='link -> ../ 340 times and abcd (1,024 bytes)'))
     out.append(link_case('link:total-utf8:1024', ('é' * 50 + '/').encode() * 10 + b'a' * 13,
                          params='link -> 1,024 bytes, 500 characters é'))
     for k, p in ((2, 255), (4, 255), (16, 255), (100, 9), (400, 9), (1000, 1), (2000, 1), (2048, 1)):
@@ -311,7 +317,7 @@ def depth_cases():
     for n in (8, 9):
         out.append(Case('depth-iso:%d' % n, '%d nested folders of 31 bytes (ISO 9660 path %d bytes)'
                         % (n, n * 32), lambda f, w, n=n: nested(f, [b'x' * 31] * n)))
-    for b in (255, 256, 1023, 1024, 1100, 2000, 4000, 4096, 5000, 8000):
+    for b in (255, 256, 1023, 1024, 1100, 2000, 4000, 4094, 4095, 4096, 5000, 8000):
         def make(f, w, b=b):
             names, total = [], 0
             while total < b:
@@ -323,6 +329,21 @@ def depth_cases():
             nested(f, names, leaf=None)
         out.append(Case('path:%d' % b, 'nested folders of up to 200 bytes, path of the deepest %d bytes'
                         ' below the folder (no file)' % b, make, timeout=60))
+    for total in (4095, 4096):
+        def deep(w, total=total):
+            # the folder given sits deep, so that its file's absolute path has total bytes
+            path = os.path.join(w, 'tree')
+            while len(path) + 1 + 200 + 1 + 10 < total:
+                path = os.path.join(path, 'p' * 200)
+            path = os.path.join(path, 'p' * (total - len(path) - 1 - 1 - 10))
+            return path
+
+        def make(f, w, deep=deep):
+            path = deep(w)
+            rel = os.path.relpath(path, f).encode().split(b'/')
+            nested(f, rel, leaf=b'f' * 10)
+        out.append(Case('path:disk-%d' % total, 'a folder given whose file has an absolute path of %d bytes '
+                        '(its path in the image 11 bytes)' % total, make, folder=deep))
     out.append(Case('path:file-4100', 'a file whose path below the folder has 4,100 bytes',
                     lambda f, w: nested(f, [b'p' * 200] * 19 + [b'q' * 100], leaf=b'f' * 179),
                     timeout=60))
@@ -575,13 +596,14 @@ CHATTER = [r'^xorriso 1\.5\.4 : RockRidge filesystem manipulator', r'^$',
 CHATTER_RE = re.compile('|'.join('(?:%s)' % c for c in CHATTER))
 
 
-def messages(stderr, work):
-    """What xorriso said beyond its usual chatter: distinct lines, the work folder as W, each
-    repeated line counted."""
+def messages(stderr, work, chatter=False):
+    """What xorriso said beyond its usual chatter (with it when chatter is true, blank lines
+    and the first line aside): distinct lines, the work folder as W, each repeated line
+    counted."""
     seen, order = {}, []
     for line in stderr.split(b'\n'):
         text = line.decode('utf-8', 'surrogateescape')
-        if CHATTER_RE.search(text):
+        if CHATTER_RE.search(text) if not chatter else (not text or text.startswith('xorriso 1.5.4 : ')):
             continue
         text = escape(text.replace(work, 'W'))
         text = re.sub(r"'stdio:W[^']*'", "'stdio:W/…'", text)
@@ -852,7 +874,7 @@ def outcome_of(tokens):
 def judge_generic(case, work, run, row, folder=None):
     """Compares the image with the folder on disk: the Rock Ridge tree entry by entry, the
     Joliet tree name by name, and both with the second readers."""
-    folder = folder or os.path.join(work, 'tree')
+    folder = folder or (case.folder(work) if case.folder else os.path.join(work, 'tree'))
     image = image_path(case, work)
     tokens = []
     if run.code == 'hang':
@@ -1139,6 +1161,8 @@ def run_case(case, keep=False):
         given = case.folder(work) if case.folder else folder
         head = case.head_fn(work) if case.head_fn else case.head
         args = command(image, given, case.label, case.charset, case.extra, head, case.iso_level)
+        if case.program:
+            args = [case.program(work)] + args[args.index('mkisofs') + 1:]
         run = run_xorriso(args, work, case.env, case.nobody, case.timeout, case.timed, case.during)
         row['exit'] = run.code
         row['seconds'] = '%.1f' % run.seconds
@@ -1147,6 +1171,8 @@ def run_case(case, keep=False):
         row['image'] = os.path.getsize(image) if os.path.exists(image) else 'none'
         try:
             failed = failure(run)
+            if failed == 'crash':  # keep all it said, to show how far it went
+                row['messages'] = messages(run.stderr, work, chatter=True)
             if failed and not case.judge_failures:
                 row['outcome'] = failed
             else:
@@ -1234,6 +1260,15 @@ def judge_dates_of_volume(case, work, run, row):
                 ' '.join('%s=%s' % kv for kv in sorted(e.times.items())))
 
 
+def named_copy(name):
+    def program(work):
+        path = os.path.join(work, 'bin', name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        shutil.copy2(shutil.which('xorriso'), path)
+        return path
+    return program
+
+
 def env_cases():
     names = ['café.txt'.encode(), '😀.txt'.encode(), b'caf\xe9.txt', '中文.txt'.encode()]
     big_file = lambda f, w: put(f, b'two-mib.bin', b'x' * (2 << 20))
@@ -1253,6 +1288,13 @@ def env_cases():
              setup=mkrc, label=b'', judge=judge_ids),
         Case('env:mkisofsrc-no_rc', 'the same with -V \'\' and xorriso -no_rc', lambda f, w: put(f, b'file'),
              setup=mkrc, label=b'', head=['-no_rc'], judge=judge_ids),
+        Case('env:named-mkisofs', 'a copy of xorriso named mkisofs, started without -as mkisofs, ./.mkisofsrc '
+             'with VOLI, PUBL, APPI; -V T', lambda f, w: put(f, b'file'), setup=mkrc, judge=judge_ids,
+             program=named_copy('mkisofs')),
+        Case('env:named-xorrisofs-home', 'a copy of xorriso named xorrisofs, $HOME/.mkisofsrc with VOLI, PUBL, '
+             'APPI; -V \'\'', lambda f, w: put(f, b'file'), label=b'', judge=judge_ids,
+             setup=lambda w: write(os.path.join(w, 'home', '.mkisofsrc'), 'VOLI=FROM_RC\nPUBL=FROM_RC_PUB\n'),
+             program=named_copy('xorrisofs')),
         Case('env:sde-text', 'SOURCE_DATE_EPOCH=abc', lambda f, w: put(f, b'file'),
              env={'SOURCE_DATE_EPOCH': 'abc'}),
         Case('env:sde-negative', 'SOURCE_DATE_EPOCH=-1', lambda f, w: put(f, b'file'),
@@ -1550,10 +1592,20 @@ def progress_cases():
     return c
 
 
+def stability_cases():
+    """The same ordinary folder built again and again: an intermittent crash shows here."""
+    def make(f, w):
+        for n in (b'a.txt', b'sub/b.txt', b'...', 'é.txt'.encode(), b'x' * 120):
+            put(f, n)
+        os.symlink(b'a.txt', f + '/link')
+    return [Case('stability:%d' % i, 'the same small folder (files, a folder, a link, "...", a long name), '
+                 'build %d' % i, make) for i in range(40)]
+
+
 def all_cases():
     cases = (name_cases() + link_cases() + depth_cases() + label_cases() + special_cases() + date_cases()
              + unreadable_cases() + charset_cases() + env_cases() + output_cases() + full_cases()
-             + repro_cases() + progress_cases() + big_cases())
+             + repro_cases() + stability_cases() + progress_cases() + big_cases())
     ids = [c.id for c in cases]
     assert len(ids) == len(set(ids)), [i for i in ids if ids.count(i) > 1]
     return cases
@@ -1561,6 +1613,59 @@ def all_cases():
 
 def row_of(case_id):
     return run_case(next(c for c in all_cases() if c.id == case_id))
+
+
+def stress(count, keep_dir, with_link):
+    """Builds one small folder count times, two at a time, and keeps the whole output of
+    every build that does not end with exit 0 in keep_dir; prints the tally."""
+    os.makedirs(keep_dir, exist_ok=True)
+    with Pool(2) as pool:
+        results = pool.starmap(stress_build, [(i, keep_dir, with_link) for i in range(count)])
+    tally = {}
+    for code in results:
+        tally[code] = tally.get(code, 0) + 1
+    print('builds %d, exit codes %s' % (count, tally))
+
+
+def stress_build(i, keep_dir, with_link):
+    work = tempfile.mkdtemp(prefix='xstress-')
+    try:
+        os.chmod(work, 0o755)
+        folder = os.path.join(work, 'tree')
+        os.mkdir(folder)
+        os.mkdir(os.path.join(work, 'home'))
+        for n in (b'a.txt', b'...', b'x' * 120, b'sub/b.txt'):
+            put(folder, n)
+        if with_link:
+            name, target = random_link(53)
+            os.symlink(target, os.path.join(folder.encode(), name))
+        run = run_xorriso(command(os.path.join(work, 'out.iso'), folder), work)
+        if run.code != 0:
+            with open(os.path.join(keep_dir, 'build-%d.txt' % i), 'wb') as f:
+                f.write(b'exit %s, image %s\n' % (str(run.code).encode(), str(
+                    os.path.getsize(os.path.join(work, 'out.iso')) if os.path.exists(
+                        os.path.join(work, 'out.iso')) else 'none').encode()) + run.stderr)
+        return run.code
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def update(path, wanted):
+    """Runs the cases whose id is or begins with one of wanted again and puts their rows into
+    the CSV at path, in case order (rows of cases no longer defined are kept at the end)."""
+    with open(path, newline='') as f:
+        rows = {r['case']: r for r in csv.DictReader(f)}
+    ids = [c.id for c in all_cases()]
+    for cid in ids:
+        if any(cid == w or (w.endswith(':') and cid.startswith(w)) for w in wanted):
+            rows[cid] = row_of(cid)
+            print(cid, rows[cid]['outcome'], file=sys.stderr)
+    with open(path, 'w', newline='') as f:
+        writer = csv.DictWriter(f, FIELDS)
+        writer.writeheader()
+        for cid in ids + [c for c in rows if c not in ids]:
+            if cid in rows:
+                writer.writerow(rows[cid])
 
 
 def main():
@@ -1576,6 +1681,12 @@ def main():
         sys.stdout.buffer.write(run.stderr)
         for k in FIELDS:
             print('%-9s %s' % (k, row[k]))
+        return
+    if len(sys.argv) in (4, 5) and sys.argv[1] == 'stress':
+        stress(int(sys.argv[2]), sys.argv[3], len(sys.argv) == 5 and sys.argv[4] == 'link')
+        return
+    if len(sys.argv) >= 4 and sys.argv[1] == 'update':
+        update(sys.argv[2], sys.argv[3:])
         return
     if len(sys.argv) != 3 or sys.argv[1] != 'run':
         sys.exit(__doc__)

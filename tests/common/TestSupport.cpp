@@ -2,6 +2,7 @@
 
 #include "check/FolderCheckText.h"
 #include "job/BuildOutcomeText.h"
+#include "support/DeferredRemoval.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,6 +96,8 @@ QByteArray isoinfo(const QStringList& arguments)
 
 QStringList entriesOf(const QString& directory)
 {
+    // What the program removes off its threads is gone once it has ended; so it must be here.
+    DeferredRemoval::waitForAll();
     return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                      QDir::NoDotAndDotDot);
 }
@@ -263,7 +266,15 @@ void RecordingView::run(const ImageBuildSettings& settings, bool cancelAtOnce)
         messages.append({made.refusal, {}, startEnabled, position});
         return;
     }
-    ImageBuildJob buildJob(*made.request, settings);
+    runJob(*made.request, settings, cancelAtOnce);
+    // As the program before it ends: what the job handed to the removal thread is gone.
+    DeferredRemoval::waitForAll();
+}
+
+void RecordingView::runJob(const BuildRequest& request, const ImageBuildSettings& settings,
+                           bool cancelAtOnce)
+{
+    ImageBuildJob buildJob(request, settings);
     job = &buildJob;
     bool ended = false;
     QObject::connect(&buildJob, &ImageBuildJob::stepChanged,

@@ -53,6 +53,7 @@ public:
     void run(const ImageBuildSettings& settings = {}, bool cancelAtOnce = false);
 
 private:
+    void runJob(const BuildRequest& request, const ImageBuildSettings& settings, bool cancelAtOnce);
     void setRange(int min, int max);
     void setPosition(int value);
     void showProgress(const BuildProgress& progress);
@@ -115,7 +116,8 @@ QByteArray readFile(const QString& path);
 // What isoinfo prints for the arguments, as bytes; empty (with a warning) when it fails.
 QByteArray isoinfo(const QStringList& arguments);
 
-// The entries of a directory, hidden ones included.
+// The entries of a directory, hidden ones included, once the removals handed to the removal
+// thread (DeferredRemoval) are done.
 QStringList entriesOf(const QString& directory);
 
 // The processes whose parent is the given one, as found in /proc.

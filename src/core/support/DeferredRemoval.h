@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class PrivateDirectory;
+
+// Removals that may take long, done on a thread of their own, one after the other in the order
+// they were handed over. Unlinking a large file, or renaming over one, frees its blocks before
+// the call returns: half a second a gibibyte on ext4 with online discard. The window's thread
+// hands such work over and goes on at once.
+//
+// The program must not end before the work is done, or it would leave its private directories
+// behind: the application waits for it after its event loop (waitForAll), and the process's
+// exit waits for whatever was handed over after that.
+class DeferredRemoval
+{
+public:
+    // Removes the directory with all it holds. Its lock is held until it is gone, so no other
+    // copy of the program sweeps it meanwhile.
+    static void remove(std::unique_ptr<PrivateDirectory> directory);
+    // Runs the work on the removal thread once what was handed over before is done.
+    static void post(std::function<void()> work);
+
+    // Whether nothing is handed over and not yet done.
+    static bool isIdle();
+    // Blocks until everything handed over so far, and whatever that work hands over, is done.
+    static void waitForAll();
+};

@@ -88,7 +88,8 @@ struct stat statusOf(const QString& path)
 QStringList linksTo(const QString& folder, ino_t inode)
 {
     QStringList links;
-    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator entries(folder,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         const QString entry = entries.next();
@@ -103,7 +104,8 @@ QStringList linksTo(const QString& folder, ino_t inode)
 QStringList openRemovedFiles(const QString& folder)
 {
     QStringList open;
-    for (const QString& descriptor : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System)) {
+    for (const QString& descriptor :
+         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System)) {
         const QString target = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + descriptor);
         if (target.startsWith(folder) && target.endsWith(QLatin1String(" (deleted)")))
             open.append(target);
@@ -215,7 +217,10 @@ void TestImageReplacement::earlierImageFreedAfterTheBuild()
         QCOMPARE(statusOf(path("out/") + links.first()).st_blocks, earlier.st_blocks);
     }
     // The staged directory waits for the removal thread.
-    QCOMPARE(QDir(path("out")).entryList({QStringLiteral(".tavrenix-*")}, QDir::Dirs | QDir::Hidden).size(), 1);
+    QCOMPARE(QDir(path("out"))
+                 .entryList({QStringLiteral(".tavrenix-*")}, QDir::Dirs | QDir::Hidden)
+                 .size(),
+             1);
 
     hold.release();
     DeferredRemoval::waitForAll();

@@ -2,6 +2,7 @@
 
 #include "support/BuildError.h"
 #include "support/DeferredRemoval.h"
+#include "support/FileDescriptor.h"
 #include "support/PrivateDirectory.h"
 #include "support/SystemError.h"
 
@@ -110,6 +111,20 @@ Replacement replaceEarlierImage(const QByteArray& staged, const QByteArray& targ
     return done;
 }
 
+// The image to be replaced is of no more use in memory: its cached pages go before the build.
+// Left there, they slowed the builder's writing of a 4 GiB image by half and more on a machine
+// with memory to spare; without them a rebuild takes as long as a build into a new file. The
+// image itself is untouched, should the build fail.
+void dropCachedPages(const QString& path)
+{
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status
+    {};
+    if (file.isValid() && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode))
+        ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_DONTNEED);
+}
+
 } // namespace
 
 StagedImageFile::StagedImageFile(const QString& targetPath)
@@ -117,6 +132,7 @@ StagedImageFile::StagedImageFile(const QString& targetPath)
 {
     const QString folder = QFileInfo(m_targetPath).absolutePath();
     PrivateDirectory::removeStale(folder, StagingPrefix);
+    dropCachedPages(m_targetPath);
     m_directory = std::make_unique<PrivateDirectory>(folder, StagingPrefix);
     if (!m_directory->isValid()) {
         throw BuildError(tr("Cannot create the image file in %1: %2")

@@ -377,11 +377,12 @@ double benchReplacement(const QString& folder, const QString& output, int runs)
             const JobRun run = runJob(folder, output, kind);
             (kind == ImageFile::New ? fresh : replaced).append(run.totalMs);
             largestStall = std::max(largestStall, run.largestStallMs);
-            std::printf("run %d, %s: job %.0f ms = check %.0f + builder %.0f + rest, old image "
-                        "gone at %.0f ms | largest stall %.1f ms at %.0f ms\n",
+            std::printf("run %d, %s: job %.0f ms = check %.0f + builder %.0f + verification "
+                        "after it %.0f + rest, old image gone at %.0f ms | largest stall %.1f ms "
+                        "at %.0f ms\n",
                         i + 1, kind == ImageFile::New ? "new image     " : "existing image",
-                        run.totalMs, run.checkMs, run.builderMs, run.freedMs, run.largestStallMs,
-                        run.stallAtMs);
+                        run.totalMs, run.checkMs, run.builderMs, run.verificationMs, run.freedMs,
+                        run.largestStallMs, run.stallAtMs);
         }
     }
     QFile::remove(output);

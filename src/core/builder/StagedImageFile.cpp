@@ -111,10 +111,11 @@ Replacement replaceEarlierImage(const QByteArray& staged, const QByteArray& targ
     return done;
 }
 
-// The image to be replaced is of no more use in memory: its cached pages go before the build.
-// Left there, they slowed the builder's writing of a 4 GiB image by half and more on a machine
-// with memory to spare; without them a rebuild takes as long as a build into a new file. The
-// image itself is untouched, should the build fail.
+// The image to be replaced is of no more use in memory: its cached pages go while the builder
+// runs. Left there, they slowed the builder's writing of a 4 GiB image by half and more on a
+// busy machine with memory to spare (no difference on an idle one). The drop itself takes
+// 0.4 s for 4 GiB: on the removal thread, not before the builder. The image itself is
+// untouched, should the build fail.
 void dropCachedPages(const QString& path)
 {
     const FileDescriptor file(::open(QFile::encodeName(path).constData(),
@@ -132,7 +133,7 @@ StagedImageFile::StagedImageFile(const QString& targetPath)
 {
     const QString folder = QFileInfo(m_targetPath).absolutePath();
     PrivateDirectory::removeStale(folder, StagingPrefix);
-    dropCachedPages(m_targetPath);
+    DeferredRemoval::post([target = m_targetPath] { dropCachedPages(target); });
     m_directory = std::make_unique<PrivateDirectory>(folder, StagingPrefix);
     if (!m_directory->isValid()) {
         throw BuildError(tr("Cannot create the image file in %1: %2")

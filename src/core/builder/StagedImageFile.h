@@ -18,8 +18,8 @@ class StagedImageFile
     Q_DECLARE_TR_FUNCTIONS(StagedImageFile)
 
 public:
-    // First removes what killed copies of the program left staged in that folder, and drops
-    // the pages of an image to be replaced from the page cache; for a worker thread.
+    // First removes what killed copies of the program left staged in that folder; for a worker
+    // thread. The pages of an image to be replaced leave the page cache on the removal thread.
     // Throws BuildError when the directory cannot be made beside the target.
     explicit StagedImageFile(const QString& targetPath);
     ~StagedImageFile();

@@ -24,7 +24,8 @@ public:
     // Removes the directory with all it holds. Its lock is held until it is gone, so no other
     // copy of the program sweeps it meanwhile.
     static void remove(std::unique_ptr<PrivateDirectory> directory);
-    // Runs the work on the removal thread once what was handed over before is done.
+    // Runs the work on the removal thread once what was handed over before is done: work of
+    // the same kind, such as dropping a file's pages from the page cache.
     static void post(std::function<void()> work);
 
     // Whether nothing is handed over and not yet done.

@@ -213,6 +213,7 @@ struct JobRun
     double verificationMs = 0;
     double largestStallMs = 0;
     double stallAtMs = 0;
+    double largestStallAfterEndMs = 0; // while what the job left is removed
 };
 
 JobRun runJob(const QString& folder, const QString& output,
@@ -236,6 +237,8 @@ JobRun runJob(const QString& folder, const QString& output,
     double verifyingMs = -1;
     double endMs = -1;
     const auto tick = [&](double nowMs) {
+        if (endMs >= 0 && lastTickMs >= endMs)
+            run.largestStallAfterEndMs = std::max(run.largestStallAfterEndMs, nowMs - lastTickMs);
         if (nowMs - lastTickMs > run.largestStallMs) {
             run.largestStallMs = nowMs - lastTickMs;
             run.stallAtMs = lastTickMs;
@@ -379,10 +382,10 @@ double benchReplacement(const QString& folder, const QString& output, int runs)
             largestStall = std::max(largestStall, run.largestStallMs);
             std::printf("run %d, %s: job %.0f ms = check %.0f + builder %.0f + verification "
                         "after it %.0f + rest, old image gone at %.0f ms | largest stall %.1f ms "
-                        "at %.0f ms\n",
+                        "at %.0f ms, after the job's end %.1f ms\n",
                         i + 1, kind == ImageFile::New ? "new image     " : "existing image",
                         run.totalMs, run.checkMs, run.builderMs, run.verificationMs, run.freedMs,
-                        run.largestStallMs, run.stallAtMs);
+                        run.largestStallMs, run.stallAtMs, run.largestStallAfterEndMs);
         }
     }
     QFile::remove(output);

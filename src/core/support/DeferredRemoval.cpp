@@ -2,7 +2,17 @@
 
 #include "support/PrivateDirectory.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
+
+namespace {
+
+// As the builder's: a waking window takes the core from it, yet a busy machine cannot hold it
+// back for ever, as it could a thread at background priority.
+constexpr int RemovalNiceness = 10;
+
+} // namespace
 
 DeferredRemoval& DeferredRemoval::instance()
 {
@@ -60,6 +70,8 @@ void DeferredRemoval::waitForAll()
 
 void DeferredRemoval::run()
 {
+    // Linux gives each thread a nice value of its own.
+    ::setpriority(PRIO_PROCESS, ::gettid(), RemovalNiceness);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_ending || !m_queue.empty(); });

@@ -16,8 +16,8 @@ class PrivateDirectory;
 //
 // The program must not end before the work is done, or it would leave its private directories
 // behind: the application waits for it after its event loop (waitForAll), and the process's
-// exit waits for whatever was handed over after that. The thread runs at normal priority: the
-// program's end waits for it, which at background priority a busy machine could hold back.
+// exit waits for whatever was handed over after that. The thread runs at nice 10, not at
+// background priority: the program's end waits for it, which a busy machine could then hold back.
 class DeferredRemoval
 {
 public:

@@ -3,7 +3,10 @@
 #include "app/DesktopIdentity.h"
 #include "app/HintTimingStyle.h"
 #include "builder/BuilderPayload.h"
+#include "support/DeferredRemoval.h"
 #include "support/TerminationSignals.h"
+
+#include <QWidget>
 
 #include <algorithm>
 
@@ -53,7 +56,22 @@ int TavrenixApplication::run()
     if (application)
         application->m_exitStatus = 0;
     const int loopStatus = exec();
+    if (application)
+        application->finishRemovals();
     return application ? std::max(loopStatus, application->m_exitStatus) : loopStatus;
+}
+
+// The private directories handed to the removal thread go before the program: the last build's
+// staged or replaced image may still be freeing its blocks. The windows are gone meanwhile, and
+// a termination signal is heard once the wait is over.
+void TavrenixApplication::finishRemovals()
+{
+    if (DeferredRemoval::isIdle())
+        return;
+    for (QWidget* window : topLevelWidgets())
+        window->hide();
+    DeferredRemoval::waitForAll();
+    m_terminationSignals->deliverPending();
 }
 
 void TavrenixApplication::raiseExitStatus(int status)

@@ -25,8 +25,9 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Runs the event loop until the program ends. Returns the status to end with: the
-    // loop's, unless a higher one was raised meanwhile.
+    // Runs the event loop until the program ends, then waits for the removals still under way
+    // (DeferredRemoval). Returns the status to end with: the loop's, unless a higher one was
+    // raised meanwhile.
     static int run();
     // The program will end with at least this status, however its event loop ends.
     static void raiseExitStatus(int status);
@@ -54,6 +55,7 @@ signals:
 
 private:
     void endOnSignal(int signalNumber);
+    void finishRemovals();
 
     Translations m_translations;
     TerminationSignals* m_terminationSignals = nullptr;

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
+#include "support/DeferredRemoval.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -143,6 +144,7 @@ void TestBuilderConsole::showsTheBuilderAsItWrites()
     QVERIFY2(lines.at(1).startsWith("TAVRENIX_PAYLOAD=") &&
                  QFileInfo(payload).fileName().startsWith("tavrenix-"),
              qPrintable(lines.at(1)));
+    DeferredRemoval::waitForAll(); // as the program does before it ends
     QVERIFY2(!QFileInfo::exists(payload), "the payload directory outlived the build");
     const QString command = lines.at(2);
     QVERIFY2(command.startsWith("LD_LIBRARY_PATH=\"$TAVRENIX_PAYLOAD\" "

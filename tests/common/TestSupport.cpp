@@ -2,6 +2,7 @@
 
 #include "check/FolderCheckText.h"
 #include "job/BuildOutcomeText.h"
+#include "support/DeferredRemoval.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,6 +97,8 @@ QByteArray isoinfo(const QStringList& arguments)
 
 QStringList entriesOf(const QString& directory)
 {
+    // What the program removes off its threads is gone once it has ended; so it must be here.
+    DeferredRemoval::waitForAll();
     return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                      QDir::NoDotAndDotDot);
 }
@@ -308,6 +311,8 @@ void BuildRun::waitForEnd()
     QCoreApplication::sendPostedEvents();
     job = nullptr;
     m_job.reset();
+    // As the program before it ends: what the job handed to the removal thread is gone.
+    DeferredRemoval::waitForAll();
     QTest::qVerify(m_endings == 1, "endings == 1", "the job ended more than once", __FILE__,
                    __LINE__);
     QTest::qVerify(!m_endedInsideACall, "!endedInsideACall",

@@ -123,7 +123,8 @@ QByteArray readFile(const QString& path);
 // What isoinfo prints for the arguments, as bytes; empty (with a warning) when it fails.
 QByteArray isoinfo(const QStringList& arguments);
 
-// The entries of a directory, hidden ones included.
+// The entries of a directory, hidden ones included, once the removals handed to the removal
+// thread (DeferredRemoval) are done.
 QStringList entriesOf(const QString& directory);
 
 // The processes whose parent is the given one, as found in /proc.

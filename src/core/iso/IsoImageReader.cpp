@@ -607,11 +607,7 @@ bool IsoImageReader::addExtent(ListingState& state, const DirectoryRecord& recor
     // The builder repeats the Rock Ridge fields on every part: a name there must be the same.
     if (state.rockRidge) {
         RockRidgeFields& fields = state.fields;
-        fields.reset();
-        const QByteArrayView systemUse = m_suspSkip < record.systemUse.size()
-                                             ? record.systemUse.sliced(m_suspSkip)
-                                             : QByteArrayView();
-        if (!readSystemUse(systemUse, fields, error))
+        if (!readRecordFields(record, fields, error))
             return false;
         if ((fields.hasName() && QByteArrayView(fields.name()) != state.listing.name(entry)) ||
             (fields.hasMode() && kindOfMode(fields.mode()) != entry.kind))
@@ -631,15 +627,22 @@ bool IsoImageReader::addExtent(ListingState& state, const DirectoryRecord& recor
     return true;
 }
 
-bool IsoImageReader::readRockRidge(ListingState& state, const DirectoryRecord& record, Entry& entry,
-                                   QString* error)
+// A record's Rock Ridge fields, past the bytes the image's SP entry says to skip.
+bool IsoImageReader::readRecordFields(const DirectoryRecord& record, RockRidgeFields& fields,
+                                      QString* error)
 {
-    RockRidgeFields& fields = state.fields;
     fields.reset();
     const QByteArrayView systemUse = m_suspSkip < record.systemUse.size()
                                          ? record.systemUse.sliced(m_suspSkip)
                                          : QByteArrayView();
-    if (!readSystemUse(systemUse, fields, error))
+    return readSystemUse(systemUse, fields, error);
+}
+
+bool IsoImageReader::readRockRidge(ListingState& state, const DirectoryRecord& record, Entry& entry,
+                                   QString* error)
+{
+    RockRidgeFields& fields = state.fields;
+    if (!readRecordFields(record, fields, error))
         return false;
     if (fields.isRelocated()) {
         entry.flags |= Entry::Relocated;

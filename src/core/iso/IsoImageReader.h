@@ -176,6 +176,7 @@ private:
     bool storeEntry(ListingState& state, Entry& entry, QByteArrayView name,
                     const DirectoryRecord& record, QString* error);
     bool readSystemUse(QByteArrayView area, RockRidgeFields& fields, QString* error);
+    bool readRecordFields(const DirectoryRecord& record, RockRidgeFields& fields, QString* error);
     bool relocatedDirectory(quint32 block, Directory* directory, QString* error);
     QString checkExtents(const Listing& listing, Tree tree) const;
     bool isRelocationFolder(const Listing& rootListing, const Entry& entry);

@@ -159,9 +159,14 @@ void TestBuilderConsole::showsTheBuilderAsItWrites()
     QCOMPARE(lines.mid(3), expected);
 
     const QList<int> percents = percentsOf(recorded);
-    QVERIFY2(containsInOrder(bar, percents), qPrintable(QString("bar %1, builder %2")
-                                                            .arg(QTest::toString(bar))
-                                                            .arg(QTest::toString(percents))));
+    const auto listed = [](const QList<int>& values) {
+        QStringList texts;
+        for (int value : values)
+            texts.append(QString::number(value));
+        return texts.join(", ");
+    };
+    QVERIFY2(containsInOrder(bar, percents),
+             qPrintable(QString("bar %1, builder %2").arg(listed(bar), listed(percents))));
 }
 
 // Shown or hidden, the builder's output is read: the same folder gives the same box, and only

@@ -162,6 +162,23 @@ bool linkTargetFits(qsizetype nameBytes, QByteArrayView target)
     return true;
 }
 
+// xorriso stores each part of a link's target as a Rock Ridge component, whose length is one
+// byte: a part over 255 bytes fails its build.
+bool hasLongLinkPart(QByteArrayView target)
+{
+    constexpr qsizetype MaxPart = 255;
+    qsizetype start = 0;
+    while (start <= target.size()) {
+        qsizetype end = target.indexOf('/', start);
+        if (end < 0)
+            end = target.size();
+        if (end - start > MaxPart)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 struct LinkedFile
 {
     quint64 device;
@@ -177,6 +194,7 @@ struct FolderFindings
     std::vector<QByteArray> beyondBmpNames;
     std::vector<NameClash> nameClashes;
     std::vector<UnstorableLink> unstorableLinks;
+    std::vector<UnstorableLink> longLinkParts;
     std::vector<CheckedEntry> unreadable;
     std::vector<NameChange> nameChanges;
     std::vector<CheckedEntry> specialEntries;
@@ -254,6 +272,7 @@ struct FolderCheck::State
     KeptFindings<QByteArray> beyondBmpNames;
     KeptFindings<NameClash> nameClashes;
     KeptFindings<UnstorableLink> unstorableLinks;
+    KeptFindings<UnstorableLink> longLinkParts;
     KeptFindings<CheckedEntry> unreadable;
     qint64 unreadableFolders = 0;
     KeptFindings<NameChange> nameChanges;
@@ -430,6 +449,7 @@ void FolderCheck::State::merge(FolderFindings& found)
     beyondBmpNames.addAll(found.beyondBmpNames);
     nameClashes.addAll(found.nameClashes);
     unstorableLinks.addAll(found.unstorableLinks);
+    longLinkParts.addAll(found.longLinkParts);
     for (const CheckedEntry& entry : found.unreadable)
         unreadableFolders += entry.kind == EntryKind::Folder ? 1 : 0;
     unreadable.addAll(found.unreadable);
@@ -467,11 +487,36 @@ bool FolderCheckReport::notEnoughSpace() const
     return freeBytes >= 0 && estimatedBytes() > freeBytes;
 }
 
-bool FolderCheckReport::refused() const
+bool FolderCheckReport::refusedFor(BuilderKind kind) const
 {
-    return unknownCharset || !largeFiles.isEmpty() || !invalidNames.isEmpty() ||
-           !beyondBmpNames.isEmpty() || !nameClashes.isEmpty() || !unstorableLinks.isEmpty() ||
-           rrMovedClash() || labelBeyondBmp || tooManyBlocks() || notEnoughSpace();
+    const bool byEveryBuilder = unknownCharset || !invalidNames.isEmpty() ||
+                                !beyondBmpNames.isEmpty() || !nameClashes.isEmpty() ||
+                                labelBeyondBmp || tooManyBlocks() || notEnoughSpace();
+    switch (kind) {
+    case BuilderKind::Genisoimage:
+        return byEveryBuilder || !largeFiles.isEmpty() || !unstorableLinks.isEmpty() ||
+               rrMovedClash();
+    case BuilderKind::Xorriso:
+        return byEveryBuilder || !longLinkParts.isEmpty();
+    }
+    return true;
+}
+
+void FolderCheckReport::judgeFor(BuilderKind kind)
+{
+    builder = kind;
+    switch (kind) {
+    case BuilderKind::Genisoimage:
+        longLinkParts = {};
+        break;
+    case BuilderKind::Xorriso:
+        // The large files stay: the success box tells how they are stored.
+        unstorableLinks = {};
+        movedFolders = {};
+        rrMovedEntry.clear();
+        deepFolder.clear();
+        break;
+    }
 }
 
 bool FolderCheckReport::hasJolietNotes() const
@@ -527,6 +572,9 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
                 !linkTargetFits(entry.name.size(), entry.linkTarget))
                 found.unstorableLinks.push_back(
                     {joinedPath(folder.path, entry.name), entry.linkTarget.size()});
+            if (entry.kind == EntryKind::Symlink && hasLongLinkPart(entry.linkTarget))
+                found.longLinkParts.push_back(
+                    {joinedPath(folder.path, entry.name), entry.linkTarget.size()});
         }
         if (folder.depth == 0 && entry.name == RelocationFolderName &&
             !(entry.kind == EntryKind::RegularFile && !entry.readable))
@@ -550,6 +598,7 @@ FolderCheckReport FolderCheck::report(const QString& label, qint64 freeBytes) co
         report.beyondBmpNames = state.beyondBmpNames.findings();
         report.nameClashes = state.nameClashes.findings();
         report.unstorableLinks = state.unstorableLinks.findings();
+        report.longLinkParts = state.longLinkParts.findings();
         report.unreadable = state.unreadable.findings();
         report.unreadableFolders = state.unreadableFolders;
         report.nameChanges = state.nameChanges.findings();

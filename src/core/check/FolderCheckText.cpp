@@ -147,9 +147,11 @@ QList<Section> refusalSections(const FolderCheckReport& report)
                                     .arg(number(report.estimatedBlocks), number(ImageBlockBytes),
                                          number(MaxImageBlocks - 1))));
     }
-    if (!report.largeFiles.isEmpty()) {
-        Section section(FolderCheckText::tr("%Ln files are too large for an image (over %1 "
-                                            "bytes). Split them or move them out",
+    if (!report.largeFiles.isEmpty() && report.builder == BuilderKind::Genisoimage) {
+        Section section(FolderCheckText::tr("%Ln files are too large for the image builder "
+                                            "genisoimage (over %1 bytes), and xorriso, which "
+                                            "can store them, is not used for this build. "
+                                            "Split them or move them out",
                                             nullptr, formCount(report.largeFiles.count))
                             .arg(number(MaxImageFileBytes)),
                         FolderCheckText::tr("Files too large for an image"));
@@ -206,6 +208,19 @@ QList<Section> refusalSections(const FolderCheckReport& report)
                                             nullptr, formCount(n)),
                         FolderCheckText::tr("Links whose targets the image cannot hold"));
         addItems(section, report.unstorableLinks, [](const UnstorableLink& link, bool) {
+            return FolderCheckText::tr("%1 → %2-byte target")
+                .arg(entryText(link.path), number(link.targetBytes));
+        });
+        sections.append(section);
+    }
+    if (!report.longLinkParts.isEmpty()) {
+        const qint64 n = report.longLinkParts.count;
+        Section section(FolderCheckText::tr("%Ln link(s) have a target with a part (a name "
+                                            "between two '/') longer than 255 bytes, which the "
+                                            "image cannot hold: shorten that part",
+                                            nullptr, formCount(n)),
+                        FolderCheckText::tr("Links whose targets have a part over 255 bytes"));
+        addItems(section, report.longLinkParts, [](const UnstorableLink& link, bool) {
             return FolderCheckText::tr("%1 → %2-byte target")
                 .arg(entryText(link.path), number(link.targetBytes));
         });

@@ -1,12 +1,15 @@
 #include "job/ImageBuildJob.h"
 
-#include "builder/BuilderArguments.h"
 #include "builder/BuilderOutput.h"
+#include "builder/BuilderReport.h"
 #include "builder/ConsoleProcess.h"
+#include "builder/EmbeddedBuilders.h"
+#include "builder/ImageBuilder.h"
 #include "builder/StagedImageFile.h"
 #include "check/JolietName.h"
 #include "check/PrebuildCheck.h"
 #include "iso/IsoImageReader.h"
+#include "job/BuilderChoice.h"
 #include "support/BuildError.h"
 
 #include <QFile>
@@ -75,9 +78,9 @@ QList<SkippedEntry> entriesLeftOut(const FolderCheckReport& check,
 // The builder writes a name with a line break as it is, so its report of such an entry comes
 // as several lines, which read as messages. The entry is listed already: those lines go, and
 // the first one gives the reason.
-void takeSplitReports(QList<SkippedEntry>& entries, QStringList& messages, const QString& folder)
+void takeSplitReports(QList<SkippedEntry>& entries, QStringList& messages, const QString& folder,
+                      const QString& builderPrefix)
 {
-    const QString builderPrefix = QStringLiteral("genisoimage: ");
     for (SkippedEntry& entry : entries) {
         const qsizetype lineBreak =
             entry.path.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
@@ -100,6 +103,15 @@ void takeSplitReports(QList<SkippedEntry>& entries, QStringList& messages, const
             break;
         }
     }
+}
+
+// The entries the user agreed to build without, for a builder that must be told.
+QList<QByteArray> unreadablePaths(const FolderCheckReport& check)
+{
+    QList<QByteArray> paths;
+    for (const CheckedEntry& entry : check.unreadable.items)
+        paths.append(entry.path);
+    return paths;
 }
 
 qint64 fileSize(const QString& path)
@@ -187,7 +199,11 @@ void ImageBuildJob::checked(PrebuildCheck check)
         finish(BuildOutcome::Result::Stopped);
         return;
     }
-    m_outcome.check = std::make_shared<const FolderCheckReport>(std::move(check.report));
+    auto report = std::make_shared<FolderCheckReport>(std::move(check.report));
+    m_outcome.check = report;
+    if (!chooseBuilder())
+        return;
+    report->judgeFor(m_outcome.builder);
     if (m_outcome.check->refused()) {
         finish(BuildOutcome::Result::Refused);
         return;
@@ -198,6 +214,22 @@ void ImageBuildJob::checked(PrebuildCheck check)
         return;
     }
     prepareBuilder();
+}
+
+// The builder for this folder, or false when the one forced is not embedded (the job ended).
+bool ImageBuildJob::chooseBuilder()
+{
+    const BuilderChoice choice = ::chooseBuilder(*m_outcome.check, m_request, embeddedBuilders());
+    if (!choice.error.isEmpty()) {
+        BuildFailure failure;
+        failure.text = choice.error;
+        fail(std::move(failure));
+        return false;
+    }
+    m_imageBuilder = &imageBuilder(choice.kind);
+    m_outcome.builder = choice.kind;
+    m_outcome.builderReason = choice.reason;
+    return true;
 }
 
 // Writes the builder out and makes the staged image's private directory, off this thread.
@@ -211,10 +243,12 @@ void ImageBuildJob::prepareBuilder()
     };
     m_worker.start(
         this,
-        [resource = m_settings.builderResource, image = m_request.image] {
+        [resource = m_settings.builderResource.isEmpty() ? m_imageBuilder->resourceName()
+                                                         : m_settings.builderResource,
+         program = m_imageBuilder->programName(), image = m_request.image] {
             auto prepared = std::make_shared<Prepared>();
             prepared->stagedImage = std::make_unique<StagedImageFile>(image);
-            prepared->payload = std::make_unique<BuilderPayload>(resource);
+            prepared->payload = std::make_unique<BuilderPayload>(resource, program);
             return prepared;
         },
         [this](std::optional<std::shared_ptr<Prepared>>&& prepared, std::exception_ptr error) {
@@ -237,10 +271,16 @@ ConsoleCommand ImageBuildJob::builderCommand() const
 {
     ConsoleCommand command;
     command.program = m_payload->builderPath();
-    command.arguments = builderArguments(m_request, m_stagedImage->path());
+    command.arguments = m_imageBuilder->arguments(m_request, m_stagedImage->path(),
+                                                  unreadablePaths(*m_outcome.check));
     // The builder looks for option files in its working directory: keep it in its own.
     command.workingDirectory = m_payload->directory();
     command.environment = m_payload->builderEnvironment();
+    // The request's, so that what chose the builder is what the builder sees.
+    command.environment.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
+    if (!m_request.sourceDateEpoch.isEmpty())
+        command.environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"),
+                                   QString::fromLocal8Bit(m_request.sourceDateEpoch));
     command.niceness = m_settings.builderNiceness;
     command.hideOutput = m_request.hideBuilderOutput;
     return command;
@@ -258,9 +298,8 @@ void ImageBuildJob::startSizeProbe()
 {
     ConsoleCommand command = builderCommand();
     command.hideOutput = true;
-    command.arguments.prepend("-print-size");
-    const qsizetype output = command.arguments.indexOf("-o");
-    command.arguments.remove(output, 2);
+    command.arguments =
+        m_imageBuilder->sizeCountArguments(m_request, unreadablePaths(*m_outcome.check));
     m_builder = new ConsoleProcess(this);
     connect(m_builder, &ConsoleProcess::finished, this, [this](const ConsoleRunResult& result) {
         m_builder->deleteLater();
@@ -269,7 +308,7 @@ void ImageBuildJob::startSizeProbe()
             finish(BuildOutcome::Result::Stopped);
             return;
         }
-        const std::optional<qint64> blocks = printedImageBlocks(result.output);
+        const std::optional<qint64> blocks = m_imageBuilder->printedBlocks(result.output);
         if (result.succeeded() && blocks) {
             auto check = std::make_shared<FolderCheckReport>(*m_outcome.check);
             check->estimatedBlocks = *blocks;
@@ -289,7 +328,8 @@ void ImageBuildJob::startSizeProbe()
 void ImageBuildJob::startBuilder()
 {
     const ConsoleCommand command = builderCommand();
-    m_builderReport = std::make_unique<BuilderReport>(m_request.folder, m_payload->directory());
+    m_builderReport =
+        std::make_unique<BuilderReport>(*m_imageBuilder, m_request.folder, m_payload->directory());
     m_builder = new ConsoleProcess(this);
     connect(m_builder, &ConsoleProcess::lineRead, this, &ImageBuildJob::builderLine);
     connect(m_builder, &ConsoleProcess::finished, this, &ImageBuildJob::builderFinished);
@@ -432,7 +472,7 @@ void ImageBuildJob::builderFailed(const ConsoleRunResult& result)
                            ? BuildFailure::Kind::BuilderCrashed
                            : BuildFailure::Kind::BuilderExitCode;
         failure.exitCode = result.exitCode;
-        failure.builderMessages = builderMessages(result.output, payloadDirectory);
+        failure.builderMessages = m_builderReport->messages();
         failure.builderOutput =
             withoutPayloadDirectory(QString::fromLocal8Bit(result.output), payloadDirectory);
     }
@@ -470,7 +510,8 @@ void ImageBuildJob::succeed()
     }
     m_outcome.skipped = entriesLeftOut(*m_outcome.check, m_builderReport->skipped());
     m_outcome.builderMessages = m_builderReport->messages();
-    takeSplitReports(m_outcome.skipped, m_outcome.builderMessages, m_request.folder);
+    takeSplitReports(m_outcome.skipped, m_outcome.builderMessages, m_request.folder,
+                     QString::fromLatin1(m_imageBuilder->messagePrefix()));
     finish(BuildOutcome::Result::Succeeded);
 }
 

@@ -52,6 +52,8 @@ RequestOrRefusal makeBuildRequest(const BuildInputs& inputs)
     request.labelText = inputs.label;
     request.label = *label.bytes;
     request.hideBuilderOutput = inputs.hideBuilderOutput;
+    request.builder = inputs.builder;
+    request.sourceDateEpoch = qgetenv("SOURCE_DATE_EPOCH");
     return {std::move(request), {}};
 }
 

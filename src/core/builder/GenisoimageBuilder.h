@@ -16,7 +16,6 @@ public:
     QList<QByteArray> sizeCountArguments(const BuildRequest& request,
                                          const QList<QByteArray>& leftOut = {}) const override;
     std::optional<qint64> printedBlocks(const QByteArray& output) const override;
-    BuilderLine classifyLine(const QByteArray& line,
-                             const QByteArray& folderPrefix) const override;
+    BuilderLine classifyLine(const QByteArray& line, const QByteArray& folderPrefix) const override;
     QByteArray messagePrefix() const override { return "genisoimage: "; }
 };

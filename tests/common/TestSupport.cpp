@@ -258,7 +258,7 @@ void RecordingView::showOutcome(const BuildOutcome& ended)
 
 void RecordingView::run(const ImageBuildSettings& settings, bool cancelAtOnce)
 {
-    const RequestOrRefusal made = makeBuildRequest({folder, output, charset, label, hide});
+    const RequestOrRefusal made = makeBuildRequest({folder, output, charset, label, hide, builder});
     if (!made.request) {
         messages.append({made.refusal, {}, startEnabled, position});
         return;

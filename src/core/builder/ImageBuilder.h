@@ -45,6 +45,9 @@ public:
     // What one line of its merged output is. folderPrefix: builderFolderPrefix(folder).
     virtual BuilderLine classifyLine(const QByteArray& line,
                                      const QByteArray& folderPrefix) const = 0;
+    // Whether its Joliet tree holds links (as empty files) like the Rock Ridge tree.
+    virtual bool jolietHoldsLinks() const = 0;
+
     // How its own messages start ("genisoimage: "), to find the rest of a report that a line
     // break in a name cut into several lines.
     virtual QByteArray messagePrefix() const = 0;

@@ -375,6 +375,15 @@ void ImageBuildJob::startVerification(VerificationMode mode)
         return names->convert(name).name;
     };
     options.leftOut = leftOutEntries(*m_outcome.check, m_builderReport->skipped());
+    // The verifier expects every entry in both trees. Until it can be told that the Joliet
+    // tree holds no links, the links the check listed are not compared at all: a link past
+    // those listed still shows as a difference, never the other way round.
+    if (!m_imageBuilder->jolietHoldsLinks()) {
+        for (const CheckedEntry& entry : m_outcome.check->specialEntries.items) {
+            if (entry.kind == EntryKind::Symlink)
+                options.leftOut.insert(entry.path);
+        }
+    }
     options.stop = &m_verificationStop;
     if (mode == VerificationMode::FollowingTheBuilder)
         options.imageComplete = &m_imageComplete;

@@ -91,8 +91,9 @@ void TestBuilderArguments::eachBuilder_data()
     QTest::addColumn<QByteArrayList>("sizeCount");
 
     const QByteArrayList genisoimage{"-J", "-joliet-long", "-jcharset", "UTF-8", "-l", "-r", "-V"};
-    const QByteArrayList xorriso{"-as", "mkisofs", "-J", "-joliet-long", "-input-charset",
-                                 "UTF-8", "-l", "-r", "-iso-level", "3", "-V"};
+    const QByteArrayList xorriso{"-as",   "mkisofs", "-J", "-joliet-long", "-input-charset",
+                                 "UTF-8", "-l",      "-r", "-iso-level",   "3",
+                                 "-V"};
     for (const QByteArray& label : {QByteArray("-o"), QByteArray("Image ISO")}) {
         QTest::addRow("genisoimage, label %s", label.constData())
             << BuilderKind::Genisoimage << label << QByteArrayList{}

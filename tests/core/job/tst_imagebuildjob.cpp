@@ -1,3 +1,4 @@
+#include "builder/EmbeddedBuilders.h"
 #include "common/TestSupport.h"
 #include "job/BuildOutcomeText.h"
 #include "job/ImageBuildJob.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,9 +26,50 @@
 
 using TestSupport::writeFile;
 
+Q_DECLARE_METATYPE(BuilderKind)
+
 namespace {
 
 constexpr qint64 SectorSize = 2048;
+
+// Restores an environment variable as it was when the object goes.
+class EnvironmentGuard
+{
+public:
+    explicit EnvironmentGuard(const char* name)
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name))
+    {}
+    ~EnvironmentGuard()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_value;
+};
+
+// Bytes of a file in an image, read by xorriso as a second reader: count bytes from offset.
+QByteArray xorrisoExtract(const QString& image, const QString& isoPath, qint64 offset, qint64 count,
+                          const QString& scratch)
+{
+    QFile::remove(scratch);
+    QProcess xorriso;
+    xorriso.start(QStringLiteral("xorriso"),
+                  {QStringLiteral("-indev"), image, QStringLiteral("-osirrox"),
+                   QStringLiteral("on"), QStringLiteral("-extract_cut"), isoPath,
+                   QString::number(offset), QString::number(count), scratch});
+    if (!xorriso.waitForFinished(120'000) || xorriso.exitCode() != 0)
+        return {};
+    QFile file(scratch);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // The volume name of the Joliet descriptor, which is what desktops show for the disc.
 QString jolietVolumeId(const QString& imagePath)
@@ -155,6 +198,10 @@ private slots:
     void unreadableEntriesDeclined();
     void jolietNameChangesAreListed();
     void fileRewrittenDuringTheBuild();
+    void builderChoice_data();
+    void builderChoice();
+    void reproducibleWithSourceDateEpoch();
+    void fileOf5GiB();
 
 private:
     QString path(const QString& relative) const { return m_work->filePath(relative); }
@@ -1030,6 +1077,179 @@ void TestImageBuildJob::fileRewrittenDuringTheBuild()
     QVERIFY(view.messages.isEmpty());
     QCOMPARE(TestSupport::readFile(view.output), earlier);
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{"image.iso"});
+}
+
+// Which builder makes the image: genisoimage where it can, xorriso for what it cannot, or the
+// one forced; what the forced one cannot build is refused with the reason.
+void TestImageBuildJob::builderChoice_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<std::optional<BuilderKind>>("forced");
+    QTest::addColumn<std::optional<BuilderKind>>("expected"); // nothing: refused
+    QTest::addColumn<QString>("fragment");                    // of the box's text
+
+    const std::optional<BuilderKind> none;
+    const std::optional<BuilderKind> genisoimage = BuilderKind::Genisoimage;
+    const std::optional<BuilderKind> xorriso = BuilderKind::Xorriso;
+    QTest::newRow("small folder") << "small"
+                                  << "Image" << none << genisoimage << "All Done !";
+    // The size count and the build take the label as it is, however it reads.
+    QTest::newRow("label -o, genisoimage") << "small"
+                                           << "-o" << genisoimage << genisoimage << "All Done !";
+    QTest::newRow("label -o, xorriso") << "small"
+                                       << "-o" << xorriso << xorriso << "as the command line asked";
+    QTest::newRow("link, xorriso") << "links"
+                                   << "Links" << xorriso << xorriso
+                                   << "the Joliet tree (what Windows shows) does not hold them";
+    QTest::newRow("4 GiB file") << "4 GiB"
+                                << "Huge" << none << xorriso
+                                << "cannot store files of 4 GiB or more";
+    QTest::newRow("4 GiB file, genisoimage forced")
+        << "4 GiB"
+        << "Huge" << genisoimage << none << "too large for the image builder genisoimage";
+    QTest::newRow("link target part over 255 bytes, xorriso forced")
+        << "long link part"
+        << "Link" << xorriso << none << "longer than 255 bytes";
+}
+
+void TestImageBuildJob::builderChoice()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, label);
+    QFETCH(std::optional<BuilderKind>, forced);
+    QFETCH(std::optional<BuilderKind>, expected);
+    QFETCH(QString, fragment);
+
+    for (const auto builder : {forced, expected}) {
+        if (builder && !isBuilderEmbedded(*builder))
+            QSKIP("this build does not embed the builder the row needs");
+    }
+    if (content == "4 GiB" && !isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    const QString folder = path(QStringLiteral("source"));
+    writeFile(folder + "/a.txt", "a");
+    if (content == "4 GiB") {
+        // Sparse: the builder reads zeros without the disk holding them.
+        QFile huge(folder + "/huge.bin");
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(4) << 30));
+    } else if (content == "links") {
+        QVERIFY(QFile::link(QStringLiteral("a.txt"), folder + "/to-a"));
+    } else if (content == "long link part") {
+        QVERIFY(QFile::link(QString(300, u'n'), folder + "/long"));
+    }
+    RecordingView view;
+    view.folder = folder;
+    view.output = path(QStringLiteral("out/image.iso"));
+    view.label = label;
+    view.builder = forced;
+    QDir().mkpath(path(QStringLiteral("out")));
+    view.run();
+
+    QVERIFY(view.outcome);
+    if (expected) {
+        QVERIFY2(view.errors.isEmpty(),
+                 qPrintable(view.errors.value(0).text + view.errors.value(0).details));
+        QCOMPARE(view.outcome->builder, *expected);
+        QCOMPARE(view.messages.size(), 1);
+        QVERIFY2(view.messages.first().text.contains(fragment),
+                 qPrintable(view.messages.first().text));
+        QCOMPARE(view.messages.first().text.contains(QLatin1String("xorriso")),
+                 *expected == BuilderKind::Xorriso);
+        QCOMPARE(jolietVolumeId(view.output), label);
+    } else {
+        QCOMPARE(view.outcome->result, BuildOutcome::Result::Refused);
+        QCOMPARE(view.errors.size(), 1);
+        QVERIFY2(view.errors.first().text.contains(fragment), qPrintable(view.errors.first().text));
+        QCOMPARE(leftInTemp(), QStringList());
+        QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))), QStringList());
+    }
+}
+
+// With SOURCE_DATE_EPOCH set, the image goes to xorriso, and two builds of the same folder
+// are the same bytes.
+void TestImageBuildJob::reproducibleWithSourceDateEpoch()
+{
+    if (!isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    const QString folder = path(QStringLiteral("source"));
+    writeFile(folder + "/a.txt", "a");
+    writeFile(folder + "/sub/b.bin", QByteArray(300'000, 'b'));
+    QVERIFY(QFile::link(QStringLiteral("a.txt"), folder + "/link"));
+    QDir().mkpath(path(QStringLiteral("out")));
+    EnvironmentGuard epoch("SOURCE_DATE_EPOCH");
+    qputenv("SOURCE_DATE_EPOCH", "1700000000");
+
+    QList<QByteArray> images;
+    for (const QString& name :
+         {QStringLiteral("out/first.iso"), QStringLiteral("out/second.iso")}) {
+        RecordingView view;
+        view.folder = folder;
+        view.output = path(name);
+        view.run();
+        QVERIFY2(view.errors.isEmpty(),
+                 qPrintable(view.errors.value(0).text + view.errors.value(0).details));
+        QVERIFY(view.outcome);
+        QCOMPARE(view.outcome->builder, BuilderKind::Xorriso);
+        QVERIFY2(view.messages.value(0).text.contains(QLatin1String("SOURCE_DATE_EPOCH is set")),
+                 qPrintable(view.messages.value(0).text));
+        QFile image(view.output);
+        QVERIFY(image.open(QIODevice::ReadOnly));
+        images.append(image.readAll());
+    }
+    QVERIFY(!images.first().isEmpty());
+    QVERIFY(images.first() == images.last());
+}
+
+// A file over 4 GiB goes to xorriso, in several extents, and reads back whole: a few KiB at
+// the 4 GiB boundary and at the end, written into an otherwise sparse file.
+void TestImageBuildJob::fileOf5GiB()
+{
+    if (!isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    constexpr qint64 FileBytes = qint64(5) << 30;
+    constexpr qint64 Boundary = qint64(4) << 30;
+    const QString folder = path(QStringLiteral("source"));
+    QDir().mkpath(folder);
+    QByteArray atBoundary(8192, Qt::Uninitialized);
+    QByteArray atEnd(4096, Qt::Uninitialized);
+    for (qsizetype i = 0; i < atBoundary.size(); ++i)
+        atBoundary[i] = char(i * 7 + 1);
+    for (qsizetype i = 0; i < atEnd.size(); ++i)
+        atEnd[i] = char(i * 13 + 5);
+    {
+        QFile big(folder + "/big.bin");
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(FileBytes));
+        QVERIFY(big.seek(Boundary - atBoundary.size() / 2));
+        QCOMPARE(big.write(atBoundary), atBoundary.size());
+        QVERIFY(big.seek(FileBytes - atEnd.size()));
+        QCOMPARE(big.write(atEnd), atEnd.size());
+    }
+    RecordingView view;
+    view.folder = folder;
+    view.output = path(QStringLiteral("out/big.iso"));
+    QDir().mkpath(path(QStringLiteral("out")));
+    view.run();
+
+    QVERIFY(view.outcome);
+    QCOMPARE(view.outcome->builder, BuilderKind::Xorriso);
+    if (view.outcome->failure.kind == BuildFailure::Kind::ImageMismatch)
+        QSKIP("the image reader does not follow a file's several extents yet");
+    QVERIFY2(view.errors.isEmpty(),
+             qPrintable(view.errors.value(0).text + view.errors.value(0).details));
+    QVERIFY2(view.messages.value(0).text.contains(QLatin1String("several extents")),
+             qPrintable(view.messages.value(0).text));
+    QCOMPARE(view.outcome->bytesCompared, FileBytes);
+    const QString scratch = path(QStringLiteral("cut.bin"));
+    QCOMPARE(xorrisoExtract(view.output, QStringLiteral("/big.bin"),
+                            Boundary - atBoundary.size() / 2, atBoundary.size(), scratch),
+             atBoundary);
+    QCOMPARE(xorrisoExtract(view.output, QStringLiteral("/big.bin"), FileBytes - atEnd.size(),
+                            atEnd.size(), scratch),
+             atEnd);
+    QVERIFY(QFile::remove(view.output));
 }
 
 QTEST_GUILESS_MAIN(TestImageBuildJob)

@@ -200,7 +200,14 @@ bool isXorrisoNoise(QByteArrayView line)
     constexpr QByteArrayView jolietLink = "libisofs: WARNING : Cannot add ";
     constexpr QByteArrayView jolietLinkEnd =
         " to Joliet tree. Symlinks can only be added to a Rock Ridge tree.";
-    if (line.trimmed().isEmpty() || line.startsWith(update))
+    // Its notes say what it assumed (the local charset, which the request sets anyway); its
+    // warning on a label that is not ISO 9660's d-characters comes with every lowercase label,
+    // which it keeps as given, as genisoimage does.
+    constexpr QByteArrayView note = "xorriso : NOTE : ";
+    constexpr QByteArrayView label =
+        "xorriso : WARNING : -volid text does not comply to ISO 9660 / ECMA 119 rules";
+    if (line.trimmed().isEmpty() || line.startsWith(update) || line.startsWith(note) ||
+        line == label)
         return true;
     if (line.startsWith(jolietLink) && line.endsWith(jolietLinkEnd))
         return true;

@@ -58,9 +58,10 @@ BuilderLine classifyBuilderLine(const QByteArray& line, const QByteArray& folder
 
 // A line of xorriso's output: its progress reads "xorriso : UPDATE :  42.17% done, estimate
 // finish ..."; its messages start with "xorriso : " or "libisofs: " and a severity. Its
-// banner, the state of its output "drive", its counts of files added and its closing lines are
-// noise, and so are its warnings that a link stays out of the Joliet tree, which the success
-// box tells once for all links. It reports no skipped entry: it fails on what it cannot read.
+// banner, the state of its output "drive", its counts of files added, its notes, its warning
+// on a lowercase label and its closing lines are noise, and so are its warnings that a link stays
+// out of the Joliet tree, which the success box tells once for all links. It reports no skipped
+// entry: it fails on what it cannot read.
 BuilderLine classifyXorrisoLine(const QByteArray& line);
 
 // The image's size in blocks as xorriso's -print-size run reports it: a line of digits alone.

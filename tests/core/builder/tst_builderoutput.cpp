@@ -1,4 +1,7 @@
 #include "builder/BuilderOutput.h"
+#include "builder/BuilderReport.h"
+#include "builder/EmbeddedBuilders.h"
+#include "builder/ImageBuilder.h"
 #include "builder/LineSplitter.h"
 
 #include <QFile>
@@ -39,6 +42,8 @@ QString collidingPath(char tail)
 
 } // namespace
 
+Q_DECLARE_METATYPE(BuilderKind)
+
 class TestBuilderOutput : public QObject
 {
     Q_OBJECT
@@ -58,6 +63,10 @@ private slots:
     void payloadDirectoryRemoval();
     void skipped_data();
     void skipped();
+    void eachBuilderReport_data();
+    void eachBuilderReport();
+    void printedBlocks_data();
+    void printedBlocks();
 };
 
 void TestBuilderOutput::parsePercent_data()
@@ -397,6 +406,98 @@ void TestBuilderOutput::skipped()
     QFETCH(QStringList, entries);
 
     QCOMPARE(described(skippedEntries(output, folder)), entries);
+}
+
+// Each builder's transcripts read as the job reads them, line by line: the progress, the
+// messages a box quotes (without the payload directory) and the entries it left out.
+void TestBuilderOutput::eachBuilderReport_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<int>>("positions");
+    QTest::addColumn<QStringList>("messages");
+
+    using enum BuilderKind;
+    QTest::newRow("genisoimage, success")
+        << Genisoimage << "success.txt" << QList<int>{16, 32, 48, 64, 80, 97} << QStringList{};
+    QTest::newRow("genisoimage, file of 4 GiB")
+        << Genisoimage << "file-too-large.txt" << QList<int>{}
+        << QStringList{"File " + RecordedFixtures + "/huge/sparse.bin is larger than 4GiB-1.",
+                       "-allow-limited-size was not specified. There is no way do represent "
+                       "this file size. Aborting."};
+    // Its banner, notes, the state of its "drive", the files added, the warning on a lowercase
+    // label and the closing lines are noise; the progress lines have no estimate this short.
+    QTest::newRow("xorriso, success")
+        << Xorriso << "xorriso-success.txt" << QList<int>{0, 29, 75, 97} << QStringList{};
+    // A warning for each link kept out of the Joliet tree: the box says it once for all.
+    QTest::newRow("xorriso, links")
+        << Xorriso << "xorriso-links.txt" << QList<int>{} << QStringList{};
+    // It fails on an entry it cannot read, where genisoimage leaves it out.
+    QTest::newRow("xorriso, unreadable file")
+        << Xorriso << "xorriso-unreadable.txt" << QList<int>{}
+        << QStringList{"libisofs: FAILURE : Access to file is not allowed",
+                       "xorriso : FAILURE : Grafting failed:  '/secret.txt' = '" +
+                           RecordedFixtures + "/unreadable/secret.txt'",
+                       "xorriso : aborting : -abort_on 'FAILURE' encountered 'FAILURE'"};
+    // A link target part over 255 bytes crashes it (the check refuses such a folder first).
+    QTest::newRow("xorriso, link target part over 255 bytes")
+        << Xorriso << "xorriso-long-link-part.txt" << QList<int>{}
+        << QStringList{"double free or corruption (!prev)", "UNIX-SIGNAL:  SIGABRT  errno= 61",
+                       "xorriso : ABORT : Trying to shut down drive and library",
+                       "xorriso : ABORT : Wait the normal burning time before any kill -9",
+                       "xorriso : ABORT : Program done. Even if you do not see a shell prompt."};
+}
+
+void TestBuilderOutput::eachBuilderReport()
+{
+    QFETCH(BuilderKind, builder);
+    QFETCH(QString, file);
+    QFETCH(QList<int>, positions);
+    QFETCH(QStringList, messages);
+
+    BuilderReport report(imageBuilder(builder), RecordedFixtures + "/folder", RecordedPayload);
+    QList<int> seen;
+    for (const QByteArray& line : LineSplitter::split(transcript(file))) {
+        if (report.addLine(line))
+            seen.append(report.percent());
+    }
+    QCOMPARE(seen, positions);
+    QCOMPARE(report.messages(), messages);
+    QVERIFY(report.skipped().isEmpty());
+}
+
+// The image's size in blocks as each builder's -print-size reports it.
+void TestBuilderOutput::printedBlocks_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<qint64>("blocks"); // 0: none
+
+    using enum BuilderKind;
+    QTest::newRow("genisoimage") << Genisoimage
+                                 << QByteArray("I: -input-charset not specified\nTotal extents "
+                                               "scheduled to be written = 2621624\n")
+                                 << qint64(2621624);
+    QTest::newRow("xorriso") << Xorriso
+                             << QByteArray("xorriso 1.5.4 : RockRidge filesystem manipulator, "
+                                           "libburnia project.\n\nxorriso : UPDATE :       4 "
+                                           "files added in 1 seconds\n2621624\n")
+                             << qint64(2621624);
+    QTest::newRow("xorriso, failed") << Xorriso
+                                     << QByteArray("xorriso : FAILURE : Cannot determine "
+                                                   "attributes of source file '/nonexist'\n")
+                                     << qint64(0);
+    QTest::newRow("genisoimage, xorriso's form")
+        << Genisoimage << QByteArray("2621624\n") << qint64(0);
+}
+
+void TestBuilderOutput::printedBlocks()
+{
+    QFETCH(BuilderKind, builder);
+    QFETCH(QByteArray, output);
+    QFETCH(qint64, blocks);
+
+    QCOMPARE(imageBuilder(builder).printedBlocks(output).value_or(0), blocks);
 }
 
 QTEST_APPLESS_MAIN(TestBuilderOutput)

@@ -496,8 +496,6 @@ void TestImageBuildJob::failures_data()
     QTest::newRow("output directory missing")
         << builder << "UTF-8" << source << path("absent/out.iso")
         << "Cannot create the image file in " + path("absent") + ": ";
-    QTest::newRow("file of 4 GiB") << builder << "UTF-8" << path("huge") << output
-                                   << "1 file is too large for an image (over 4,294,967,294 bytes)";
 }
 
 void TestImageBuildJob::failures()
@@ -932,7 +930,8 @@ void TestImageBuildJob::refusedBeforeAnythingIsWritten_data()
     QTest::newRow("two names, one Joliet name")
         << QList<QByteArray>{"a:b", "a_b"}
         << "1 group of names would share one name in the Joliet tree (what Windows shows).";
-    QTest::newRow("rr_moved at the top and a folder 9 levels deep")
+    // xorriso builds it (builderChoice): refused only when genisoimage must build.
+    QTest::newRow("rr_moved at the top and a folder 9 levels deep, genisoimage forced")
         << QList<QByteArray>{"rr_moved/x.txt", "1/2/3/4/5/6/7/8/9/deep.txt"}
         << "The image builder needs the name \"rr_moved\", used at the top of the folder";
 }
@@ -953,6 +952,12 @@ void TestImageBuildJob::refusedBeforeAnythingIsWritten()
     RecordingView view;
     view.folder = source;
     view.output = path("out/image.iso");
+    if (QString::fromLatin1(QTest::currentDataTag())
+            .endsWith(QLatin1String("genisoimage forced"))) {
+        if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+            QSKIP("this build does not embed genisoimage");
+        view.builder = BuilderKind::Genisoimage;
+    }
     const CreatedNames created(m_temp->path());
     QVERIFY(created.isWatching());
     view.run(m_quick);
@@ -1108,6 +1113,9 @@ void TestImageBuildJob::builderChoice_data()
     QTest::newRow("4 GiB file, genisoimage forced")
         << "4 GiB"
         << "Huge" << genisoimage << none << "too large for the image builder genisoimage";
+    QTest::newRow("rr_moved at the top and a folder 9 levels deep")
+        << "deep"
+        << "Deep" << none << xorriso << "cannot store some of the folder's links or deep folders";
     QTest::newRow("link target part over 255 bytes, xorriso forced")
         << "long link part"
         << "Link" << xorriso << none << "longer than 255 bytes";
@@ -1125,7 +1133,7 @@ void TestImageBuildJob::builderChoice()
         if (builder && !isBuilderEmbedded(*builder))
             QSKIP("this build does not embed the builder the row needs");
     }
-    if (content == "4 GiB" && !isBuilderEmbedded(BuilderKind::Xorriso))
+    if ((content == "4 GiB" || content == "deep") && !isBuilderEmbedded(BuilderKind::Xorriso))
         QSKIP("this build does not embed xorriso");
     const QString folder = path(QStringLiteral("source"));
     writeFile(folder + "/a.txt", "a");
@@ -1136,6 +1144,9 @@ void TestImageBuildJob::builderChoice()
         QVERIFY(huge.resize(qint64(4) << 30));
     } else if (content == "links") {
         QVERIFY(QFile::link(QStringLiteral("a.txt"), folder + "/to-a"));
+    } else if (content == "deep") {
+        writeFile(folder + "/rr_moved/x.txt", "x");
+        writeFile(folder + "/1/2/3/4/5/6/7/8/9/deep.txt", "deep");
     } else if (content == "long link part") {
         QVERIFY(QFile::link(QString(300, u'n'), folder + "/long"));
     }

@@ -102,6 +102,41 @@
         <comment>an entry and why it could not be read</comment>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>The image was made by xorriso, not genisoimage, which cannot store files of 4 GiB or more.</source>
+        <translation>The image was made by xorriso, not genisoimage, which cannot store files of 4 GiB or more.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, not genisoimage, which cannot store some of the folder&apos;s links or deep folders.</source>
+        <translation>The image was made by xorriso, not genisoimage, which cannot store some of the folder&apos;s links or deep folders.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, not genisoimage: SOURCE_DATE_EPOCH is set, and only xorriso makes the same image of the same folder every time.</source>
+        <translation>The image was made by xorriso, not genisoimage: SOURCE_DATE_EPOCH is set, and only xorriso makes the same image of the same folder every time.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, as the command line asked.</source>
+        <translation>The image was made by xorriso, as the command line asked.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, the only image builder in this copy of Tavrenix.</source>
+        <translation>The image was made by xorriso, the only image builder in this copy of Tavrenix.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso.</source>
+        <translation>The image was made by xorriso.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files of 4 GiB or more are stored in several extents (ISO level 3): Linux reads them whole; other systems may not read them whole.</source>
+        <translation>
+            <numerusform>%Ln file of 4 GiB or more is stored in several extents (ISO level 3): Linux reads it whole; other systems may not read it whole.</numerusform>
+            <numerusform>%Ln files of 4 GiB or more are stored in several extents (ISO level 3): Linux reads them whole; other systems may not read them whole.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links are in the Rock Ridge tree only: the Joliet tree (what Windows shows) does not hold them.</source>
+        <translation>Links are in the Rock Ridge tree only: the Joliet tree (what Windows shows) does not hold them.</translation>
+    </message>
 </context>
 <context>
     <name>BuildRequest</name>
@@ -116,6 +151,13 @@
     <message>
         <source>Select an output path out of the folder path</source>
         <translation>Select an output path out of the folder path</translation>
+    </message>
+</context>
+<context>
+    <name>BuilderChoiceText</name>
+    <message>
+        <source>This copy of Tavrenix does not embed the image builder %1; it embeds: %2.</source>
+        <translation>This copy of Tavrenix does not embed the image builder %1; it embeds: %2.</translation>
     </message>
 </context>
 <context>
@@ -476,6 +518,19 @@ Try &apos;%1 --help&apos; for more information.
         <source>Only one folder can be given.</source>
         <translation>Only one folder can be given.</translation>
     </message>
+    <message>
+        <source>Builds every image with this image builder (embedded: %1); without it, genisoimage builds what it can and xorriso the rest.</source>
+        <translation>Builds every image with this image builder (embedded: %1); without it, genisoimage builds what it can and xorriso the rest.</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <extracomment>The value&apos;s name of --builder in the list of --help</extracomment>
+        <translation>name</translation>
+    </message>
+    <message>
+        <source>Unknown image builder &apos;%1&apos;: the builders are genisoimage and xorriso.</source>
+        <translation>Unknown image builder &apos;%1&apos;: the builders are genisoimage and xorriso.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -547,13 +602,6 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>The image would need at least %1 blocks of %2 bytes; an image counts at most %3. Leave part of the folder out</source>
         <translation>The image would need at least %1 blocks of %2 bytes; an image counts at most %3. Leave part of the folder out</translation>
-    </message>
-    <message numerus="yes">
-        <source>%Ln files are too large for an image (over %1 bytes). Split them or move them out</source>
-        <translation>
-            <numerusform>%Ln file is too large for an image (over %1 bytes). Split it or move it out</numerusform>
-            <numerusform>%Ln files are too large for an image (over %1 bytes). Split them or move them out</numerusform>
-        </translation>
     </message>
     <message>
         <source>Files too large for an image</source>
@@ -814,6 +862,24 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for the image builder genisoimage (over %1 bytes), and xorriso, which can store them, is not used for this build. Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln file is too large for the image builder genisoimage (over %1 bytes), and xorriso, which can store it, is not used for this build. Split it or move it out</numerusform>
+            <numerusform>%Ln files are too large for the image builder genisoimage (over %1 bytes), and xorriso, which can store them, is not used for this build. Split them or move them out</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln link(s) have a target with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image cannot hold: shorten that part</source>
+        <translation>
+            <numerusform>%Ln link has a target with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image cannot hold: shorten that part</numerusform>
+            <numerusform>%Ln links have a target with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image cannot hold: shorten that part</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links whose targets have a part over 255 bytes</source>
+        <translation>Links whose targets have a part over 255 bytes</translation>
     </message>
 </context>
 <context>

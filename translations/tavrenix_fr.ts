@@ -102,6 +102,41 @@
         <comment>an entry and why it could not be read</comment>
         <translation>%1&#xa0;: %2</translation>
     </message>
+    <message>
+        <source>The image was made by xorriso, not genisoimage, which cannot store files of 4 GiB or more.</source>
+        <translation>L&apos;image a été créée par xorriso, et non par genisoimage, qui ne peut pas stocker de fichiers de 4&#xa0;Gio ou plus.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, not genisoimage, which cannot store some of the folder&apos;s links or deep folders.</source>
+        <translation>L&apos;image a été créée par xorriso, et non par genisoimage, qui ne peut pas stocker certains liens ou dossiers profonds du dossier.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, not genisoimage: SOURCE_DATE_EPOCH is set, and only xorriso makes the same image of the same folder every time.</source>
+        <translation>L&apos;image a été créée par xorriso, et non par genisoimage&#xa0;: SOURCE_DATE_EPOCH est définie, et seul xorriso crée à chaque fois la même image du même dossier.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, as the command line asked.</source>
+        <translation>L&apos;image a été créée par xorriso, comme la ligne de commande le demandait.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, the only image builder in this copy of Tavrenix.</source>
+        <translation>L&apos;image a été créée par xorriso, le seul générateur d&apos;images de cette copie de Tavrenix.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso.</source>
+        <translation>L&apos;image a été créée par xorriso.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files of 4 GiB or more are stored in several extents (ISO level 3): Linux reads them whole; other systems may not read them whole.</source>
+        <translation>
+            <numerusform>%Ln fichier de 4&#xa0;Gio ou plus est stocké en plusieurs extents (niveau ISO 3)&#xa0;: Linux le lit en entier&#xa0;; d&apos;autres systèmes peuvent ne pas le lire en entier.</numerusform>
+            <numerusform>%Ln fichiers de 4&#xa0;Gio ou plus sont stockés en plusieurs extents (niveau ISO 3)&#xa0;: Linux les lit en entier&#xa0;; d&apos;autres systèmes peuvent ne pas les lire en entier.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links are in the Rock Ridge tree only: the Joliet tree (what Windows shows) does not hold them.</source>
+        <translation>Les liens ne sont que dans l&apos;arbre Rock Ridge&#xa0;: l&apos;arbre Joliet (ce que Windows affiche) ne les contient pas.</translation>
+    </message>
 </context>
 <context>
     <name>BuildRequest</name>
@@ -116,6 +151,13 @@
     <message>
         <source>Select an output path out of the folder path</source>
         <translation>Choisissez une image hors du dossier à convertir</translation>
+    </message>
+</context>
+<context>
+    <name>BuilderChoiceText</name>
+    <message>
+        <source>This copy of Tavrenix does not embed the image builder %1; it embeds: %2.</source>
+        <translation>Cette copie de Tavrenix n&apos;intègre pas le générateur d&apos;images %1&#xa0;; elle intègre&#xa0;: %2.</translation>
     </message>
 </context>
 <context>
@@ -462,6 +504,19 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
         <source>Only one folder can be given.</source>
         <translation>Un seul dossier peut être indiqué.</translation>
     </message>
+    <message>
+        <source>Builds every image with this image builder (embedded: %1); without it, genisoimage builds what it can and xorriso the rest.</source>
+        <translation>Crée chaque image avec ce générateur d&apos;images (intégrés&#xa0;: %1)&#xa0;; sans elle, genisoimage crée ce qu&apos;il peut et xorriso le reste.</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <extracomment>The value&apos;s name of --builder in the list of --help</extracomment>
+        <translation>nom</translation>
+    </message>
+    <message>
+        <source>Unknown image builder &apos;%1&apos;: the builders are genisoimage and xorriso.</source>
+        <translation>Générateur d&apos;images «&#xa0;%1&#xa0;» inconnu&#xa0;: les générateurs sont genisoimage et xorriso.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -533,13 +588,6 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>The image would need at least %1 blocks of %2 bytes; an image counts at most %3. Leave part of the folder out</source>
         <translation>L&apos;image aurait besoin d&apos;au moins %1 blocs de %2 octets&#xa0;; une image en compte au plus %3. Laissez une partie du dossier de côté</translation>
-    </message>
-    <message numerus="yes">
-        <source>%Ln files are too large for an image (over %1 bytes). Split them or move them out</source>
-        <translation>
-            <numerusform>%Ln fichier est trop grand pour une image (plus de %1 octets). Découpez-le ou déplacez-le ailleurs</numerusform>
-            <numerusform>%Ln fichiers sont trop grands pour une image (plus de %1 octets). Découpez-les ou déplacez-les ailleurs</numerusform>
-        </translation>
     </message>
     <message>
         <source>Files too large for an image</source>
@@ -800,6 +848,24 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>%1: %2</source>
         <translation>%1&#xa0;: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for the image builder genisoimage (over %1 bytes), and xorriso, which can store them, is not used for this build. Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln fichier est trop gros pour le générateur d&apos;images genisoimage (plus de %1 octets), et xorriso, qui peut le stocker, n&apos;est pas utilisé pour cette création. Découpez-le ou déplacez-le</numerusform>
+            <numerusform>%Ln fichiers sont trop gros pour le générateur d&apos;images genisoimage (plus de %1 octets), et xorriso, qui peut les stocker, n&apos;est pas utilisé pour cette création. Découpez-les ou déplacez-les</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln link(s) have a target with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image cannot hold: shorten that part</source>
+        <translation>
+            <numerusform>%Ln lien a une cible dont une partie (un nom entre deux «&#xa0;/&#xa0;») dépasse 255 octets, ce que l&apos;image ne peut pas contenir&#xa0;: raccourcissez cette partie</numerusform>
+            <numerusform>%Ln liens ont une cible dont une partie (un nom entre deux «&#xa0;/&#xa0;») dépasse 255 octets, ce que l&apos;image ne peut pas contenir&#xa0;: raccourcissez cette partie</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links whose targets have a part over 255 bytes</source>
+        <translation>Liens dont la cible a une partie de plus de 255 octets</translation>
     </message>
 </context>
 <context>

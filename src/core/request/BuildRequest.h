@@ -16,7 +16,7 @@ struct BuildInputs
     QString charsetItem; // as the list shows it, trailing blanks included
     QString label;       // as typed
     bool hideBuilderOutput = true;
-    std::optional<BuilderKind> builder; // forced (--builder); else chosen for the folder
+    std::optional<BuilderKind> builder = {}; // forced (--builder); else chosen for the folder
 };
 
 // One image build, checked and made once at the window's edge: absolute paths, the charset and
@@ -30,7 +30,7 @@ struct BuildRequest
     QByteArray label;  // encoded in the charset, as the builder gets it
     bool hideBuilderOutput = true;
     // The builder the user forced; without one, the job chooses for the folder.
-    std::optional<BuilderKind> builder;
+    std::optional<BuilderKind> builder = {};
     // SOURCE_DATE_EPOCH as the environment held it when the request was made; empty when it
     // was not set. With it, two builds of the same folder must give the same bytes.
     QByteArray sourceDateEpoch;

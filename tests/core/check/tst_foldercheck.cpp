@@ -903,14 +903,16 @@ void TestFolderCheck::refusalText()
                                               {"film.mkv", EntryKind::RegularFile, 5'000'000'000}},
                                              QStringLiteral("UTF-8"), QStringLiteral("Image ISO"));
     const CheckMessage message = refusalMessage(report);
-    QCOMPARE(message.text, "The image cannot be built:\n"
-                           "1 file is too large for an image (over 4,294,967,294 bytes). Split "
-                           "it or move it out:\n"
-                           "    film.mkv (4.66 GiB)\n"
-                           "2 names are not valid UTF-8 (they look like iso8859-1 or CP1252): "
-                           "choose that charset or rename them:\n"
-                           "    docs/caf\\xE9.txt\n"
-                           "    docs/na\\xEFve.txt");
+    QCOMPARE(message.text,
+             "The image cannot be built:\n"
+             "1 file is too large for the image builder genisoimage (over 4,294,967,294 bytes), "
+             "and xorriso, which can store it, is not used for this build. Split "
+             "it or move it out:\n"
+             "    film.mkv (4.66 GiB)\n"
+             "2 names are not valid UTF-8 (they look like iso8859-1 or CP1252): "
+             "choose that charset or rename them:\n"
+             "    docs/caf\\xE9.txt\n"
+             "    docs/na\\xEFve.txt");
     QCOMPARE(message.details, "Files too large for an image (1):\n"
                               "film.mkv (5,000,000,000 bytes)\n\n"
                               "Names not valid UTF-8 (2):\n"
@@ -1275,25 +1277,33 @@ void TestFolderCheck::textsInEachLanguage_data()
     QTest::newRow("fr: 1 large file")
         << "fr" << Tree{film} << PlentyOfSpace << label
         << "L'image ne peut pas être créée" + nbsp +
-               ":\n1 fichier est trop grand pour une image "
+               ":\n1 fichier est trop gros pour le générateur d'images genisoimage "
                "(plus de " +
                french.toString(MaxImageFileBytes) +
-               " octets). Découpez-le ou déplacez-le ailleurs" + nbsp + ":\n    film.mkv (" +
+               " octets), et xorriso, qui peut le stocker, n'est pas utilisé pour cette création. "
+               "Découpez-le ou déplacez-le" +
+               nbsp + ":\n    film.mkv (" +
                french.formattedDataSize(5'000'000'000, 2, QLocale::DataSizeIecFormat) + ")";
     QTest::newRow("fr: 2 large files")
         << "fr" << Tree{film, clip} << PlentyOfSpace << label
-        << "\n2 fichiers sont trop grands pour une image (plus de " +
+        << "\n2 fichiers sont trop gros pour le générateur d'images genisoimage (plus de " +
                french.toString(MaxImageFileBytes) +
-               " octets). Découpez-les ou déplacez-les ailleurs" + nbsp + ":\n";
+               " octets), et xorriso, qui peut les stocker, n'est pas utilisé pour cette création. "
+               "Découpez-les ou déplacez-les" +
+               nbsp + ":\n";
     QTest::newRow("en: 1 large file")
         << "en" << Tree{film} << PlentyOfSpace << label
-        << "The image cannot be built:\n1 file is too large for an image (over " +
+        << "The image cannot be built:\n1 file is too large for the image builder genisoimage "
+           "(over " +
                english.toString(MaxImageFileBytes) +
-               " bytes). Split it or move it out:\n    film.mkv (4.66 GiB)";
+               " bytes), and xorriso, which can store it, is not used for this build. Split it or "
+               "move it out:\n    film.mkv (4.66 GiB)";
     QTest::newRow("en: 2 large files")
         << "en" << Tree{film, clip} << PlentyOfSpace << label
-        << "\n2 files are too large for an image (over " + english.toString(MaxImageFileBytes) +
-               " bytes). Split them or move them out:\n";
+        << "\n2 files are too large for the image builder genisoimage (over " +
+               english.toString(MaxImageFileBytes) +
+               " bytes), and xorriso, which can store them, is not used for this build. Split them "
+               "or move them out:\n";
     QTest::newRow("fr: more than are listed")
         << "fr" << emoji << PlentyOfSpace << label
         << u"\n    n11😀 … et 9 autres\nLes détails les énumèrent tous."_qs;

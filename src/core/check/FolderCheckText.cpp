@@ -201,7 +201,7 @@ QList<Section> refusalSections(const FolderCheckReport& report)
         });
         sections.append(section);
     }
-    if (!report.unstorableLinks.isEmpty()) {
+    if (!report.unstorableLinks.isEmpty() && report.builder == BuilderKind::Genisoimage) {
         const qint64 n = report.unstorableLinks.count;
         Section section(FolderCheckText::tr("%Ln link(s) have targets the image cannot "
                                             "hold: shorten the target or make it relative",
@@ -213,7 +213,7 @@ QList<Section> refusalSections(const FolderCheckReport& report)
         });
         sections.append(section);
     }
-    if (!report.longLinkParts.isEmpty()) {
+    if (!report.longLinkParts.isEmpty() && report.builder == BuilderKind::Xorriso) {
         const qint64 n = report.longLinkParts.count;
         Section section(FolderCheckText::tr("%Ln link(s) have a target with a part (a name "
                                             "between two '/') longer than 255 bytes, which the "
@@ -226,7 +226,7 @@ QList<Section> refusalSections(const FolderCheckReport& report)
         });
         sections.append(section);
     }
-    if (report.rrMovedClash()) {
+    if (report.rrMovedClash() && report.builder == BuilderKind::Genisoimage) {
         sections.append(Section(
             FolderCheckText::tr("The image builder needs the name %1, used at the top of the "
                                 "folder, for folders 8 or more levels deep (such as %2). Rename %1")

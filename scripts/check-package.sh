@@ -108,7 +108,8 @@ status=0
 run --no-such-option 2>/dev/null || status=$?
 [[ $status == 2 ]] || fail "an unknown option exited $status instead of 2"
 # Both builders are embedded, and --builder knows them.
-grep -q 'embedded: genisoimage, xorriso' <<<"$(run --help)" ||
+# (Qt wraps the option's text: read as one line.)
+grep -q '(embedded: genisoimage, xorriso)' <<<"$(run --help | tr -s ' \n' ' ')" ||
     fail "--help does not name both embedded builders"
 status=0
 run --builder mkisofs 2>/dev/null || status=$?

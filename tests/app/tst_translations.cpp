@@ -5,6 +5,7 @@
 #include "app/SaveFileChooser.h"
 #include "app/StartFolder.h"
 #include "app/Translations.h"
+#include "builder/EmbeddedBuilders.h"
 #include "check/ImageSize.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
@@ -506,8 +507,12 @@ void TestTranslations::boxesInOneLanguage()
     QFETCH(QString, notes);
     QFETCH(QString, failure);
 
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("the refusal of large files needs genisoimage, which this build does not embed");
     const Translations texts(languageNamed(language));
     MainWindow window;
+    // xorriso would build the large files: the refusal is genisoimage's.
+    window.setBuilder(BuilderKind::Genisoimage);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QDir().mkpath(path("out"));

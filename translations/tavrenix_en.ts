@@ -137,6 +137,13 @@
         <source>Links are in the Rock Ridge tree only: the Joliet tree (what Windows shows) does not hold them.</source>
         <translation>Links are in the Rock Ridge tree only: the Joliet tree (what Windows shows) does not hold them.</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln folders could not be read and are not in the image.</source>
+        <translation>
+            <numerusform>%Ln folder could not be read and is not in the image.</numerusform>
+            <numerusform>%Ln folders could not be read and are not in the image.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>BuildRequest</name>
@@ -880,6 +887,18 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>Links whose targets have a part over 255 bytes</source>
         <translation>Links whose targets have a part over 255 bytes</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders cannot be read and would be left out of the image</source>
+        <translation>
+            <numerusform>%Ln folder cannot be read and would be left out of the image</numerusform>
+            <numerusform>%Ln folders cannot be read and would be left out of the image</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 cannot be read and would be left out of the image</source>
+        <extracomment>%1 is for the files, %2 for the folders</extracomment>
+        <translation>%1 and %2 cannot be read and would be left out of the image</translation>
     </message>
 </context>
 <context>

@@ -137,6 +137,13 @@
         <source>Links are in the Rock Ridge tree only: the Joliet tree (what Windows shows) does not hold them.</source>
         <translation>Les liens ne sont que dans l&apos;arbre Rock Ridge&#xa0;: l&apos;arbre Joliet (ce que Windows affiche) ne les contient pas.</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln folders could not be read and are not in the image.</source>
+        <translation>
+            <numerusform>%Ln dossier n&apos;a pas pu être lu et n&apos;est pas dans l&apos;image.</numerusform>
+            <numerusform>%Ln dossiers n&apos;ont pas pu être lus et ne sont pas dans l&apos;image.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>BuildRequest</name>
@@ -866,6 +873,18 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>Links whose targets have a part over 255 bytes</source>
         <translation>Liens dont la cible a une partie de plus de 255 octets</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders cannot be read and would be left out of the image</source>
+        <translation>
+            <numerusform>%Ln dossier ne peut pas être lu et serait omis de l&apos;image</numerusform>
+            <numerusform>%Ln dossiers ne peuvent pas être lus et seraient omis de l&apos;image</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 cannot be read and would be left out of the image</source>
+        <extracomment>%1 is for the files, %2 for the folders</extracomment>
+        <translation>%1 et %2 ne peuvent pas être lus et seraient omis de l&apos;image</translation>
     </message>
 </context>
 <context>

@@ -384,8 +384,20 @@ QList<Section> imageNoteSections(const FolderCheckReport& report)
     return sections;
 }
 
-QString unreadableSentence(qint64 files, qint64 folders)
+// xorriso fails on a folder it cannot open: it is left out whole, not kept empty.
+QString unreadableSentence(qint64 files, qint64 folders, BuilderKind builder)
 {
+    if (builder == BuilderKind::Xorriso && folders > 0) {
+        if (files == 0) {
+            return FolderCheckText::tr(
+                "%Ln folders cannot be read and would be left out of the image", nullptr,
+                formCount(folders));
+        }
+        //: %1 is for the files, %2 for the folders
+        return FolderCheckText::tr("%1 and %2 cannot be read and would be left out of the image")
+            .arg(FolderCheckText::tr("%Ln files", nullptr, formCount(files)),
+                 FolderCheckText::tr("%Ln folders", nullptr, formCount(folders)));
+    }
     if (folders == 0) {
         return FolderCheckText::tr("%Ln files cannot be read and would be left out of the image",
                                    nullptr, formCount(files));
@@ -419,7 +431,7 @@ CheckMessage unreadableQuestion(const FolderCheckReport& report)
     if (!report.asksAboutUnreadable())
         return {};
     const qint64 folders = report.unreadableFolders;
-    Section section(unreadableSentence(report.unreadable.count - folders, folders),
+    Section section(unreadableSentence(report.unreadable.count - folders, folders, report.builder),
                     FolderCheckText::tr("Files and folders that cannot be read"));
     addItems(section, report.unreadable,
              [](const CheckedEntry& entry, bool) { return entryText(entry.path, entry.kind); });

@@ -27,7 +27,7 @@ QString joined(const QStringList& lines)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString skippedEntryLine(const SkippedEntry& entry)
+QString skippedEntryLine(const SkippedEntry& entry, BuilderKind builder)
 {
     QString line = displayLocalName(QFile::encodeName(entry.path));
     if (entry.isFolder)
@@ -35,7 +35,8 @@ QString skippedEntryLine(const SkippedEntry& entry)
     if (!entry.reason.isEmpty())
         line = BuildOutcomeText::tr("%1: %2", "an entry and why it could not be read")
                    .arg(line, entry.reason);
-    if (entry.isFolder)
+    // genisoimage keeps a folder it cannot open, empty; xorriso is told to leave it out.
+    if (entry.isFolder && builder == BuilderKind::Genisoimage)
         line += BuildOutcomeText::tr(" (the folder is in the image, empty)");
     return line;
 }
@@ -103,7 +104,10 @@ OutcomeMessage successMessage(const BuildOutcome& outcome)
     if (files > 0)
         text.append(BuildOutcomeText::tr("%Ln files could not be read and are not in the image.",
                                          nullptr, formCount(files)));
-    if (folders > 0) {
+    if (folders > 0 && outcome.builder == BuilderKind::Xorriso) {
+        text.append(BuildOutcomeText::tr("%Ln folders could not be read and are not in the image.",
+                                         nullptr, formCount(folders)));
+    } else if (folders > 0) {
         text.append(
             BuildOutcomeText::tr("%Ln folders could not be read and are in the image, empty.",
                                  nullptr, formCount(folders)));
@@ -116,7 +120,7 @@ OutcomeMessage successMessage(const BuildOutcome& outcome)
 
     QStringList details;
     for (const SkippedEntry& entry : outcome.skipped)
-        details.append(skippedEntryLine(entry));
+        details.append(skippedEntryLine(entry, outcome.builder));
     if (!notes.details.isEmpty())
         details.append(notes.details);
     details += outcome.builderMessages;

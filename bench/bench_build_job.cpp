@@ -8,6 +8,13 @@
 // cold (root only): the caches are dropped before every run, and medians are printed too;
 // the goals there are the whole job at most 0.6× genisoimage alone on the small files and
 // 1.0× on the large ones.
+//
+//   bench_build_job [runs] [output-directory] replace
+// Builds 4 GiB in 64 files of real data (no holes: the kernel must free real blocks) into an
+// image that exists already and into one that does not, alternating, and prints the medians
+// of both and the event loop's longest stall from the call until the old image's blocks are
+// freed. Goals: the rebuild takes no longer than the build into a new image, and the loop
+// never stalls over 50 ms. Needs about 12 GiB free in the temporary and output folders.
 
 #include "PageCache.h"
 #include "SmallFileTree.h"
@@ -19,6 +26,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
@@ -39,6 +47,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int LargeFileCount = 64;
 constexpr qint64 LargeFileSize = qint64(16) << 20; // 64 × 16 MiB = 1 GiB
 constexpr double StallGoalMs = 50.0;
+constexpr int ReplacedFileCount = 64;
+constexpr qint64 ReplacedFileSize = qint64(64) << 20; // 64 × 64 MiB = 4 GiB
 
 double msSince(Clock::time_point start, Clock::time_point at = Clock::now())
 {
@@ -62,6 +72,36 @@ void generateLargeFolder(const QString& folder)
             file.write(block);
         }
     }
+}
+
+// Real bytes, a random mebibyte over and over: quick to write, and every block allocated.
+void generateReplacedFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    std::mt19937_64 random(20261215);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    auto* words = reinterpret_cast<quint64*>(block.data());
+    std::generate(words, words + block.size() / 8, std::ref(random));
+    for (int i = 0; i < ReplacedFileCount; ++i) {
+        QFile file(QStringLiteral("%1/file-%2.bin").arg(folder).arg(i, 3, 10, QLatin1Char('0')));
+        if (file.exists() && file.size() == ReplacedFileSize)
+            continue;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+        // Each file starts elsewhere in the block, so that no two are alike.
+        file.write(block.sliced(i * 4096));
+        for (qint64 written = block.size() - i * 4096; written < ReplacedFileSize;
+             written += block.size())
+            file.write(block.first(std::min<qint64>(block.size(), ReplacedFileSize - written)));
+    }
+}
+
+// What the job left beside the image: its private directories, until their removal is done.
+bool hasStagingLeft(const QString& output)
+{
+    const QDir folder = QFileInfo(output).absoluteDir();
+    return !folder.entryList({QStringLiteral(".tavrenix-*")}, QDir::AllEntries | QDir::Hidden)
+                .isEmpty();
 }
 
 // Tells when the builder runs: a thread that looks for child processes of any of ours. The
@@ -155,19 +195,34 @@ double runDirect(const QString& folder, const QString& output)
     return elapsed;
 }
 
+// What becomes of the image file around a run: removed before and after it, or built anew
+// (removed before, kept), or replaced (kept before and after).
+enum class ImageFile
+{
+    Removed,
+    New,
+    Replaced,
+};
+
 struct JobRun
 {
     double totalMs = 0; // from the call to the closing box
+    double freedMs = 0; // from the call until nothing of the job is left beside the image
     double checkMs = 0; // walk and check, and writing the builder out
     double builderMs = 0;
     double verificationMs = 0;
     double largestStallMs = 0;
     double stallAtMs = 0;
+    double largestStallAfterEndMs = 0; // while what the job left is removed
 };
 
-JobRun runJob(const QString& folder, const QString& output)
+JobRun runJob(const QString& folder, const QString& output,
+              ImageFile imageFile = ImageFile::Removed)
 {
-    QFile::remove(output);
+    if (imageFile != ImageFile::Replaced)
+        QFile::remove(output);
+    // Neither an earlier run's writing nor its freeing goes on into this one.
+    ::sync();
     const Clock::time_point start = Clock::now();
     const RequestOrRefusal made =
         makeBuildRequest({folder, output, QStringLiteral("UTF-8"), QStringLiteral("Bench"), true});
@@ -182,6 +237,8 @@ JobRun runJob(const QString& folder, const QString& output)
     double verifyingMs = -1;
     double endMs = -1;
     const auto tick = [&](double nowMs) {
+        if (endMs >= 0 && lastTickMs >= endMs)
+            run.largestStallAfterEndMs = std::max(run.largestStallAfterEndMs, nowMs - lastTickMs);
         if (nowMs - lastTickMs > run.largestStallMs) {
             run.largestStallMs = nowMs - lastTickMs;
             run.stallAtMs = lastTickMs;
@@ -199,6 +256,16 @@ JobRun runJob(const QString& folder, const QString& output)
     });
     QEventLoop loop;
     QObject::connect(&job, &ImageBuildJob::questionAsked, [&job] { job.answerQuestion(false); });
+    // The loop goes on until the job's private directories are gone: what the job leaves to
+    // workers after its end must not stall the loop either.
+    double freedMs = -1;
+    QTimer leftovers;
+    QObject::connect(&leftovers, &QTimer::timeout, [&] {
+        if (hasStagingLeft(output))
+            return;
+        freedMs = msSince(start);
+        loop.quit();
+    });
     QObject::connect(&job, &ImageBuildJob::finished, [&](const BuildOutcome& outcome) {
         endMs = msSince(start);
         if (!outcome.succeeded()) {
@@ -206,7 +273,7 @@ JobRun runJob(const QString& folder, const QString& output)
             qFatal("the build job failed: %s\n%s", qPrintable(message.text),
                    qPrintable(message.details));
         }
-        loop.quit();
+        leftovers.start(2);
     });
     {
         const ChildWatcher watcher(start);
@@ -214,13 +281,15 @@ JobRun runJob(const QString& folder, const QString& output)
         job.start();
         loop.exec();
         ticker.stop();
-        tick(endMs);
+        tick(freedMs);
         run.checkMs = buildingMs;
         run.builderMs = watcher.lastSeenMs() - watcher.firstSeenMs();
     }
     run.totalMs = endMs;
+    run.freedMs = freedMs;
     run.verificationMs = verifyingMs >= 0 ? endMs - verifyingMs : 0;
-    QFile::remove(output);
+    if (imageFile == ImageFile::Removed)
+        QFile::remove(output);
     return run;
 }
 
@@ -296,6 +365,44 @@ double benchTree(const char* name, const QString& folder, const QString& output,
     return largestStall;
 }
 
+// Returns the largest stall met.
+double benchReplacement(const QString& folder, const QString& output, int runs)
+{
+    std::printf("\n== 4 GiB in 64 files, into a new image and over an existing one\n");
+    runJob(folder, output, ImageFile::New); // warms the page cache, and leaves an image
+    QList<double> fresh;
+    QList<double> replaced;
+    double largestStall = 0;
+    for (int i = 0; i < runs; ++i) {
+        // Alternating which goes first: each kind meets the other's after-effects alike.
+        for (const ImageFile kind : i % 2 ? QList{ImageFile::New, ImageFile::Replaced}
+                                          : QList{ImageFile::Replaced, ImageFile::New}) {
+            const JobRun run = runJob(folder, output, kind);
+            (kind == ImageFile::New ? fresh : replaced).append(run.totalMs);
+            largestStall = std::max(largestStall, run.largestStallMs);
+            std::printf("run %d, %s: job %.0f ms = check %.0f + builder %.0f + verification "
+                        "after it %.0f + rest, old image gone at %.0f ms | largest stall %.1f ms "
+                        "at %.0f ms, after the job's end %.1f ms\n",
+                        i + 1, kind == ImageFile::New ? "new image     " : "existing image",
+                        run.totalMs, run.checkMs, run.builderMs, run.verificationMs, run.freedMs,
+                        run.largestStallMs, run.stallAtMs, run.largestStallAfterEndMs);
+        }
+    }
+    QFile::remove(output);
+    const double ratio = median(replaced) / median(fresh);
+    std::printf("median: into a new image %.0f ms (%.0f-%.0f), over an existing one %.0f ms "
+                "(%.0f-%.0f): %.2f× (goal: <= 1.0×, %s)\n",
+                median(fresh), *std::min_element(fresh.begin(), fresh.end()),
+                *std::max_element(fresh.begin(), fresh.end()), median(replaced),
+                *std::min_element(replaced.begin(), replaced.end()),
+                *std::max_element(replaced.begin(), replaced.end()), ratio,
+                ratio <= 1.0 ? "met" : "NOT met");
+    std::printf("largest event-loop stall from the call until the old image is freed: %.1f ms "
+                "(goal: <= %.0f ms)\n",
+                largestStall, StallGoalMs);
+    return largestStall;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -309,13 +416,22 @@ int main(int argc, char* argv[])
     const bool cold = arguments.value(4) == QLatin1String("cold");
 
     double largestStall = 0;
-    if (trees != QLatin1String("small")) {
+    if (trees == QLatin1String("replace")) {
+        const QString folder = QDir::tempPath() + QStringLiteral("/tavrenix-bench-4gib");
+        generateReplacedFolder(folder);
+        // A folder of its own: what the job leaves beside the image is told by its listing.
+        const QString outputFolder =
+            QFileInfo(output).absolutePath() + QStringLiteral("/tavrenix-bench-replace");
+        QDir().mkpath(outputFolder);
+        largestStall = benchReplacement(folder, outputFolder + QStringLiteral("/image.iso"), runs);
+        QDir().rmdir(outputFolder);
+    } else if (trees != QLatin1String("small")) {
         const QString folder = QDir::tempPath() + QStringLiteral("/tavrenix-bench-1gib");
         generateLargeFolder(folder);
         largestStall =
             std::max(largestStall, benchTree("1 GiB in 64 files", folder, output, runs, cold));
     }
-    if (trees != QLatin1String("large")) {
+    if (trees != QLatin1String("large") && trees != QLatin1String("replace")) {
         const QByteArray folder = SmallFileTree::defaultRoot();
         SmallFileTree::ensure(folder);
         largestStall =

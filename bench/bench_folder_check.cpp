@@ -164,7 +164,7 @@ int main(int argc, char* argv[])
             }
             for (std::thread& worker : workers)
                 worker.join();
-            const FolderCheckReport report = check.report(QStringLiteral("label"), -1);
+            const FolderCheckReport report = check.report(QStringLiteral("label"), "label", -1);
             seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
             changes = report.nameChanges.count;
         }
@@ -209,7 +209,7 @@ int main(int argc, char* argv[])
         FolderCheck check(Charset(QStringLiteral("UTF-8")));
         for (const WalkedFolder& folder : walk(root))
             check.addFolder(folder);
-        estimate = check.report(QStringLiteral("label"), -1).estimatedBlocks;
+        estimate = check.report(QStringLiteral("label"), "label", -1).estimatedBlocks;
         estimateSeconds.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
     const qint64 exact = printed.trimmed().toLongLong();

@@ -245,7 +245,7 @@ private:
     {
         // As the job runs it: the builder's Joliet names, a progress callback.
         ImageVerifier::Options options;
-        auto names = std::make_shared<JolietNameConverter>(QStringLiteral("UTF-8"));
+        auto names = std::make_shared<JolietNameConverter>(Charset(QStringLiteral("UTF-8")));
         options.jolietNameOf = [names](QByteArrayView name) {
             return names->convert(name).name;
         };

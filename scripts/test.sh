@@ -27,6 +27,8 @@ echo "== Tests: warnings as errors, in the package's configuration"
 )
 echo "== Tests: address and undefined-behaviour sanitizers"
 # -O1 with line tables only, as the sanitizers' documentation advises: full optimization
-# and debug information made this the longest step of a CI run.
+# and debug information made this the longest step of a CI run. The package's build drops the
+# assertions; this one runs them: no NDEBUG, and since Qt defines QT_NO_DEBUG outside debug
+# builds, which empties Q_ASSERT, QT_FORCE_ASSERTS.
 run_suite build-sanitize -DTAVRENIX_SANITIZE=ON -DTAVRENIX_BUILD_BENCHMARKS=OFF \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DQT_FORCE_ASSERTS"

@@ -78,8 +78,8 @@
         <translation>The image builder failed with exit code %1</translation>
     </message>
     <message>
-        <source> (its messages went to the program&apos;s standard error)</source>
-        <translation> (its messages went to the program&apos;s standard error)</translation>
+        <source> without writing any message</source>
+        <translation> without writing any message</translation>
     </message>
     <message>
         <source>The image builder could not be started: %1</source>
@@ -101,6 +101,21 @@
         <source>%1: %2</source>
         <comment>an entry and why it could not be read</comment>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Files and folders that could not be read</source>
+        <translation>Files and folders that could not be read</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers do not show.</source>
+        <translation>
+            <numerusform>%Ln entry got a shortened ISO 9660 name, which Rock Ridge and Joliet readers do not show.</numerusform>
+            <numerusform>%Ln entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers do not show.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Messages of the image builder</source>
+        <translation>Messages of the image builder</translation>
     </message>
     <message>
         <source>The image was made by xorriso, not genisoimage, which cannot store files of 4 GiB or more.</source>
@@ -165,6 +180,51 @@
     <message>
         <source>This copy of Tavrenix does not embed the image builder %1; it embeds: %2.</source>
         <translation>This copy of Tavrenix does not embed the image builder %1; it embeds: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>BuilderConsoleWindow</name>
+    <message>
+        <source>Console de Mkisofs</source>
+        <translation>Mkisofs console</translation>
+    </message>
+    <message>
+        <source>Copie tout le texte de la console dans le presse-papiers (Ctrl+Maj+C)</source>
+        <translation>Copies all the console&apos;s text to the clipboard (Ctrl+Shift+C)</translation>
+    </message>
+    <message>
+        <source>&amp;Copier tout</source>
+        <translation>&amp;Copy all</translation>
+    </message>
+    <message>
+        <source>Enregistre le texte de la console dans un fichier (Ctrl+S)</source>
+        <translation>Saves the console&apos;s text to a file (Ctrl+S)</translation>
+    </message>
+    <message>
+        <source>&amp;Enregistrer…</source>
+        <translation>&amp;Save…</translation>
+    </message>
+    <message>
+        <source>Ferme la console (Échap)</source>
+        <translation>Closes the console (Esc)</translation>
+    </message>
+    <message>
+        <source>&amp;Fermer</source>
+        <translation>C&amp;lose</translation>
+    </message>
+    <message>
+        <source>Texte (*.txt)</source>
+        <translation>Text (*.txt)</translation>
+    </message>
+    <message>
+        <source>%1 : dossier privé du générateur et de ses bibliothèques, supprimé à la fin de la génération</source>
+        <translation>%1: the builder&apos;s private folder, with its libraries, removed when the build ends</translation>
+    </message>
+    <message>
+        <source>La console n&apos;a pas pu être enregistrée dans %1 :
+%2</source>
+        <translation>The console could not be saved to %1:
+%2</translation>
     </message>
 </context>
 <context>
@@ -557,6 +617,17 @@ Try &apos;%1 --help&apos; for more information.
         <source>The image build failed: Tavrenix shows why.</source>
         <translation>The image build failed: Tavrenix shows why.</translation>
     </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Open folder</translation>
+    </message>
+</context>
+<context>
+    <name>FileManager</name>
+    <message>
+        <source>No file manager could open the folder %1.</source>
+        <translation>No file manager could open the folder %1.</translation>
+    </message>
 </context>
 <context>
     <name>FolderCheckText</name>
@@ -871,6 +942,77 @@ Try &apos;%1 --help&apos; for more information.
         <translation>%1: %2</translation>
     </message>
     <message numerus="yes">
+        <source>The details list the first %Ln of each kind.</source>
+        <translation>
+            <numerusform>The details list the first of each kind.</numerusform>
+            <numerusform>The details list the first %Ln of each kind.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Private files and folders, readable by everyone in the image</source>
+        <translation>Private files and folders, readable by everyone in the image</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are private (others may not read them): in the image everyone will be able to read them</source>
+        <translation>
+            <numerusform>%Ln file is private (others may not read it): in the image everyone will be able to read it</numerusform>
+            <numerusform>%Ln files are private (others may not read them): in the image everyone will be able to read them</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders are private (others may not open them): in the image everyone will be able to read what they hold</source>
+        <translation>
+            <numerusform>%Ln folder is private (others may not open it): in the image everyone will be able to read what it holds</numerusform>
+            <numerusform>%Ln folders are private (others may not open them): in the image everyone will be able to read what they hold</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 are private (others may not read or open them): in the image everyone will be able to read them and what the folders hold</source>
+        <extracomment>%1 is the count of files, %2 the count of folders</extracomment>
+        <translation>%1 and %2 are private (others may not read or open them): in the image everyone will be able to read them and what the folders hold</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private files (others may not read them on disk) are readable by everyone in the image.</source>
+        <translation>
+            <numerusform>%Ln private file (others may not read it on disk) is readable by everyone in the image.</numerusform>
+            <numerusform>%Ln private files (others may not read them on disk) are readable by everyone in the image.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private folders (others may not open them on disk) are readable by everyone in the image, with what they hold.</source>
+        <translation>
+            <numerusform>%Ln private folder (others may not open it on disk) is readable by everyone in the image, with what it holds.</numerusform>
+            <numerusform>%Ln private folders (others may not open them on disk) are readable by everyone in the image, with what they hold.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 that others may not read on disk are readable by everyone in the image, with what the folders hold.</source>
+        <extracomment>%1 is the count of files, %2 the count of folders</extracomment>
+        <translation>%1 and %2 that others may not read on disk are readable by everyone in the image, with what the folders hold.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private files</source>
+        <translation>
+            <numerusform>%Ln private file</numerusform>
+            <numerusform>%Ln private files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private folders</source>
+        <translation>
+            <numerusform>%Ln private folder</numerusform>
+            <numerusform>%Ln private folders</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Build the image with them readable by everyone? Choose No to move them out of the folder or change their permissions first.</source>
+        <translation>Build the image with them readable by everyone? Choose No to move them out of the folder or change their permissions first.</translation>
+    </message>
+    <message>
+        <source>Build the image without the entries that cannot be read, and with the private ones readable by everyone? Choose No to change their permissions first.</source>
+        <translation>Build the image without the entries that cannot be read, and with the private ones readable by everyone? Choose No to change their permissions first.</translation>
+    </message>
+    <message numerus="yes">
         <source>%Ln files are too large for the image builder genisoimage (over %1 bytes), and xorriso, which can store them, is not used for this build. Split them or move them out</source>
         <translation>
             <numerusform>%Ln file is too large for the image builder genisoimage (over %1 bytes), and xorriso, which can store it, is not used for this build. Split it or move it out</numerusform>
@@ -1123,10 +1265,6 @@ Try &apos;%1 --help&apos; for more information.
         <translation>the folder at block %1 is reached twice: the folders form a loop</translation>
     </message>
     <message>
-        <source>a file in several extents is cut short</source>
-        <translation>a file in several extents is cut short</translation>
-    </message>
-    <message>
         <source>a folder is marked as continuing in another extent</source>
         <translation>a folder is marked as continuing in another extent</translation>
     </message>
@@ -1149,10 +1287,6 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>the names take more than %1 bytes</source>
         <translation>the names take more than %1 bytes</translation>
-    </message>
-    <message>
-        <source>a file&apos;s extent lies outside the image</source>
-        <translation>a file&apos;s extent lies outside the image</translation>
     </message>
     <message>
         <source>the image has no Joliet tree</source>
@@ -1185,6 +1319,38 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>a continuation entry disagrees with itself</source>
         <translation>a continuation entry disagrees with itself</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; in several extents is cut short: the folder ends before its last part</source>
+        <translation>the file &quot;%1&quot; in several extents is cut short: the folder ends before its last part</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; in several extents goes on in a folder&apos;s record</source>
+        <translation>the file &quot;%1&quot; in several extents goes on in a folder&apos;s record</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; in several extents goes on under another name</source>
+        <translation>the file &quot;%1&quot; in several extents goes on under another name</translation>
+    </message>
+    <message>
+        <source>the parts of the file &quot;%1&quot; in several extents disagree on its name or kind</source>
+        <translation>the parts of the file &quot;%1&quot; in several extents disagree on its name or kind</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; is split into more than %2 extents</source>
+        <translation>the file &quot;%1&quot; is split into more than %2 extents</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is marked as continuing in another extent, but only a file&apos;s data can</source>
+        <translation>&quot;%1&quot; is marked as continuing in another extent, but only a file&apos;s data can</translation>
+    </message>
+    <message>
+        <source>extent %1 of &quot;%2&quot; lies outside the image</source>
+        <translation>extent %1 of &quot;%2&quot; lies outside the image</translation>
+    </message>
+    <message>
+        <source>the extents of &quot;%1&quot; overlap</source>
+        <translation>the extents of &quot;%1&quot; overlap</translation>
     </message>
 </context>
 <context>
@@ -1248,6 +1414,10 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>Vérification… %1</source>
         <translation>Verifying… %1</translation>
+    </message>
+    <message>
+        <source>Ouvrir le dossier</source>
+        <translation>Open folder</translation>
     </message>
 </context>
 <context>

@@ -78,8 +78,8 @@
         <translation>Le générateur d&apos;images a échoué avec le code de sortie %1</translation>
     </message>
     <message>
-        <source> (its messages went to the program&apos;s standard error)</source>
-        <translation> (ses messages sont allés sur la sortie d&apos;erreur du programme)</translation>
+        <source> without writing any message</source>
+        <translation> sans écrire aucun message</translation>
     </message>
     <message>
         <source>The image builder could not be started: %1</source>
@@ -101,6 +101,21 @@
         <source>%1: %2</source>
         <comment>an entry and why it could not be read</comment>
         <translation>%1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Files and folders that could not be read</source>
+        <translation>Fichiers et dossiers qui n&apos;ont pas pu être lus</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers do not show.</source>
+        <translation>
+            <numerusform>%Ln entrée a reçu un nom ISO 9660 raccourci, que les lecteurs Rock Ridge et Joliet n&apos;affichent pas.</numerusform>
+            <numerusform>%Ln entrées ont reçu un nom ISO 9660 raccourci, que les lecteurs Rock Ridge et Joliet n&apos;affichent pas.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Messages of the image builder</source>
+        <translation>Messages du générateur d&apos;images</translation>
     </message>
     <message>
         <source>The image was made by xorriso, not genisoimage, which cannot store files of 4 GiB or more.</source>
@@ -165,6 +180,51 @@
     <message>
         <source>This copy of Tavrenix does not embed the image builder %1; it embeds: %2.</source>
         <translation>Cette copie de Tavrenix n&apos;intègre pas le générateur d&apos;images %1&#xa0;; elle intègre&#xa0;: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>BuilderConsoleWindow</name>
+    <message>
+        <source>Console de Mkisofs</source>
+        <translation>Console de Mkisofs</translation>
+    </message>
+    <message>
+        <source>Copie tout le texte de la console dans le presse-papiers (Ctrl+Maj+C)</source>
+        <translation>Copie tout le texte de la console dans le presse-papiers (Ctrl+Maj+C)</translation>
+    </message>
+    <message>
+        <source>&amp;Copier tout</source>
+        <translation>&amp;Copier tout</translation>
+    </message>
+    <message>
+        <source>Enregistre le texte de la console dans un fichier (Ctrl+S)</source>
+        <translation>Enregistre le texte de la console dans un fichier (Ctrl+S)</translation>
+    </message>
+    <message>
+        <source>&amp;Enregistrer…</source>
+        <translation>&amp;Enregistrer…</translation>
+    </message>
+    <message>
+        <source>Ferme la console (Échap)</source>
+        <translation>Ferme la console (Échap)</translation>
+    </message>
+    <message>
+        <source>&amp;Fermer</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>Texte (*.txt)</source>
+        <translation>Texte (*.txt)</translation>
+    </message>
+    <message>
+        <source>%1 : dossier privé du générateur et de ses bibliothèques, supprimé à la fin de la génération</source>
+        <translation>%1 : dossier privé du générateur et de ses bibliothèques, supprimé à la fin de la génération</translation>
+    </message>
+    <message>
+        <source>La console n&apos;a pas pu être enregistrée dans %1 :
+%2</source>
+        <translation>La console n&apos;a pas pu être enregistrée dans %1 :
+%2</translation>
     </message>
 </context>
 <context>
@@ -543,6 +603,17 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
         <source>The image build failed: Tavrenix shows why.</source>
         <translation>La création de l&apos;image a échoué&#xa0;: Tavrenix indique pourquoi.</translation>
     </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Ouvrir le dossier</translation>
+    </message>
+</context>
+<context>
+    <name>FileManager</name>
+    <message>
+        <source>No file manager could open the folder %1.</source>
+        <translation>Aucun gestionnaire de fichiers n&apos;a pu ouvrir le dossier %1.</translation>
+    </message>
 </context>
 <context>
     <name>FolderCheckText</name>
@@ -857,6 +928,77 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
         <translation>%1&#xa0;: %2</translation>
     </message>
     <message numerus="yes">
+        <source>The details list the first %Ln of each kind.</source>
+        <translation>
+            <numerusform>Les détails énumèrent le premier de chaque sorte.</numerusform>
+            <numerusform>Les détails énumèrent les %Ln premiers de chaque sorte.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Private files and folders, readable by everyone in the image</source>
+        <translation>Fichiers et dossiers privés, lisibles par tous dans l&apos;image</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are private (others may not read them): in the image everyone will be able to read them</source>
+        <translation>
+            <numerusform>%Ln fichier est privé (les autres ne peuvent pas le lire)&#xa0;: dans l&apos;image, tout le monde pourra le lire</numerusform>
+            <numerusform>%Ln fichiers sont privés (les autres ne peuvent pas les lire)&#xa0;: dans l&apos;image, tout le monde pourra les lire</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders are private (others may not open them): in the image everyone will be able to read what they hold</source>
+        <translation>
+            <numerusform>%Ln dossier est privé (les autres ne peuvent pas l&apos;ouvrir)&#xa0;: dans l&apos;image, tout le monde pourra lire ce qu&apos;il contient</numerusform>
+            <numerusform>%Ln dossiers sont privés (les autres ne peuvent pas les ouvrir)&#xa0;: dans l&apos;image, tout le monde pourra lire ce qu&apos;ils contiennent</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 are private (others may not read or open them): in the image everyone will be able to read them and what the folders hold</source>
+        <extracomment>%1 is the count of files, %2 the count of folders</extracomment>
+        <translation>%1 et %2 sont privés (les autres ne peuvent ni les lire ni les ouvrir)&#xa0;: dans l&apos;image, tout le monde pourra les lire, ainsi que le contenu des dossiers</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private files (others may not read them on disk) are readable by everyone in the image.</source>
+        <translation>
+            <numerusform>%Ln fichier privé (que les autres ne peuvent pas lire sur le disque) est lisible par tous dans l&apos;image.</numerusform>
+            <numerusform>%Ln fichiers privés (que les autres ne peuvent pas lire sur le disque) sont lisibles par tous dans l&apos;image.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private folders (others may not open them on disk) are readable by everyone in the image, with what they hold.</source>
+        <translation>
+            <numerusform>%Ln dossier privé (que les autres ne peuvent pas ouvrir sur le disque) est lisible par tous dans l&apos;image, avec son contenu.</numerusform>
+            <numerusform>%Ln dossiers privés (que les autres ne peuvent pas ouvrir sur le disque) sont lisibles par tous dans l&apos;image, avec leur contenu.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 that others may not read on disk are readable by everyone in the image, with what the folders hold.</source>
+        <extracomment>%1 is the count of files, %2 the count of folders</extracomment>
+        <translation>%1 et %2, que les autres ne peuvent pas lire sur le disque, sont lisibles par tous dans l&apos;image, avec le contenu des dossiers.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private files</source>
+        <translation>
+            <numerusform>%Ln fichier privé</numerusform>
+            <numerusform>%Ln fichiers privés</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln private folders</source>
+        <translation>
+            <numerusform>%Ln dossier privé</numerusform>
+            <numerusform>%Ln dossiers privés</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Build the image with them readable by everyone? Choose No to move them out of the folder or change their permissions first.</source>
+        <translation>Créer l&apos;image en les rendant lisibles par tous&#xa0;? Choisissez Non pour d&apos;abord les sortir du dossier ou changer leurs droits d&apos;accès.</translation>
+    </message>
+    <message>
+        <source>Build the image without the entries that cannot be read, and with the private ones readable by everyone? Choose No to change their permissions first.</source>
+        <translation>Créer l&apos;image sans les entrées illisibles, et avec les entrées privées lisibles par tous&#xa0;? Choisissez Non pour d&apos;abord changer leurs droits d&apos;accès.</translation>
+    </message>
+    <message numerus="yes">
         <source>%Ln files are too large for the image builder genisoimage (over %1 bytes), and xorriso, which can store them, is not used for this build. Split them or move them out</source>
         <translation>
             <numerusform>%Ln fichier est trop gros pour le générateur d&apos;images genisoimage (plus de %1 octets), et xorriso, qui peut le stocker, n&apos;est pas utilisé pour cette création. Découpez-le ou déplacez-le</numerusform>
@@ -1109,10 +1251,6 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
         <translation>le dossier au bloc %1 est atteint deux fois&#xa0;: les dossiers forment une boucle</translation>
     </message>
     <message>
-        <source>a file in several extents is cut short</source>
-        <translation>un fichier en plusieurs étendues est tronqué</translation>
-    </message>
-    <message>
         <source>a folder is marked as continuing in another extent</source>
         <translation>un dossier est marqué comme se poursuivant dans une autre étendue</translation>
     </message>
@@ -1135,10 +1273,6 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>the names take more than %1 bytes</source>
         <translation>les noms occupent plus de %1 octets</translation>
-    </message>
-    <message>
-        <source>a file&apos;s extent lies outside the image</source>
-        <translation>l&apos;étendue d&apos;un fichier est hors de l&apos;image</translation>
     </message>
     <message>
         <source>the image has no Joliet tree</source>
@@ -1171,6 +1305,38 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>a continuation entry disagrees with itself</source>
         <translation>une entrée de continuation se contredit</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; in several extents is cut short: the folder ends before its last part</source>
+        <translation>le fichier «&#xa0;%1&#xa0;» en plusieurs étendues est tronqué&#xa0;: le dossier se termine avant sa dernière partie</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; in several extents goes on in a folder&apos;s record</source>
+        <translation>le fichier «&#xa0;%1&#xa0;» en plusieurs étendues se poursuit dans l&apos;entrée d&apos;un dossier</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; in several extents goes on under another name</source>
+        <translation>le fichier «&#xa0;%1&#xa0;» en plusieurs étendues se poursuit sous un autre nom</translation>
+    </message>
+    <message>
+        <source>the parts of the file &quot;%1&quot; in several extents disagree on its name or kind</source>
+        <translation>les parties du fichier «&#xa0;%1&#xa0;» en plusieurs étendues ne s&apos;accordent pas sur son nom ou sa nature</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; is split into more than %2 extents</source>
+        <translation>le fichier «&#xa0;%1&#xa0;» est découpé en plus de %2 étendues</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is marked as continuing in another extent, but only a file&apos;s data can</source>
+        <translation>«&#xa0;%1&#xa0;» est marqué comme se poursuivant dans une autre étendue, ce que seules les données d&apos;un fichier peuvent faire</translation>
+    </message>
+    <message>
+        <source>extent %1 of &quot;%2&quot; lies outside the image</source>
+        <translation>l&apos;étendue %1 de «&#xa0;%2&#xa0;» est hors de l&apos;image</translation>
+    </message>
+    <message>
+        <source>the extents of &quot;%1&quot; overlap</source>
+        <translation>les étendues de «&#xa0;%1&#xa0;» se chevauchent</translation>
     </message>
 </context>
 <context>
@@ -1234,6 +1400,10 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>Vérification… %1</source>
         <translation>Vérification… %1</translation>
+    </message>
+    <message>
+        <source>Ouvrir le dossier</source>
+        <translation>Ouvrir le dossier</translation>
     </message>
 </context>
 <context>

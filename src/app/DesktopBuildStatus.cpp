@@ -14,17 +14,12 @@ void DesktopBuildStatus::setProgress(double fraction)
         m_launcherEntry.showProgress(fraction);
 }
 
-void DesktopBuildStatus::finish(bool succeeded, const QString& imageFileName, bool windowActive)
+void DesktopBuildStatus::finish(bool succeeded, const QString& imagePath, bool windowActive)
 {
     if (!m_started)
         return;
-    abandon();
-    if (!windowActive)
-        m_notifier.notifyBuildEnded(succeeded, imageFileName);
-}
-
-void DesktopBuildStatus::abandon()
-{
     m_started = false;
     m_launcherEntry.hideProgress();
+    if (!windowActive)
+        m_notifier.notifyBuildEnded(succeeded, imagePath);
 }

@@ -15,10 +15,8 @@ public:
     // From 0 to 1; ignored outside a build.
     void setProgress(double fraction);
     // Ends a started build: the progress goes, and a notification says how it ended when the
-    // window is not the active one. Ignored outside a build.
-    void finish(bool succeeded, const QString& imageFileName, bool windowActive);
-    // Ends a started build that came to no outcome, without notifying.
-    void abandon();
+    // window is not the active one; a built image's offers to show it. Ignored outside a build.
+    void finish(bool succeeded, const QString& imagePath, bool windowActive);
 
 private:
     LauncherEntry m_launcherEntry;

@@ -1,6 +1,6 @@
 #include "app/DroppedFolder.h"
 
-#include "app/StartFolder.h"
+#include "app/FileChooser.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -14,6 +14,6 @@ QString droppedFolder(const QMimeData* data)
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.first().isLocalFile())
         return {};
-    const QString folder = chooserFormOf(urls.first().toLocalFile());
+    const QString folder = FileChooser::folderFormOf(urls.first().toLocalFile());
     return QFileInfo(folder).isDir() ? folder : QString();
 }

@@ -1,9 +1,11 @@
 #include "app/MainWindow.h"
 
+#include "app/BuilderConsoleWindow.h"
 #include "app/CharsetReferenceWindow.h"
 #include "app/CreditAddresses.h"
 #include "app/DesktopPlacement.h"
 #include "app/DroppedFolder.h"
+#include "app/FileManager.h"
 #include "app/LocaleCharset.h"
 #include "app/MessageBox.h"
 #include "app/TavrenixApplication.h"
@@ -18,7 +20,6 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -27,49 +28,11 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QShortcut>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QUrl>
-
-#include <algorithm>
-#include <initializer_list>
 
 namespace {
 
 constexpr QSize ClientSize(510, 192);
-
-// The room to the right of a control: up to the nearest one beside it, or to the window's edge.
-int rightEdgeOfRoom(const QWidget& control)
-{
-    constexpr int Gap = 4;
-    int edge = control.parentWidget()->width() - Gap;
-    for (const QWidget* other :
-         control.parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const QRect beside = other->geometry();
-        if (other != &control && !other->isWindow() &&
-            beside.left() >= control.geometry().right() &&
-            beside.top() <= control.geometry().bottom() &&
-            beside.bottom() >= control.geometry().top())
-            edge = std::min(edge, beside.left() - Gap);
-    }
-    return edge;
-}
-
-// A translated caption may be wider than the button drawn for today's: the button then grows to
-// the right, as far as the room beside it allows.
-void fitCaption(QAbstractButton& button)
-{
-    QStyleOptionButton option;
-    option.initFrom(&button);
-    const auto contents = qobject_cast<QCheckBox*>(&button) ? QStyle::SE_CheckBoxContents
-                                                            : QStyle::SE_PushButtonContents;
-    const int missing = button.fontMetrics().horizontalAdvance(button.text()) -
-                        button.style()->subElementRect(contents, &option, &button).width();
-    if (missing > 0) {
-        const int width = std::min(button.width() + missing, rightEdgeOfRoom(button) - button.x());
-        button.resize(std::max(width, button.width()), button.height());
-    }
-}
 
 QStringList itemsOf(const QComboBox& comboBox)
 {
@@ -90,8 +53,9 @@ void MainWindow::connectHandler(Sender* sender, Signal signal, void (MainWindow:
 }
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_folderChooser(this),
-      m_imageFileChooser(this), m_folderScan(this), m_waitCursor(*this)
+    : QWidget(parent), m_ui(std::make_unique<Ui::MainWindow>()),
+      m_folderChooser(FileChooser::Kind::Folder, this),
+      m_imageFileChooser(FileChooser::Kind::SaveFile, this), m_folderScan(this), m_waitCursor(*this)
 {
     m_ui->setupUi(this);
     m_startCaption = m_ui->startButton->text();
@@ -104,16 +68,6 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(windowTitle() + QLatin1String(CreditAddresses::TranslatorHost));
     m_title = windowTitle();
 
-    // Labels fit their captions, growing to the right. The folder size has room up to the
-    // window's edge for any size it may show.
-    for (QLabel* label : std::initializer_list<QLabel*>{
-             m_ui->volumeLabelCaption, m_ui->makerLabel, m_ui->folderSizeCaption,
-             m_ui->translatorLabel, m_ui->charsetCaption})
-        label->adjustSize();
-    for (QAbstractButton* button :
-         std::initializer_list<QAbstractButton*>{m_ui->folderButton, m_ui->imageButton,
-                                                 m_ui->startButton, m_ui->hideBuilderOutputCheck})
-        fitCaption(*button);
     m_ui->makerLabel->setToolTip(QLatin1String(CreditAddresses::MakerAddress));
     m_ui->translatorLabel->setToolTip(QLatin1String(CreditAddresses::TranslatorAddress));
 
@@ -251,7 +205,7 @@ bool MainWindow::acceptFolderDrag(QDropEvent& event) const
 void MainWindow::chooseImageFile()
 {
     m_imageFileChooser.open([this] {
-        const QString fileName = m_imageFileChooser.fileName();
+        const QString fileName = m_imageFileChooser.path();
         if (fileName.isEmpty())
             return;
         m_ui->imageEdit->clear();
@@ -263,7 +217,7 @@ void MainWindow::chooseFolder()
 {
     m_folderChooser.open([this] {
         // A cancel keeps the last folder, which is counted again: it may have changed meanwhile.
-        const QString directory = m_folderChooser.directory();
+        const QString directory = m_folderChooser.path();
         if (!directory.isEmpty())
             setFolder(directory);
     });
@@ -271,12 +225,12 @@ void MainWindow::chooseFolder()
 
 void MainWindow::setFolder(const QString& folder)
 {
-    m_folderChooser.setDirectory(folder);
+    m_folderChooser.setPath(folder);
     m_ui->folderEdit->setText(folder);
     // A scan under way is stopped by the new one: its figures would belong to the old folder.
     m_folderScan.start(folder);
     m_waitCursor.show();
-    updateStartEnabled();
+    updateEnabledControls();
 }
 
 void MainWindow::showFolderSize(qint64 total)
@@ -288,20 +242,25 @@ void MainWindow::endFolderScan(qint64 total)
 {
     showFolderSize(total);
     m_waitCursor.hide();
-    updateStartEnabled();
+    updateEnabledControls();
 }
 
 void MainWindow::stopFolderScan()
 {
     m_folderScan.stop();
     m_waitCursor.hide();
-    updateStartEnabled();
+    updateEnabledControls();
 }
 
-void MainWindow::updateStartEnabled()
+void MainWindow::updateEnabledControls()
 {
-    // During a build the button stops it.
-    m_ui->startButton->setEnabled(m_job || !m_folderScan.isRunning());
+    // The window shows what is being built: what would change it waits, as drops do.
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_ui->folderButton, m_ui->folderEdit, m_ui->imageButton, m_ui->imageEdit,
+             m_ui->volumeLabelEdit, m_ui->charsetCombo, m_ui->charsetHelpButton})
+        control->setEnabled(!m_buildShown);
+    // During a build the button stops it; once the build has ended, it waits for the box.
+    m_ui->startButton->setEnabled(m_job || (!m_buildShown && !m_folderScan.isRunning()));
 }
 
 BuildInputs MainWindow::buildInputs() const
@@ -332,10 +291,13 @@ void MainWindow::startBuild()
     m_job = std::make_unique<ImageBuildJob>(std::move(*made.request), m_buildSettings);
     connect(m_job.get(), &ImageBuildJob::stepChanged, this, &MainWindow::showBuildStep);
     connect(m_job.get(), &ImageBuildJob::progressChanged, this, &MainWindow::showBuildProgress);
-    connect(m_job.get(), &ImageBuildJob::questionAsked, this, &MainWindow::askAboutUnreadable);
+    connect(m_job.get(), &ImageBuildJob::questionAsked, this, &MainWindow::askBeforeBuilding);
     connect(m_job.get(), &ImageBuildJob::finished, this, &MainWindow::endBuild);
+    if (!m_job->request().hideBuilderOutput)
+        connect(m_job.get(), &ImageBuildJob::builderStarted, this, &MainWindow::showBuilderConsole);
     m_ui->startButton->setText(tr("Arrêter"));
-    updateStartEnabled();
+    m_buildShown = true;
+    updateEnabledControls();
     m_desktopBuildStatus.start();
     m_job->start();
 }
@@ -372,20 +334,39 @@ void MainWindow::setBar(int minimum, int maximum, int position, const QString& t
     m_ui->progressBar->setValue(position);
 }
 
-void MainWindow::askAboutUnreadable(const FolderCheckReport& check)
+void MainWindow::askBeforeBuilding(const FolderCheckReport& check)
 {
     // Nobody is left to answer once the window is closing: build nothing.
     if (m_closeWhenBuilt) {
         m_job->answerQuestion(false);
         return;
     }
-    const CheckMessage question = unreadableQuestion(check);
+    const CheckMessage question = buildQuestion(check);
     MessageBox::question(this, question.text, question.details,
                          [this, asking = QPointer<ImageBuildJob>(m_job.get())](bool yes) {
                              // A termination signal may have stopped the job meanwhile.
                              if (asking && asking == m_job.get())
                                  m_job->answerQuestion(yes);
                          });
+}
+
+void MainWindow::showBuilderConsole(const BuilderCommandLine& commandLine)
+{
+    const bool placed = m_builderConsole != nullptr;
+    if (!m_builderConsole)
+        m_builderConsole = new BuilderConsoleWindow(this);
+    m_builderConsole->startBuilder(commandLine);
+    // The lines go with the job.
+    connect(m_job.get(), &ImageBuildJob::builderOutput, m_builderConsole,
+            &BuilderConsoleWindow::appendOutput);
+    // Beside the window the first time; later wherever the user left it. The window keeps
+    // the focus: the user may want to stop the build with Escape.
+    if (!placed || !m_builderConsole->isVisible()) {
+        m_builderConsole->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_builderConsole->show();
+        if (!placed)
+            moveBeside(*m_builderConsole, *this);
+    }
 }
 
 void MainWindow::endBuild(const BuildOutcome& outcome)
@@ -395,12 +376,11 @@ void MainWindow::endBuild(const BuildOutcome& outcome)
     job.release()->deleteLater();
 
     const OutcomeMessage message = outcomeMessage(outcome);
-    m_desktopBuildStatus.finish(outcome.succeeded(), QFileInfo(outcome.imagePath).fileName(),
-                                isActiveWindow());
+    m_desktopBuildStatus.finish(outcome.succeeded(), outcome.imagePath, isActiveWindow());
     if (outcome.succeeded())
         setBar(0, 100, 100, {});
     m_ui->startButton->setText(m_startCaption);
-    m_ui->startButton->setEnabled(false); // until the box is gone
+    updateEnabledControls();
     if (m_closeWhenBuilt) {
         MessageBox::setClosing(true);
         if (message.kind == OutcomeMessage::Kind::Error)
@@ -408,12 +388,16 @@ void MainWindow::endBuild(const BuildOutcome& outcome)
     }
     const MessageBox::Closed afterBox = [this] {
         setBar(0, 100, 0, {});
-        updateStartEnabled();
+        m_buildShown = false;
+        updateEnabledControls();
         if (m_closeWhenBuilt)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     };
+    // A success's box: the image is one click away.
     if (message.kind == OutcomeMessage::Kind::Information)
-        MessageBox::information(this, message.text, message.details, afterBox);
+        MessageBox::informationWithAction(
+            this, message.text, message.details, tr("Ouvrir le dossier"),
+            [this, image = outcome.imagePath] { showInFileManager(image, this); }, afterBox);
     else if (message.kind == OutcomeMessage::Kind::Error)
         MessageBox::critical(this, message.text, message.details, afterBox);
     else

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/DesktopBuildStatus.h"
-#include "app/FolderChooser.h"
-#include "app/SaveFileChooser.h"
+#include "app/FileChooser.h"
 #include "app/WindowWaitCursor.h"
 #include "job/ImageBuildJob.h"
 #include "walk/FolderScan.h"
@@ -15,6 +14,7 @@
 namespace Ui {
 class MainWindow;
 }
+class BuilderConsoleWindow;
 class CharsetReferenceWindow;
 
 // The main window: the folder to convert and the image file to write, the volume label, the
@@ -29,7 +29,7 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // For tests: the settings of the builds that the start button runs.
+    // For tests: the settings of the builds that the start button runs (a stand-in builder).
     void setBuildSettings(const ImageBuildSettings& settings) { m_buildSettings = settings; }
 
     // Shows the folder and counts its size, as a folder confirmed in the chooser.
@@ -58,8 +58,9 @@ private:
     void showFolderSize(qint64 total);
     void endFolderScan(qint64 total);
     void stopFolderScan();
-    // The start button is usable when neither a build nor a folder scan runs.
-    void updateStartEnabled();
+    // From a build's start until its box is gone, only Stop is usable; outside a build, the
+    // start button waits for the folder scan.
+    void updateEnabledControls();
     void startOrStopBuild();
     void startBuild();
     void openMakerPage();
@@ -72,20 +73,23 @@ private:
     BuildInputs buildInputs() const;
     void showBuildStep(BuildStep step);
     void showBuildProgress(const BuildProgress& progress);
-    void askAboutUnreadable(const FolderCheckReport& check);
+    void askBeforeBuilding(const FolderCheckReport& check);
+    void showBuilderConsole(const BuilderCommandLine& commandLine);
     void endBuild(const BuildOutcome& outcome);
     void setBar(int minimum, int maximum, int position, const QString& text);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
-    FolderChooser m_folderChooser;
-    SaveFileChooser m_imageFileChooser;
+    FileChooser m_folderChooser;
+    FileChooser m_imageFileChooser;
     CharsetReferenceWindow* m_charsetReferenceWindow = nullptr;
+    BuilderConsoleWindow* m_builderConsole = nullptr; // made for the first build that shows it
     ImageBuildSettings m_buildSettings;
     QString m_startCaption; // the button's own, given back after a step that changed it
     DesktopBuildStatus m_desktopBuildStatus;
     FolderScan m_folderScan;
     WindowWaitCursor m_waitCursor;
     std::unique_ptr<ImageBuildJob> m_job; // the running build's
+    bool m_buildShown = false;            // from the build's start until its box is gone
     bool m_placed = false;
     bool m_closeWhenBuilt = false;
     BuildStep m_buildStep = BuildStep::Checking;

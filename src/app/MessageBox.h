@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QMessageBox;
@@ -22,9 +23,18 @@ public:
                             Closed closed = {});
     static void critical(QWidget* parent, const QString& text, const QString& details = {},
                          Closed closed = {});
+    // An information box with a button of its own beside OK, named `actionText`: when the
+    // user closes the box with it, `action` runs once the box is gone, then `closed` runs
+    // however the box was closed. Tests find the button by its name, "actionButton".
+    static void informationWithAction(QWidget* parent, const QString& text, const QString& details,
+                                      const QString& actionText, Closed action, Closed closed = {});
     // Yes and No, No being the default; `answered` gets true for Yes. A dropped box answers No.
     static void question(QWidget* parent, const QString& text, const QString& details,
                          Answered answered);
+
+    // Shows an error that no handler caught: an error box captioned like the others, its text
+    // ending in a period.
+    static void showUnhandledError(const std::exception& error);
 
     // While set, the program is closing: information boxes are dropped, since nobody waits
     // for them, and error boxes are written to standard error as well as shown, so that a

@@ -1,16 +1,11 @@
 #include "app/StartFolder.h"
 
+#include "app/FileChooser.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
-
-QString chooserFormOf(const QString& path)
-{
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
-}
 
 void openStartFolder(MainWindow& window, const QString& path)
 {
@@ -19,7 +14,7 @@ void openStartFolder(MainWindow& window, const QString& path)
             &window, QCoreApplication::translate("StartFolder", "The folder name given is empty."));
         return;
     }
-    const QFileInfo folder(chooserFormOf(path));
+    const QFileInfo folder(FileChooser::folderFormOf(path));
     if (!folder.exists()) {
         MessageBox::critical(
             &window, QCoreApplication::translate("StartFolder", "The folder \"%1\" does not exist.")

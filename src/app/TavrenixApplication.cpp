@@ -2,10 +2,11 @@
 
 #include "app/DesktopIdentity.h"
 #include "app/HintTimingStyle.h"
-#include "app/MessageBox.h"
 #include "builder/BuilderPayload.h"
-#include "support/BuildError.h"
+#include "support/DeferredRemoval.h"
 #include "support/TerminationSignals.h"
+
+#include <QWidget>
 
 #include <algorithm>
 
@@ -44,7 +45,7 @@ bool TavrenixApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        showUnhandledError(error);
+        MessageBox::showUnhandledError(error);
         return false;
     }
 }
@@ -55,7 +56,22 @@ int TavrenixApplication::run()
     if (application)
         application->m_exitStatus = 0;
     const int loopStatus = exec();
+    if (application)
+        application->finishRemovals();
     return application ? std::max(loopStatus, application->m_exitStatus) : loopStatus;
+}
+
+// The private directories handed to the removal thread go before the program: the last build's
+// staged or replaced image may still be freeing its blocks. The windows are gone meanwhile, and
+// a termination signal is heard once the wait is over.
+void TavrenixApplication::finishRemovals()
+{
+    if (DeferredRemoval::isIdle())
+        return;
+    for (QWidget* window : topLevelWidgets())
+        window->hide();
+    DeferredRemoval::waitForAll();
+    m_terminationSignals->deliverPending();
 }
 
 void TavrenixApplication::raiseExitStatus(int status)
@@ -90,14 +106,4 @@ void TavrenixApplication::endOnSignal(int signalNumber)
         m_exitPending = true;
     else
         exit(m_exitStatus);
-}
-
-void TavrenixApplication::showUnhandledError(const std::exception& error)
-{
-    if (const auto* buildError = dynamic_cast<const BuildError*>(&error)) {
-        MessageBox::critical(activeWindow(), withClosingPeriod(buildError->text()),
-                             buildError->details());
-        return;
-    }
-    MessageBox::critical(activeWindow(), withClosingPeriod(QString::fromUtf8(error.what())));
 }

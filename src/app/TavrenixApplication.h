@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MessageBox.h"
 #include "app/Translations.h"
 
 #include <QApplication>
@@ -10,9 +11,10 @@
 class TerminationSignals;
 
 // The application object: the texts in the user's language (Translations), the hint timing,
-// the one place where an error that escapes an event handler is shown, and the program's end:
-// on SIGTERM, SIGHUP or SIGINT, running work stops and the program ends with 128 + the
-// signal's number. At start, it sweeps what copies of the program killed outright left behind.
+// the guard that shows an error escaping an event handler (in MessageBox's error box), and the
+// program's end: on SIGTERM, SIGHUP or SIGINT, running work stops and the program ends with
+// 128 + the signal's number. At start, it sweeps what copies of the program killed outright left
+// behind.
 class TavrenixApplication : public QApplication
 {
     Q_OBJECT
@@ -23,8 +25,9 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Runs the event loop until the program ends. Returns the status to end with: the
-    // loop's, unless a higher one was raised meanwhile.
+    // Runs the event loop until the program ends, then waits for the removals still under way
+    // (DeferredRemoval). Returns the status to end with: the loop's, unless a higher one was
+    // raised meanwhile.
     static int run();
     // The program will end with at least this status, however its event loop ends.
     static void raiseExitStatus(int status);
@@ -33,19 +36,16 @@ public:
     static void holdExit();
     static void releaseExit();
 
-    // Shows an error that no handler caught: an error box captioned with the application's
-    // title, its text ending in a period. The event loop goes on afterwards.
-    static void showUnhandledError(const std::exception& error);
-
-    // Runs an event handler, showing an error that escapes it. Handlers behind widget signals
-    // run through this: an exception must not unwind through Qt's widget code, which is built
-    // without exception support and would skip its own clean-up.
+    // Runs an event handler, showing an error that escapes it in an error box; the event loop
+    // goes on afterwards. Handlers behind widget signals run through this: an exception must
+    // not unwind through Qt's widget code, which is built without exception support and would
+    // skip its own clean-up.
     template <typename Handler> static void runHandler(Handler&& handler)
     {
         try {
             handler();
         } catch (const std::exception& error) {
-            showUnhandledError(error);
+            MessageBox::showUnhandledError(error);
         }
     }
 
@@ -55,6 +55,7 @@ signals:
 
 private:
     void endOnSignal(int signalNumber);
+    void finishRemovals();
 
     Translations m_translations;
     TerminationSignals* m_terminationSignals = nullptr;

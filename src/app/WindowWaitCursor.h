@@ -20,7 +20,6 @@ public:
 
     void show();
     void hide();
-    bool isShown() const { return m_shown; }
 
 private:
     struct SavedCursor

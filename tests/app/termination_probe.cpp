@@ -10,10 +10,9 @@
 // with --unanswered, boxes are shown and left for a user who never comes. Ends with the status the
 // program ends with.
 
-#include "app/FolderChooser.h"
+#include "app/FileChooser.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
-#include "app/SaveFileChooser.h"
 #include "app/TavrenixApplication.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
@@ -35,9 +34,9 @@ void print(const QString& line)
     std::fflush(stdout);
 }
 
-template <typename Chooser> void answer(const QString& path)
+void answer(FileChooser::Kind kind, const QString& path)
 {
-    Chooser::setNextAnswer([path](QFileDialog& dialog) {
+    FileChooser::setNextAnswer(kind, [path](QFileDialog& dialog) {
         dialog.selectFile(path);
         static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
     });
@@ -84,16 +83,16 @@ int main(int argc, char* argv[])
         print(QStringLiteral("building %1").arg(builder));
     });
     QTimer::singleShot(0, &window, [&] {
-        answer<FolderChooser>(arguments.at(0));
+        answer(FileChooser::Kind::Folder, arguments.at(0));
         window.findChild<QPushButton*>(QStringLiteral("folderButton"))->click();
         WindowTestSupport::waitForFolderScan(window); // the start button waits for it
-        answer<SaveFileChooser>(arguments.at(1));
+        answer(FileChooser::Kind::SaveFile, arguments.at(1));
         window.findChild<QPushButton*>(QStringLiteral("imageButton"))->click();
         if (arguments.size() > 2)
             window.findChild<QComboBox*>(QStringLiteral("charsetCombo"))
                 ->setCurrentText(arguments.at(2));
         if (closeDuringTheBuild)
-            QTimer::singleShot(0, &window, &QWidget::close); // runs in the build's event loop
+            QTimer::singleShot(0, &window, &QWidget::close); // runs once the build is under way
         builderWatch->start();
         window.findChild<QPushButton*>(QStringLiteral("startButton"))->click();
     });

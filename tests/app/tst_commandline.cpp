@@ -1,5 +1,5 @@
 #include "app/CommandLine.h"
-#include "app/FolderChooser.h"
+#include "app/FileChooser.h"
 #include "app/MainWindow.h"
 #include "app/StartFolder.h"
 #include "builder/EmbeddedBuilders.h"
@@ -54,7 +54,7 @@ FolderState folderStateOf(MainWindow& window)
         qFatal("the folder scan did not end");
     state.folderShown = control<QLineEdit>(window, "folderEdit")->text();
     state.sizeShown = control<QLabel>(window, "folderSizeLabel")->text();
-    FolderChooser::setNextAnswer([&state](QFileDialog& dialog) {
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, [&state](QFileDialog& dialog) {
         state.selectedOnOpening = dialog.selectedFiles().value(0);
         dialog.reject();
     });
@@ -101,7 +101,7 @@ void TestCommandLine::init()
 void TestCommandLine::cleanup()
 {
     m_recorder.reset();
-    FolderChooser::setNextAnswer({});
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, {});
     m_work.reset();
 }
 
@@ -313,7 +313,7 @@ void TestCommandLine::folderArgumentActsAsTheFolderChooser()
     const auto restoreCurrent = qScopeGuard([&previous] { QDir::setCurrent(previous); });
 
     MainWindow chosen;
-    FolderChooser::setNextAnswer([this](QFileDialog& dialog) {
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, [this](QFileDialog& dialog) {
         dialog.selectFile(path("source"));
         static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
     });

@@ -1,6 +1,7 @@
 #include "app/DesktopIdentity.h"
+#include "app/FileChooser.h"
 #include "app/MainWindow.h"
-#include "app/SaveFileChooser.h"
+#include "common/PrivateSessionBus.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
 
@@ -30,62 +31,6 @@ const QString SentinelPath = "/test/Sentinel";
 const QString SentinelInterface = "test.Sentinel";
 // Set in the copy of this test that runs without a session bus.
 const char ChildVariable[] = "TAVRENIX_TEST_WITHOUT_SESSION_BUS";
-
-// A session bus of the test's own: dbus-daemon listening on an abstract socket, which leaves
-// no file behind. Stopped when destroyed.
-class PrivateSessionBus
-{
-public:
-    ~PrivateSessionBus()
-    {
-        if (m_daemon.state() == QProcess::NotRunning)
-            return;
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(10'000)) {
-            m_daemon.kill();
-            m_daemon.waitForFinished(10'000);
-        }
-    }
-
-    // The problem, or an empty text once the bus is listening.
-    QString start(const QString& daemonProgram)
-    {
-        if (!m_folder.isValid())
-            return "no temporary folder";
-        const QString config = m_folder.filePath("session.conf");
-        // No service directories: nothing is started on the bus's behalf.
-        const QString configText = "<busconfig>\n"
-                                   "  <type>session</type>\n"
-                                   "  <listen>unix:tmpdir=" +
-                                   m_folder.path() +
-                                   "</listen>\n"
-                                   "  <auth>EXTERNAL</auth>\n"
-                                   "  <policy context=\"default\">\n"
-                                   "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                   "    <allow eavesdrop=\"true\"/>\n"
-                                   "    <allow own=\"*\"/>\n"
-                                   "  </policy>\n"
-                                   "</busconfig>\n";
-        writeFile(config, configText.toUtf8());
-        m_daemon.start(daemonProgram,
-                       {"--config-file=" + config, "--nofork", "--nopidfile", "--print-address"});
-        if (!m_daemon.waitForStarted(10'000))
-            return m_daemon.errorString();
-        while (!m_daemon.canReadLine()) {
-            if (!m_daemon.waitForReadyRead(10'000))
-                return "dbus-daemon printed no address: " + m_daemon.readAllStandardError();
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
-        return {};
-    }
-
-    QString address() const { return m_address; }
-
-private:
-    QTemporaryDir m_folder;
-    QProcess m_daemon;
-    QString m_address;
-};
 
 struct Notification
 {
@@ -210,7 +155,7 @@ void TestDesktopStatus::init()
 void TestDesktopStatus::cleanup()
 {
     m_recorder.reset();
-    SaveFileChooser::setNextAnswer({});
+    FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, {});
     m_window.reset();
     m_work.reset();
 }
@@ -227,7 +172,7 @@ void TestDesktopStatus::build(const QString& output)
 {
     m_window->setFolder(path("source"));
     QVERIFY(WindowTestSupport::waitForFolderScan(*m_window)); // the start button waits for it
-    SaveFileChooser::setNextAnswer([this, output](QFileDialog& dialog) {
+    FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, [this, output](QFileDialog& dialog) {
         dialog.selectFile(path(output));
         static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
     });
@@ -310,7 +255,10 @@ void TestDesktopStatus::buildEndsOnTheDesktop()
     QCOMPARE(notification.appName, "Tavrenix");
     QCOMPARE(notification.appIcon, "tavrenix");
     QCOMPARE(notification.replacesId, 0u);
-    QCOMPARE(notification.actions, QStringList());
+    // A built image's notification offers to show it.
+    const QStringList actions =
+        succeeded ? QStringList{"open-folder", "Open folder"} : QStringList();
+    QCOMPARE(notification.actions, actions);
     QCOMPARE(notification.hints, QVariantMap({{"desktop-entry", "example.ostrawel.Tavrenix"}}));
     QCOMPARE(notification.expireTimeout, -1);
 }

@@ -1,5 +1,5 @@
+#include "app/FileChooser.h"
 #include "app/MainWindow.h"
-#include "app/SaveFileChooser.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
 
@@ -94,7 +94,7 @@ void TestFolderDrop::init()
 void TestFolderDrop::cleanup()
 {
     m_recorder.reset();
-    SaveFileChooser::setNextAnswer({});
+    FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, {});
     m_window.reset();
     m_work.reset();
 }
@@ -172,7 +172,7 @@ void TestFolderDrop::noDropDuringABuild()
     writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
     m_window->setFolder(path("source"));
     QVERIFY(WindowTestSupport::waitForFolderScan(*m_window)); // the start button waits for it
-    SaveFileChooser::setNextAnswer([this](QFileDialog& dialog) {
+    FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, [this](QFileDialog& dialog) {
         dialog.selectFile(path("image.iso"));
         static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
     });

@@ -1,10 +1,10 @@
 #include "app/ApplicationTitle.h"
 #include "app/CharsetReferenceWindow.h"
 #include "app/DesktopPlacement.h"
-#include "app/FolderChooser.h"
+#include "app/FileChooser.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
-#include "app/SaveFileChooser.h"
+#include "common/HeldWalk.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
 #include "walk/FolderScan.h"
@@ -177,10 +177,14 @@ private slots:
     void refusals();
     void buildFromTheStartButton();
     void refusedFolderThenBuilt();
+    void privateEntriesAskedAbout_data();
+    void privateEntriesAskedAbout();
     void folderScanLeavesTheWindowAnswering();
     void anotherFolderDuringAScan();
     void closingDuringAScan();
     void startWaitsForBothBuildAndScan();
+    void unreadableEntriesQuestion_data();
+    void unreadableEntriesQuestion();
     void creditLabels_data();
     void creditLabels();
     void charsetWindowFromTheQuestionButton();
@@ -220,8 +224,8 @@ void TestMainWindow::cleanup()
     m_questions.removeAll(QString());
     QVERIFY2(m_questions.isEmpty(), qPrintable(m_questions.join(QLatin1Char('\n'))));
     m_recorder.reset();
-    FolderChooser::setNextAnswer({});
-    SaveFileChooser::setNextAnswer({});
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, {});
+    FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, {});
     m_window.reset();
     m_work.reset();
 }
@@ -240,8 +244,9 @@ void TestMainWindow::chooseFolder(const QString& folder)
 
 void TestMainWindow::startChoosingFolder(const QString& folder)
 {
-    FolderChooser::setNextAnswer(
-        [this, folder](QFileDialog& dialog) { m_questions.append(confirmChoice(dialog, folder)); });
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, [this, folder](QFileDialog& dialog) {
+        m_questions.append(confirmChoice(dialog, folder));
+    });
     QTest::mouseClick(control<QPushButton>(*m_window, "folderButton"), Qt::LeftButton);
 }
 
@@ -263,8 +268,9 @@ FolderScan* TestMainWindow::folderScan() const
 
 void TestMainWindow::chooseOutput(const QString& file)
 {
-    SaveFileChooser::setNextAnswer(
-        [this, file](QFileDialog& dialog) { m_questions.append(confirmChoice(dialog, file)); });
+    FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, [this, file](QFileDialog& dialog) {
+        m_questions.append(confirmChoice(dialog, file));
+    });
     QTest::mouseClick(control<QPushButton>(*m_window, "imageButton"), Qt::LeftButton);
 }
 
@@ -513,7 +519,7 @@ void TestMainWindow::folderChooser()
         QString title;
         QString selectedOnOpening;
         bool directoryMode = false;
-        FolderChooser::setNextAnswer([&](QFileDialog& dialog) {
+        FileChooser::setNextAnswer(FileChooser::Kind::Folder, [&](QFileDialog& dialog) {
             title = dialog.windowTitle();
             directoryMode = dialog.fileMode() == QFileDialog::Directory;
             selectedOnOpening = dialog.selectedFiles().value(0);
@@ -580,7 +586,7 @@ void TestMainWindow::saveChooser()
         QStringList filters;
         QString defaultSuffix;
         QString question;
-        SaveFileChooser::setNextAnswer([&](QFileDialog& dialog) {
+        FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, [&](QFileDialog& dialog) {
             saveMode = dialog.acceptMode() == QFileDialog::AcceptSave;
             filters = dialog.nameFilters();
             defaultSuffix = dialog.defaultSuffix();
@@ -668,9 +674,11 @@ void TestMainWindow::buildFromTheStartButton()
     auto* bar = control<QProgressBar>(*m_window, "progressBar");
     QList<int> positions;
     QStringList startCaptionsAt;
+    QStringList texts;
     connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
         positions.append(value);
         startCaptionsAt.append(start->isEnabled() ? start->text() : QString());
+        texts.append(bar->isTextVisible() ? bar->format() : QString());
     });
     QVERIFY(start->isEnabled());
     QVERIFY(clickStartAndWait(*m_window));
@@ -692,6 +700,10 @@ void TestMainWindow::buildFromTheStartButton()
     QCOMPARE(during.last(), 100);
     QVERIFY(TestSupport::ascendingRuns(during).size() <= 2);
     QVERIFY(during.first() > 0 && during.first() < 100);
+    // The bar tells the builder's figure and its estimate of the finish; at rest, nothing.
+    QVERIFY2(texts.first().startsWith(QStringLiteral("%1 % — fin estimée à ").arg(during.first())),
+             qPrintable(texts.first()));
+    QCOMPARE(texts.last(), QString());
     // During the build the button stops it; it starts builds again only after the box, when
     // the bar has returned to 0.
     QCOMPARE(startCaptionsAt.first(positions.size() - 2),
@@ -703,6 +715,53 @@ void TestMainWindow::buildFromTheStartButton()
              listing.constData());
     QVERIFY(
         TestSupport::isoinfo({"-d", "-i", path("out/image.iso")}).contains("Volume id: Image ISO"));
+}
+
+// A private file is named in a question, No the default; Yes builds the image with it, No
+// builds nothing and says nothing more.
+void TestMainWindow::privateEntriesAskedAbout_data()
+{
+    QTest::addColumn<bool>("answerYes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestMainWindow::privateEntriesAskedAbout()
+{
+    QFETCH(bool, answerYes);
+    writeFile(path("source/readable.txt"), "a");
+    writeFile(path("source/id_rsa"), "key");
+    QFile::setPermissions(path("source/id_rsa"), QFile::ReadOwner | QFile::WriteOwner);
+    QDir().mkpath(path("out"));
+    showWindow();
+    chooseFolder(path("source"));
+    chooseOutput(path("out/image.iso"));
+
+    QList<ShownBox> boxes;
+    QList<QMessageBox::StandardButton> defaults;
+    MessageBox::setTestHandler([&](QMessageBox& box) {
+        boxes.append({box.icon(), box.windowTitle(), box.text(), box.detailedText()});
+        defaults.append(box.standardButton(box.defaultButton()));
+        if (answerYes && box.icon() == QMessageBox::Question)
+            box.button(QMessageBox::Yes)->click();
+    });
+    QVERIFY(clickStartAndWait(*m_window));
+
+    QCOMPARE(boxes.size(), answerYes ? 2 : 1);
+    QCOMPARE(boxes.first().icon, QMessageBox::Question);
+    QCOMPARE(defaults.first(), QMessageBox::No);
+    QVERIFY2(boxes.first().text.startsWith("1 file is private (others may not read it): in the "
+                                           "image everyone will be able to read it:\n    id_rsa\n"),
+             qPrintable(boxes.first().text));
+    if (!answerYes) {
+        QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
+        return;
+    }
+    QCOMPARE(boxes.last().icon, QMessageBox::Information);
+    QVERIFY2(boxes.last().text.contains("\n1 private file (others may not read it on disk) is "
+                                        "readable by everyone in the image."),
+             qPrintable(boxes.last().text));
+    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", path("out/image.iso")}).contains("/id_rsa"));
 }
 
 void TestMainWindow::refusedFolderThenBuilt()
@@ -747,7 +806,7 @@ void TestMainWindow::refusedFolderThenBuilt()
 
 void TestMainWindow::folderScanLeavesTheWindowAnswering()
 {
-    const qint64 total = makeLargeTree(path("large"), 300, 100);
+    const qint64 total = makeLargeTree(path("large"), 30, 100);
     showWindow();
 
     // While the folder is counted, a 1 ms timer keeps ticking and the window repaints.
@@ -771,6 +830,14 @@ void TestMainWindow::folderScanLeavesTheWindowAnswering()
     ticker.start();
     startChoosingFolder(path("large"));
     QVERIFY(folderScan()->isRunning());
+    // The window's scan counts the folder again, held at its first folder, however fast the
+    // machine: it runs until the window has shown that it answers.
+    WalkGate gate;
+    folderScan()->start(path("large"), gate.heldWalk());
+    QTRY_VERIFY_WITH_TIMEOUT(ticksWhileScanning > 0 && paintsWhileScanning > 0, 60'000);
+    QVERIFY(folderScan()->isRunning());
+    QCOMPARE(m_window->cursor().shape(), Qt::WaitCursor);
+    gate.open();
     waitForFolderScan();
     m_window->removeEventFilter(&paints);
 
@@ -782,15 +849,18 @@ void TestMainWindow::folderScanLeavesTheWindowAnswering()
 
 void TestMainWindow::anotherFolderDuringAScan()
 {
-    makeLargeTree(path("large"), 300, 100);
+    makeLargeTree(path("large"), 30, 100);
     writeFile(path("small/a.bin"), QByteArray(1234, 'a'));
     showWindow();
     auto* sizeLabel = control<QLabel>(*m_window, "folderSizeLabel");
     QSignalSpy finished(folderScan(), &FolderScan::finished);
 
     startChoosingFolder(path("large"));
+    // Held, the large folder's count still runs when the next folder is chosen.
+    WalkGate gate;
+    folderScan()->start(path("large"), gate.heldWalk());
     bool largeStillCounted = false;
-    FolderChooser::setNextAnswer([&](QFileDialog& dialog) {
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, [&](QFileDialog& dialog) {
         largeStillCounted = folderScan()->isRunning();
         m_questions.append(confirmChoice(dialog, path("small")));
     });
@@ -801,8 +871,10 @@ void TestMainWindow::anotherFolderDuringAScan()
 
     QVERIFY(finished.wait(60'000));
     QCOMPARE(sizeLabel->text(), QStringLiteral("1234"));
-    // The stopped scan's late figures never replace the new folder's size.
-    QVERIFY(!finished.wait(500));
+    // The stopped scans, let go, end; their late figures never replace the new folder's size.
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::workerThreads().isEmpty(), 60'000);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(sizeLabel->text(), QStringLiteral("1234"));
     QCOMPARE(control<QLineEdit>(*m_window, "folderEdit")->text(), path("small"));
@@ -812,25 +884,30 @@ void TestMainWindow::anotherFolderDuringAScan()
 
 void TestMainWindow::closingDuringAScan()
 {
-    makeLargeTree(path("large"), 300, 100);
+    makeLargeTree(path("large"), 30, 100);
     showWindow();
     QSignalSpy finished(folderScan(), &FolderScan::finished);
     startChoosingFolder(path("large"));
+    WalkGate gate;
+    folderScan()->start(path("large"), gate.heldWalk());
     QVERIFY(folderScan()->isRunning());
 
     QVERIFY(m_window->close());
     QVERIFY(!m_window->isVisible());
     QVERIFY(!folderScan()->isRunning());
     QCOMPARE(m_window->cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(!finished.wait(200));
-    m_window.reset(); // waits for the stopped workers, which end between two entries
+    // The stopped scans, let go, end without a word.
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::workerThreads().isEmpty(), 60'000);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(finished.isEmpty());
 }
 
 void TestMainWindow::startWaitsForBothBuildAndScan()
 {
     writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
     writeFile(path("small/a.bin"), QByteArray(10, 'a'));
-    makeLargeTree(path("large"), 300, 100);
+    makeLargeTree(path("large"), 30, 100);
     QDir().mkpath(path("out"));
     showWindow();
     chooseFolder(path("source"));
@@ -838,8 +915,8 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
     auto* start = control<QPushButton>(*m_window, "startButton");
     auto* sizeLabel = control<QLabel>(*m_window, "folderSizeLabel");
 
-    // A folder chosen during the build is counted while the build runs; the button stays the
-    // build's stop button throughout.
+    // A folder given to the window during the build (not through its chooser, disabled then) is
+    // counted while the build runs; the button stays the build's stop button throughout.
     QString sizeCountedDuringBuild;
     bool buildEndedFirst = false;
     QStringList captionsDuringBuild;
@@ -849,7 +926,7 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
                     !sizeCountedDuringBuild.isNull())
                     return;
                 captionsDuringBuild.append(start->isEnabled() ? start->text() : QString());
-                startChoosingFolder(path("small"));
+                m_window->setFolder(path("small"));
                 waitForFolderScan();
                 // On a busy machine the build may end first (the scan's threads yield to the
                 // builder); then its box was shown and the next folder's count began.
@@ -860,11 +937,13 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
                 sizeCountedDuringBuild = sizeLabel->text();
                 captionsDuringBuild.append(start->isEnabled() ? start->text() : QString());
             });
-    // A folder chosen as the build ends is still counted after it: the build's end must not
-    // enable the start button before the scan's.
+    // A folder given as the build ends is still counted after it (held there, however fast
+    // the machine): the build's end must not enable the start button before the scan's.
+    WalkGate largeGate;
     m_recorder = std::make_unique<BoxRecorder>([&](ShownBox& box) {
         box.startEnabled = start->isEnabled();
-        startChoosingFolder(path("large"));
+        m_window->setFolder(path("large"));
+        folderScan()->start(path("large"), largeGate.heldWalk());
     });
     QVERIFY(clickStartAndWait(*m_window));
 
@@ -880,8 +959,76 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
         QVERIFY(folderScan()->isRunning());
         QVERIFY(!start->isEnabled());
     }
+    largeGate.open();
     waitForFolderScan();
     QVERIFY(start->isEnabled());
+}
+
+void TestMainWindow::unreadableEntriesQuestion_data()
+{
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("Yes: built without them") << "yes";
+    QTest::newRow("No: nothing built") << "no";
+    QTest::newRow("stopped while it waits: nothing built") << "stop";
+}
+
+void TestMainWindow::unreadableEntriesQuestion()
+{
+    RUN_UNPRIVILEGED_WHEN_ROOT();
+    QFETCH(QString, answer);
+
+    writeFile(path("source/readable.txt"), "a");
+    writeFile(path("source/secret.txt"), "hidden");
+    QVERIFY(QFile::setPermissions(path("source/secret.txt"), {}));
+    QDir().mkpath(path("out"));
+    showWindow();
+    chooseFolder(path("source"));
+    chooseOutput(path("out/image.iso"));
+    auto* start = control<QPushButton>(*m_window, "startButton");
+    const QString caption = start->text();
+    m_recorder = std::make_unique<BoxRecorder>([&](ShownBox& box) {
+        box.startEnabled = start->isEnabled();
+        box.position = control<QProgressBar>(*m_window, "progressBar")->value();
+        // As a termination signal would, while the question waits.
+        if (answer == "stop" && box.icon == QMessageBox::Question)
+            m_window->stopBuild();
+    });
+    m_recorder->answer = answer == "yes" ? QMessageBox::Yes : QMessageBox::No;
+    QVERIFY(clickStartAndWait(*m_window));
+
+    QVERIFY(!m_recorder->boxes.isEmpty());
+    const ShownBox question = m_recorder->boxes.first();
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QVERIFY2(question.text.contains("cannot be read") && question.text.contains("secret.txt"),
+             qPrintable(question.text + question.details));
+    // While the question waits, the build can still be stopped from its button.
+    QVERIFY(question.startEnabled);
+    if (answer == "yes") {
+        QCOMPARE(m_recorder->boxes.size(), 2);
+        const ShownBox done = m_recorder->boxes.last();
+        QCOMPARE(done.icon, QMessageBox::Information);
+        QCOMPARE(done.text.section('\n', 0, 0), QStringLiteral("All Done !"));
+        QVERIFY2(done.text.contains("1 file could not be read and is not in the image."),
+                 qPrintable(done.text));
+        const QByteArray listing = TestSupport::isoinfo({"-R", "-f", "-i", path("out/image.iso")});
+        QVERIFY2(listing.contains("/readable.txt") && !listing.contains("/secret.txt"),
+                 listing.constData());
+    } else if (answer == "no") {
+        // No is the user's choice: nothing more is said, nothing is made.
+        QCOMPARE(m_recorder->boxes.size(), 1);
+        QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
+    } else {
+        QCOMPARE(m_recorder->boxes.size(), 2);
+        const ShownBox stopped = m_recorder->boxes.last();
+        QCOMPARE(stopped.icon, QMessageBox::Critical);
+        QCOMPARE(stopped.text,
+                 "The build was stopped; the image " + path("out/image.iso") + " was not written.");
+        QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
+    }
+    QVERIFY(start->isEnabled());
+    QCOMPARE(start->text(), caption);
+    QCOMPARE(control<QProgressBar>(*m_window, "progressBar")->value(), 0);
 }
 
 void TestMainWindow::creditLabels_data()

@@ -1,9 +1,8 @@
 #include "app/ApplicationTitle.h"
 #include "app/CharsetReferenceWindow.h"
-#include "app/FolderChooser.h"
+#include "app/FileChooser.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
-#include "app/SaveFileChooser.h"
 #include "app/TavrenixApplication.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
@@ -37,7 +36,7 @@ namespace {
 
 void answerFolder(const QString& folder)
 {
-    FolderChooser::setNextAnswer([folder](QFileDialog& dialog) {
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, [folder](QFileDialog& dialog) {
         dialog.selectFile(folder);
         static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
     });
@@ -56,6 +55,8 @@ private slots:
     void textsInTheUsersLanguage();
     void errorEscapingAHandler_data();
     void errorEscapingAHandler();
+    void errorAfterAShownDialog_data();
+    void errorAfterAShownDialog();
     void hintTiming();
     void closingTheMainWindowEndsTheProgram_data();
     void closingTheMainWindowEndsTheProgram();
@@ -83,7 +84,7 @@ void TestTavrenixApplication::cleanup()
     m_window.reset();
     m_recorder.reset();
     MessageBox::setClosing(false);
-    FolderChooser::setNextAnswer({});
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, {});
     m_work.reset();
 }
 
@@ -147,7 +148,7 @@ void TestTavrenixApplication::errorEscapingAHandler()
         QTimer::singleShot(0, m_window.get(), fail);
         QTRY_COMPARE(m_recorder->boxes.size(), 1);
     } else {
-        FolderChooser::setNextAnswer([fail](QFileDialog&) { fail(); });
+        FileChooser::setNextAnswer(FileChooser::Kind::Folder, [fail](QFileDialog&) { fail(); });
         QTest::mouseClick(buttonInput, Qt::LeftButton);
         QCOMPARE(m_recorder->boxes.size(), 1);
     }
@@ -164,6 +165,40 @@ void TestTavrenixApplication::errorEscapingAHandler()
     QTest::mouseClick(buttonInput, Qt::LeftButton);
     QCOMPARE(editFolder->text(), path("second"));
     QCOMPARE(m_recorder->boxes.size(), 1);
+}
+
+void TestTavrenixApplication::errorAfterAShownDialog_data()
+{
+    QTest::addColumn<bool>("chooser");
+
+    QTest::newRow("message box") << false;
+    QTest::newRow("chooser") << true;
+}
+
+// What follows a box or a chooser that the user closes runs from the dialog's own signal: an
+// error escaping it is shown as any other, and does not unwind into the dialog's code.
+void TestTavrenixApplication::errorAfterAShownDialog()
+{
+    QFETCH(bool, chooser);
+
+    m_recorder.reset(); // the dialog is shown for real
+    const auto fail = [] {
+        throw std::runtime_error("Gone meanwhile");
+    };
+    FileChooser folderChooser(FileChooser::Kind::Folder, m_window.get());
+    if (chooser)
+        folderChooser.open(fail);
+    else
+        MessageBox::information(m_window.get(), QStringLiteral("Done"), {}, fail);
+    QTRY_VERIFY(qobject_cast<QDialog*>(QApplication::activeModalWidget()));
+    auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    QCOMPARE(qobject_cast<QFileDialog*>(shown) != nullptr, chooser);
+
+    m_recorder = std::make_unique<BoxRecorder>();
+    shown->reject();
+    QCOMPARE(m_recorder->texts(), QStringList{QStringLiteral("Gone meanwhile.")});
+    QCOMPARE(m_recorder->icons(), QList<QMessageBox::Icon>{QMessageBox::Critical});
+    QVERIFY(m_window->isVisible());
 }
 
 void TestTavrenixApplication::hintTiming()
@@ -222,7 +257,7 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
         QDir().mkpath(path("out"));
         answerFolder(path("source"));
         QTest::mouseClick(control<QPushButton>(*m_window, "folderButton"), Qt::LeftButton);
-        SaveFileChooser::setNextAnswer([this](QFileDialog& dialog) {
+        FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, [this](QFileDialog& dialog) {
             dialog.selectFile(path("out/image.iso"));
             static_cast<QDialog&>(dialog).accept();
         });
@@ -239,8 +274,8 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
             else if (TestSupport::childRunningAProgram(ownId) != 0 || !m_recorder->boxes.isEmpty())
                 closeDuringTheBuild(); // a box first means the builder was never seen
         });
-        // A failing build ends before the builder starts: the close then comes from the
-        // build's own event loop, as soon as it runs.
+        // A failing build ends before the builder starts: the close then comes as soon as the
+        // event loop runs again after the start.
         QTimer::singleShot(0, this, [&, builderWatch] {
             // The build starts once the folder's size is known.
             auto* start = control<QPushButton>(*m_window, "startButton");

@@ -1,8 +1,7 @@
 #include "app/CharsetReferenceWindow.h"
-#include "app/FolderChooser.h"
+#include "app/FileChooser.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
-#include "app/SaveFileChooser.h"
 #include "app/StartFolder.h"
 #include "app/Translations.h"
 #include "builder/EmbeddedBuilders.h"
@@ -30,6 +29,7 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -196,7 +196,7 @@ QStringList windowTexts(MainWindow& window)
     texts.append(charsets->windowTitle());
     texts.append(charsets->findChild<QPlainTextEdit*>()->toPlainText());
     QString chooserTitle;
-    FolderChooser::setNextAnswer([&chooserTitle](QFileDialog& dialog) {
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, [&chooserTitle](QFileDialog& dialog) {
         chooserTitle = dialog.windowTitle();
         dialog.reject();
     });
@@ -221,9 +221,8 @@ void makeSparseFile(const QString& path, qint64 size)
     ::close(fd);
 }
 
-// Every control lies inside the window, beside the others, its caption within its room (but
-// those named, which may not fit); only "?" covers the charset list's last pixel column.
-void checkCaptionsFit(const QWidget& window, const QStringList& notFitting = {})
+// Every control lies inside the window, beside the others, its caption within its room.
+void checkCaptionsFit(const QWidget& window)
 {
     QList<QWidget*> controls = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     controls.removeIf([](const QWidget* widget) { return widget->isWindow(); });
@@ -246,13 +245,12 @@ void checkCaptionsFit(const QWidget& window, const QStringList& notFitting = {})
             roomWidth = button->style()->subElementRect(element, &option, button).width();
         }
         QVERIFY2(
-            captionWidth <= roomWidth || notFitting.contains(name),
+            captionWidth <= roomWidth,
             qPrintable(QStringLiteral("%1: %2 > %3").arg(name).arg(captionWidth).arg(roomWidth)));
 
         for (const QWidget* other : controls) {
             const QStringList pair = {name, other->objectName()};
-            if (other == widget || (pair.contains(QStringLiteral("charsetCombo")) &&
-                                    pair.contains(QStringLiteral("charsetHelpButton"))))
+            if (other == widget)
                 continue;
             QVERIFY2(!widget->geometry().intersects(other->geometry()),
                      qPrintable(pair.join(QStringLiteral(" overlaps "))));
@@ -289,6 +287,8 @@ private slots:
     void languageChoice();
     void captionsFitAndDoNotOverlap_data();
     void captionsFitAndDoNotOverlap();
+    void controlsWhereTheyWereDrawn_data();
+    void controlsWhereTheyWereDrawn();
     void longerCaptionsGrowWithinTheWindow();
     void windowInOneLanguage_data();
     void windowInOneLanguage();
@@ -318,18 +318,20 @@ void TestTranslations::init()
 void TestTranslations::cleanup()
 {
     m_recorder.reset();
-    FolderChooser::setNextAnswer({});
-    SaveFileChooser::setNextAnswer({});
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder, {});
+    FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, {});
     m_work.reset();
 }
 
 ShownBox TestTranslations::build(MainWindow& window, const QString& folder, const QString& image)
 {
-    FolderChooser::setNextAnswer([folder](QFileDialog& dialog) { confirm(dialog, folder); });
+    FileChooser::setNextAnswer(FileChooser::Kind::Folder,
+                               [folder](QFileDialog& dialog) { confirm(dialog, folder); });
     QTest::mouseClick(control<QPushButton>(window, "folderButton"), Qt::LeftButton);
     if (!WindowTestSupport::waitForFolderScan(window))
         qFatal("the folder scan did not end");
-    SaveFileChooser::setNextAnswer([image](QFileDialog& dialog) { confirm(dialog, image); });
+    FileChooser::setNextAnswer(FileChooser::Kind::SaveFile,
+                               [image](QFileDialog& dialog) { confirm(dialog, image); });
     QTest::mouseClick(control<QPushButton>(window, "imageButton"), Qt::LeftButton);
     const qsizetype before = m_recorder->boxes.size();
     QTest::mouseClick(control<QPushButton>(window, "startButton"), Qt::LeftButton);
@@ -390,9 +392,57 @@ void TestTranslations::captionsFitAndDoNotOverlap()
     checkCaptionsFit(window);
 }
 
+void TestTranslations::controlsWhereTheyWereDrawn_data()
+{
+    QTest::addColumn<QRect>("drawn"); // where the form of fixed rectangles had it
+
+    QTest::newRow("folderButton") << QRect(16, 8, 105, 33);
+    QTest::newRow("imageButton") << QRect(16, 48, 105, 33);
+    QTest::newRow("folderEdit") << QRect(128, 16, 361, 21);
+    QTest::newRow("folderSizeCaption") << QRect(272, 40, 79, 13);
+    QTest::newRow("folderSizeLabel") << QRect(354, 40, 156, 13);
+    QTest::newRow("imageEdit") << QRect(128, 56, 361, 21);
+    QTest::newRow("volumeLabelCaption") << QRect(16, 100, 105, 13);
+    QTest::newRow("volumeLabelEdit") << QRect(128, 96, 177, 21);
+    QTest::newRow("charsetCaption") << QRect(336, 100, 45, 13);
+    QTest::newRow("charsetCombo") << QRect(384, 96, 81, 21);
+    QTest::newRow("charsetHelpButton") << QRect(464, 94, 25, 25);
+    QTest::newRow("hideBuilderOutputCheck") << QRect(16, 128, 110, 17);
+    QTest::newRow("startButton") << QRect(200, 144, 89, 25);
+    QTest::newRow("makerLabel") << QRect(408, 144, 95, 13);
+    QTest::newRow("translatorLabel") << QRect(389, 160, 93, 13);
+    QTest::newRow("progressBar") << QRect(0, 175, 510, 17);
+}
+
+// With the French captions the layouts put each control where it was drawn, give or take a
+// pixel on each edge (the charset list now ends where "?" begins).
+void TestTranslations::controlsWhereTheyWereDrawn()
+{
+    QFETCH(QRect, drawn);
+
+    const Translations texts(languageNamed(QStringLiteral("fr")));
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QWidget* control = window.findChild<QWidget*>(QLatin1String(QTest::currentDataTag()));
+    QVERIFY(control);
+    const QRect placed = control->geometry();
+    QVERIFY2(std::abs(placed.left() - drawn.left()) <= 1 &&
+                 std::abs(placed.top() - drawn.top()) <= 1 &&
+                 std::abs(placed.right() - drawn.right()) <= 1 &&
+                 std::abs(placed.bottom() - drawn.bottom()) <= 1,
+             qPrintable(QStringLiteral("placed at %1,%2 %3x%4")
+                            .arg(placed.x())
+                            .arg(placed.y())
+                            .arg(placed.width())
+                            .arg(placed.height())));
+}
+
 void TestTranslations::longerCaptionsGrowWithinTheWindow()
 {
-    const MainWindow asWritten;
+    MainWindow asWritten;
+    asWritten.show(); // its layout places the controls
+    QVERIFY(QTest::qWaitForWindowExposed(&asWritten));
     LongerCaptions longer; // taken out of the application as it goes
     QCoreApplication::installTranslator(&longer);
     MainWindow window;
@@ -405,10 +455,11 @@ void TestTranslations::longerCaptionsGrowWithinTheWindow()
     QVERIFY(start->width() > control<QPushButton>(asWritten, "startButton")->width());
     auto* hide = control<QCheckBox>(window, "hideBuilderOutputCheck");
     QVERIFY(hide->width() > control<QCheckBox>(asWritten, "hideBuilderOutputCheck")->width());
-    checkCaptionsFit(window, {QStringLiteral("folderButton")});
-    // No room beside the folder button: it grows up to its line edit, no further.
+    checkCaptionsFit(window);
+    // The folder button grows, its line edit making room beside it.
     auto* folder = control<QPushButton>(window, "folderButton");
-    QCOMPARE(folder->geometry().right() + 1 + 4, control<QLineEdit>(window, "folderEdit")->x());
+    QVERIFY(folder->width() > control<QPushButton>(asWritten, "folderButton")->width());
+    QCOMPARE(control<QLineEdit>(window, "folderEdit")->x(), folder->geometry().right() + 1 + 7);
 }
 
 void TestTranslations::windowInOneLanguage_data()
@@ -445,10 +496,10 @@ void TestTranslations::windowInOneLanguage()
     for (const CatalogueEntry& entry : catalogue(asWritten ? u"fr"_qs : language)) {
         if (entry.context != u"MainWindow" && entry.context != u"CharsetReferenceWindow")
             continue;
-        // Shown only while a build runs: the stop caption, the verification's bar, the title
-        // of a window closed during the build.
+        // Shown only while a build runs or as it ends: the stop caption, the verification's
+        // bar, the title of a window closed during the build, the success box's button.
         if (entry.source == u"Arrêter" || entry.source.startsWith(u"Vérification") ||
-            entry.source.contains(u"se fermera"))
+            entry.source.contains(u"se fermera") || entry.source == u"Ouvrir le dossier")
             continue;
         const QString expected = asWritten ? entry.source : entry.forms.value(0);
         const bool found = std::any_of(shown.begin(), shown.end(), [&](const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "check/FolderCheckText.h"
 #include "job/BuildOutcomeText.h"
+#include "support/DeferredRemoval.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <sched.h>
 #include <sys/mount.h>
 #include <thread>
@@ -95,6 +97,8 @@ QByteArray isoinfo(const QStringList& arguments)
 
 QStringList entriesOf(const QString& directory)
 {
+    // What the program removes off its threads is gone once it has ended; so it must be here.
+    DeferredRemoval::waitForAll();
     return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                      QDir::NoDotAndDotDot);
 }
@@ -145,6 +149,21 @@ std::pair<int, int> backgroundPriority(int nice)
         idleAllowed = ::sched_setscheduler(0, SCHED_IDLE, &parameters) == 0;
     }).join();
     return idleAllowed ? std::pair{SCHED_IDLE, nice} : std::pair{SCHED_OTHER, 19};
+}
+
+QList<qint64> workerThreads()
+{
+    const qint64 main = QCoreApplication::applicationPid();
+    const QByteArray name = readFile(QStringLiteral("/proc/self/comm"));
+    QList<qint64> workers;
+    QDirIterator threads(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (threads.hasNext()) {
+        const QString directory = threads.next();
+        const qint64 id = QFileInfo(directory).fileName().toLongLong();
+        if (id != main && readFile(directory + QStringLiteral("/comm")) == name)
+            workers.append(id);
+    }
+    return workers;
 }
 
 bool runningAsRoot()
@@ -206,87 +225,101 @@ int runTestFunctionUnprivileged(const QString& testFunction, QByteArray* output)
 
 } // namespace TestSupport
 
-void RecordingView::setRange(int min, int max)
-{
-    if (std::pair(min, max) == std::pair(minimum, maximum) && !ranges.isEmpty())
-        return;
-    minimum = min;
-    maximum = max;
-    ranges.append({min, max});
-}
-
-void RecordingView::setPosition(int value)
-{
-    position = value;
-    positions.append(value);
-    if (onProgress)
-        onProgress(value);
-}
-
-void RecordingView::showProgress(const BuildProgress& progress)
-{
-    if (progress.busy) {
-        setRange(0, 0);
-    } else {
-        setRange(0, 100);
-        setPosition(progress.percent);
-    }
-    progressText = buildProgressText(progress);
-    if (!progress.busy)
-        progressTexts.append(progressText);
-}
-
-void RecordingView::showOutcome(const BuildOutcome& ended)
+void BuildRun::record(const BuildOutcome& ended)
 {
     outcome = ended;
-    if (ended.succeeded()) {
-        setRange(0, 100);
-        setPosition(100);
-        progressText.clear();
-    }
     const OutcomeMessage message = outcomeMessage(ended);
     if (message.kind == OutcomeMessage::Kind::Information)
-        messages.append({message.text, message.details, startEnabled, position});
+        messages.append({message.text, message.details});
     else if (message.kind == OutcomeMessage::Kind::Error)
-        errors.append({message.text, message.details, startEnabled, position});
-    setRange(0, 100);
-    setPosition(0);
-    progressText.clear();
-    progressTexts.append(progressText);
-    startEnabled = true;
+        errors.append({message.text, message.details});
 }
 
-void RecordingView::run(const ImageBuildSettings& settings, bool cancelAtOnce)
+void BuildRun::run(const ImageBuildSettings& settings, bool cancelAtOnce)
+{
+    start(settings, cancelAtOnce);
+    if (m_job)
+        waitForEnd();
+}
+
+void BuildRun::start(const ImageBuildSettings& settings, bool cancelAtOnce)
 {
     const RequestOrRefusal made = makeBuildRequest({folder, output, charset, label, hide, builder});
     if (!made.request) {
-        messages.append({made.refusal, {}, startEnabled, position});
+        messages.append({made.refusal, {}});
         return;
     }
-    ImageBuildJob buildJob(*made.request, settings);
-    job = &buildJob;
-    bool ended = false;
-    QObject::connect(&buildJob, &ImageBuildJob::stepChanged,
-                     [this](BuildStep step) { steps.append(step); });
-    QObject::connect(&buildJob, &ImageBuildJob::progressChanged,
-                     [this](const BuildProgress& progress) { showProgress(progress); });
-    QObject::connect(
-        &buildJob, &ImageBuildJob::questionAsked,
-        [this, &buildJob](const FolderCheckReport& check) {
-            const CheckMessage question = unreadableQuestion(check);
-            questions.append({question.text, question.details, startEnabled, position});
-            buildJob.answerQuestion(answerYes);
-        });
-    QObject::connect(&buildJob, &ImageBuildJob::finished,
-                     [this, &ended](const BuildOutcome& outcome) {
-                         showOutcome(outcome);
-                         ended = true;
+    m_job = std::make_unique<ImageBuildJob>(*made.request, settings);
+    job = m_job.get();
+    connectJob();
+    call([this, cancelAtOnce] {
+        m_job->start();
+        if (cancelAtOnce)
+            m_job->cancel();
+    });
+}
+
+// Calls to the job, from here or from the test's handlers, never end it on the spot.
+void BuildRun::call(const std::function<void()>& what)
+{
+    const bool outer = !std::exchange(m_insideACall, true);
+    what();
+    if (outer)
+        m_insideACall = false;
+}
+
+void BuildRun::connectJob()
+{
+    ImageBuildJob* const running = m_job.get();
+    QObject::connect(running, &ImageBuildJob::stepChanged, [this](BuildStep step) {
+        steps.append(step);
+        if (onStep)
+            call([this, step] { onStep(step); });
+    });
+    QObject::connect(running, &ImageBuildJob::progressChanged, [this](const BuildProgress& shown) {
+        progress.append(shown);
+        if (shown.busy)
+            return;
+        percents.append(shown.percent);
+        progressTexts.append(buildProgressText(shown));
+        if (onProgress)
+            call([this, percent = shown.percent] { onProgress(percent); });
+    });
+    QObject::connect(running, &ImageBuildJob::questionAsked,
+                     [this, running](const FolderCheckReport& check) {
+                         const CheckMessage question = buildQuestion(check);
+                         questions.append({question.text, question.details});
+                         call([this, running] {
+                             if (onQuestion)
+                                 onQuestion(*running);
+                             else
+                                 running->answerQuestion(answerYes);
+                         });
                      });
-    startEnabled = false;
-    buildJob.start();
-    if (cancelAtOnce)
-        buildJob.cancel();
-    if (!QTest::qWaitFor([&ended] { return ended; }, 600'000))
+    QObject::connect(running, &ImageBuildJob::finished, [this](const BuildOutcome& ended) {
+        ++m_endings;
+        m_endedInsideACall = m_endedInsideACall || m_insideACall;
+        record(ended);
+    });
+}
+
+void BuildRun::waitForEnd()
+{
+    if (!QTest::qWaitFor([this] { return m_endings > 0; }, 600'000))
         qFatal("the build job did not end");
+    // Whatever was posted before the end has run: a second end would have come by now.
+    QCoreApplication::sendPostedEvents();
     job = nullptr;
+    m_job.reset();
+    // As the program before it ends: what the job handed to the removal thread is gone.
+    DeferredRemoval::waitForAll();
+    QTest::qVerify(m_endings == 1, "endings == 1", "the job ended more than once", __FILE__,
+                   __LINE__);
+    QTest::qVerify(!m_endedInsideACall, "!endedInsideACall",
+                   "the job ended inside a call to it, not from the event loop", __FILE__,
+                   __LINE__);
+    QList<BuildStep> sorted = steps;
+    std::sort(sorted.begin(), sorted.end());
+    QTest::qVerify(std::adjacent_find(sorted.cbegin(), sorted.cend()) == sorted.cend(),
+                   "each step once", "a step was entered twice", __FILE__, __LINE__);
 }

@@ -8,20 +8,20 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
-// Runs a build job on set inputs to its end and records what a window would show of it: the
-// bar's ranges, positions and texts, the steps, the question and the closing box.
-class RecordingView
+// Runs a build job on set inputs to its end and records what the job said: its steps, its
+// progress, the question, and its outcome with the text composed for it. What the window
+// makes of these (its bar, its button, its boxes) is the window tests' business.
+class BuildRun
 {
 public:
-    struct Box
+    struct Message
     {
         QString text;
         QString details;
-        bool startEnabledWhileShown = true;
-        int positionWhileShown = 0;
     };
 
     QString folder;
@@ -31,33 +31,41 @@ public:
     bool hide = true;
     std::optional<BuilderKind> builder = {}; // as --builder forces it
 
-    bool startEnabled = true;
-    int minimum = 0;
-    int maximum = 100;
-    int position = 0;
-    QList<int> positions;
-    QList<std::pair<int, int>> ranges; // (0, 0): busy
-    QList<Box> messages;
-    QList<Box> errors;
-    QList<Box> questions;
-    bool answerYes = false;
     QList<BuildStep> steps;
-    QString progressText;
-    QStringList progressTexts;
+    QList<BuildProgress> progress;
+    QList<int> percents;       // of the progress with a figure
+    QStringList progressTexts; // of the progress with a figure
+    QList<Message> questions;
+    // The answer to the question; a test may rather act on the job from onQuestion.
+    bool answerYes = false;
+    std::function<void(ImageBuildJob& job)> onQuestion;
+    // Called on each figure of the progress, so a test can act while the builder runs.
+    std::function<void(int percent)> onProgress;
+    std::function<void(BuildStep step)> onStep;
     std::optional<BuildOutcome> outcome;
-    // Called on each progress position, so a test can act while the builder runs.
-    std::function<void(int)> onProgress;
+    // The outcome's text, by the kind of box it calls for.
+    QList<Message> messages;
+    QList<Message> errors;
     // The running job, for tests that cancel it.
     ImageBuildJob* job = nullptr;
 
-    // Makes the request as the window does, runs its job and waits for its end.
+    // Makes the request as the window does, runs its job and waits for its end. Checks the
+    // job's contract on the way: each step entered at most once, finished() exactly once and
+    // from the event loop, never from inside a call to the job.
     void run(const ImageBuildSettings& settings = {}, bool cancelAtOnce = false);
+    // run() in two halves, for a test that runs two builds at once.
+    void start(const ImageBuildSettings& settings = {}, bool cancelAtOnce = false);
+    void waitForEnd();
 
 private:
-    void setRange(int min, int max);
-    void setPosition(int value);
-    void showProgress(const BuildProgress& progress);
-    void showOutcome(const BuildOutcome& outcome);
+    void connectJob();
+    void call(const std::function<void()>& what);
+    void record(const BuildOutcome& ended);
+
+    std::unique_ptr<ImageBuildJob> m_job;
+    int m_endings = 0;
+    bool m_insideACall = false;
+    bool m_endedInsideACall = false;
 };
 
 namespace TestSupport {
@@ -116,7 +124,8 @@ QByteArray readFile(const QString& path);
 // What isoinfo prints for the arguments, as bytes; empty (with a warning) when it fails.
 QByteArray isoinfo(const QStringList& arguments);
 
-// The entries of a directory, hidden ones included.
+// The entries of a directory, hidden ones included, once the removals handed to the removal
+// thread (DeferredRemoval) are done.
 QStringList entriesOf(const QString& directory);
 
 // The processes whose parent is the given one, as found in /proc.
@@ -128,6 +137,11 @@ bool processRuns(qint64 processId);
 qint64 childRunningAProgram(qint64 parent);
 
 bool runningAsRoot();
+
+// The process's threads, besides the main one, that run under the process's own name: the
+// workers it starts with std::thread, such as the folder scans' and the build jobs'. Qt names
+// its own threads. A worker that has left this list has posted all it ever will.
+QList<qint64> workerThreads();
 
 // The policy and nice value that runAtBackgroundPriority() gives a thread whose nice value is
 // `nice`: the idle policy, or where the system refuses it, the lowest weight.

@@ -3,6 +3,7 @@
 #include "app/MessageBox.h"
 #include "walk/FolderScan.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -75,6 +76,8 @@ public:
             if (readState)
                 readState(shown);
             boxes.append(shown);
+            if (QAbstractButton* button = box.button(answer))
+                button->click();
         });
     }
     // Another recorder made since keeps recording.
@@ -89,6 +92,8 @@ public:
     BoxRecorder& operator=(const BoxRecorder&) = delete;
 
     QList<ShownBox> boxes;
+    // The button clicked in a question; a box without it is left unanswered, which is No.
+    QMessageBox::StandardButton answer = QMessageBox::No;
 
     QStringList texts() const
     {

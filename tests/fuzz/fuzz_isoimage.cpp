@@ -35,6 +35,11 @@ struct Workspace
             if (file.open(QIODevice::WriteOnly))
                 file.write(contents);
         }
+        // The file that the seeds in several extents hold, so that their parts are compared.
+        QFile parts(folder.filePath(QStringLiteral("aaaa")));
+        if (parts.open(QIODevice::WriteOnly))
+            parts.write(QByteArray(2 * 2048, 'a') + QByteArray(1000, 'b') +
+                        "end of the second part");
     }
     ~Workspace() { ::close(fd); }
     Workspace(const Workspace&) = delete;

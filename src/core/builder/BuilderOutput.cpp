@@ -125,6 +125,18 @@ bool isClosingTotal(QByteArrayView line)
     return line.contains(" extents written (");
 }
 
+// "Using SHORT_NAME for  /path (other name)": the short name has no blank, ISO 9660 names
+// being made of capitals, digits, '_', '.' and ';'.
+bool isShortNameReport(QByteArrayView line)
+{
+    constexpr QByteArrayView intro = "Using ";
+    constexpr QByteArrayView middle = " for  ";
+    if (!line.startsWith(intro) || !line.endsWith(')'))
+        return false;
+    const qsizetype blank = line.indexOf(' ', intro.size());
+    return blank > intro.size() && line.sliced(blank).startsWith(middle);
+}
+
 enum class SkipReport
 {
     None,        // not about an unreadable entry of the folder
@@ -288,6 +300,10 @@ BuilderLine classifyBuilderLine(const QByteArray& line, const QByteArray& folder
     }
     if (line.trimmed().isEmpty() || isClosingTotal(line)) {
         result.kind = BuilderLine::Kind::Noise;
+        return result;
+    }
+    if (isShortNameReport(line)) {
+        result.kind = BuilderLine::Kind::ShortName;
         return result;
     }
     if (!folderPrefix.isEmpty()) {

@@ -43,7 +43,11 @@ struct BuilderLine
         Progress, // a percentage, perhaps with the estimated finish
         Noise,    // blank, a closing total, or about "." or ".." of an unreadable folder
         Skipped,  // an entry of the folder that it could not read and left out
-        Message,  // a warning or an error
+        // The ISO 9660 name it gave an entry whose name clashed with another's once cut:
+        // "Using GOOGLE_CLOUD_CLI_APP_ENG000.TXT;1 for  /path (other name)". Rock Ridge and
+        // Joliet readers never show that name.
+        ShortName,
+        Message, // a warning or an error
     };
     Kind kind = Kind::Noise;
     int percent = 0;

@@ -1,6 +1,7 @@
 #include "builder/BuilderPayload.h"
 
 #include "support/BuildError.h"
+#include "support/DeferredRemoval.h"
 #include "support/PrivateDirectory.h"
 #include "support/SystemError.h"
 
@@ -236,7 +237,11 @@ BuilderPayload::BuilderPayload(const QString& builderResource, const QString& pr
                          .arg(passedOver.join(QLatin1Char('\n'))));
 }
 
-BuilderPayload::~BuilderPayload() = default;
+// Off the caller's thread, which may be the window's, as any private directory's removal.
+BuilderPayload::~BuilderPayload()
+{
+    DeferredRemoval::remove(std::move(m_directory));
+}
 
 QString BuilderPayload::directory() const
 {

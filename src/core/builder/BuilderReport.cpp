@@ -25,6 +25,9 @@ bool BuilderReport::addLine(const QByteArray& line)
         m_messages.append(
             withoutPayloadDirectory(QString::fromLocal8Bit(line), m_payloadDirectory));
         break;
+    case BuilderLine::Kind::ShortName:
+        ++m_shortNames;
+        break;
     case BuilderLine::Kind::Noise:
         break;
     }

@@ -28,6 +28,8 @@ public:
     const std::optional<QDateTime>& estimatedFinish() const { return m_estimatedFinish; }
     const QList<SkippedEntry>& skipped() const { return m_skipped; }
     const QStringList& messages() const { return m_messages; }
+    // Lines that only reported a shortened ISO 9660 name, not among the messages.
+    qint64 shortNames() const { return m_shortNames; }
 
 private:
     const ImageBuilder& m_builder;
@@ -37,4 +39,5 @@ private:
     std::optional<QDateTime> m_estimatedFinish;
     QList<SkippedEntry> m_skipped;
     QStringList m_messages;
+    qint64 m_shortNames = 0;
 };

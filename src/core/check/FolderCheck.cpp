@@ -3,8 +3,8 @@
 #include "check/ImageSize.h"
 #include "check/JolietName.h"
 #include "check/NameCharsetGuess.h"
-#include "request/VolumeLabel.h"
 #include "support/DisplayName.h"
+#include "support/RecordedLinkTarget.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <ctime>
 #include <mutex>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -196,6 +197,7 @@ struct FolderFindings
     std::vector<UnstorableLink> unstorableLinks;
     std::vector<UnstorableLink> longLinkParts;
     std::vector<CheckedEntry> unreadable;
+    std::vector<CheckedEntry> privateEntries;
     std::vector<NameChange> nameChanges;
     std::vector<CheckedEntry> specialEntries;
     std::vector<LinkedFile> linkedFiles;
@@ -248,20 +250,40 @@ void checkYear(std::optional<qint64> modified, const QByteArray& path, EntryKind
         {path, kind, year, FirstStoredYear + ((year - FirstStoredYear) & 0xff)});
 }
 
-// The builder writes a link's target without one trailing '/' ("/" alone stays).
+// The image makes every entry readable by everyone (files 0444, folders 0555), so an entry
+// the builder stores that others may not read on disk becomes readable to them. A folder is
+// named alone, not what lies below it; the checked folder itself is what the user chose and
+// is not named. An empty folder exposes nothing; links have no permissions of their own, and
+// FIFOs, sockets and devices are stored empty.
+void checkPrivacy(const WalkedFolder& folder, FolderFindings& found)
+{
+    if (folder.closedToOthersAbove)
+        return;
+    if (folder.depth > 0 && S_ISDIR(folder.mode) && !othersMayOpenFolder(folder.mode)) {
+        if (!folder.entries.isEmpty())
+            found.privateEntries.push_back({folder.path, EntryKind::Folder});
+        return;
+    }
+    for (const WalkedEntry& entry : folder.entries) {
+        if (entry.kind == EntryKind::RegularFile && entry.readable && S_ISREG(entry.mode) &&
+            (entry.mode & S_IROTH) == 0)
+            found.privateEntries.push_back({joinedPath(folder.path, entry.name), entry.kind});
+    }
+}
+
 void checkLinkTarget(const QByteArray& path, const QByteArray& target, FolderFindings& found)
 {
-    if (target.size() > 1 && target.endsWith('/'))
-        found.linkTargetChanges.push_back({path, target, target.chopped(1)});
+    const QByteArrayView recorded = recordedLinkTarget(target);
+    if (recorded != target)
+        found.linkTargetChanges.push_back({path, target, recorded.toByteArray()});
 }
 
 } // namespace
 
 struct FolderCheck::State
 {
-    QString charset;
+    Charset charset;
     bool charsetKnown = false;
-    bool charsetIsUtf8 = false;
 
     std::mutex poolMutex;
     std::vector<std::unique_ptr<JolietNameConverter>> converters; // guarded by poolMutex
@@ -275,6 +297,8 @@ struct FolderCheck::State
     KeptFindings<UnstorableLink> longLinkParts;
     KeptFindings<CheckedEntry> unreadable;
     qint64 unreadableFolders = 0;
+    KeptFindings<CheckedEntry> privateEntries;
+    qint64 privateFolders = 0;
     KeptFindings<NameChange> nameChanges;
     KeptFindings<CheckedEntry> specialEntries;
     KeptFindings<QByteArray> movedFolders;
@@ -393,7 +417,8 @@ void FolderCheck::State::checkNames(const WalkedFolder& folder, FolderFindings& 
             found.beyondBmpNames.push_back(joinedPath(folder.path, entry.name));
             continue;
         }
-        const bool misread = !charsetIsUtf8 && hasNonAscii(entry.name) && isValidUtf8(entry.name) &&
+        const bool misread = !charset.isUtf8() && hasNonAscii(entry.name) &&
+                             isValidUtf8(entry.name) &&
                              joliet.name != QString::fromUtf8(entry.name);
         if (misread || joliet.changed())
             found.nameChanges.push_back(
@@ -453,6 +478,9 @@ void FolderCheck::State::merge(FolderFindings& found)
     for (const CheckedEntry& entry : found.unreadable)
         unreadableFolders += entry.kind == EntryKind::Folder ? 1 : 0;
     unreadable.addAll(found.unreadable);
+    for (const CheckedEntry& entry : found.privateEntries)
+        privateFolders += entry.kind == EntryKind::Folder ? 1 : 0;
+    privateEntries.addAll(found.privateEntries);
     nameChanges.addAll(found.nameChanges);
     specialEntries.addAll(found.specialEntries);
     movedFolders.addAll(found.movedFolders);
@@ -524,18 +552,11 @@ bool FolderCheckReport::hasJolietNotes() const
     return !nameChanges.isEmpty() || !specialEntries.isEmpty() || labelChanged();
 }
 
-bool FolderCheckReport::hasNotes() const
-{
-    return hasJolietNotes() || !movedFolders.isEmpty() || !linkTargetChanges.isEmpty() ||
-           !yearChanges.isEmpty() || !caseVariants.isEmpty();
-}
-
 FolderCheck::FolderCheck(const Charset& charset) : m_state(std::make_unique<State>())
 {
-    m_state->charset = charset.name();
-    auto converter = std::make_unique<JolietNameConverter>(m_state->charset);
+    m_state->charset = charset;
+    auto converter = std::make_unique<JolietNameConverter>(charset);
     m_state->charsetKnown = converter->isKnown();
-    m_state->charsetIsUtf8 = charset.isUtf8();
     m_state->converters.push_back(std::move(converter));
 }
 
@@ -580,6 +601,7 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
             !(entry.kind == EntryKind::RegularFile && !entry.readable))
             found.rrMovedEntry = entry.name;
     }
+    checkPrivacy(folder, found);
     QList<qsizetype> jolietUnits(folder.entries.size(), 0);
     if (m_state->charsetKnown)
         m_state->checkNames(folder, found, jolietUnits);
@@ -587,7 +609,8 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
     m_state->merge(found);
 }
 
-FolderCheckReport FolderCheck::report(const QString& label, qint64 freeBytes) const
+FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& encodedLabel,
+                                      qint64 freeBytes) const
 {
     const State& state = *m_state;
     FolderCheckReport report;
@@ -601,6 +624,8 @@ FolderCheckReport FolderCheck::report(const QString& label, qint64 freeBytes) co
         report.longLinkParts = state.longLinkParts.findings();
         report.unreadable = state.unreadable.findings();
         report.unreadableFolders = state.unreadableFolders;
+        report.privateEntries = state.privateEntries.findings();
+        report.privateFolders = state.privateFolders;
         report.nameChanges = state.nameChanges.findings();
         report.specialEntries = state.specialEntries.findings();
         report.movedFolders = state.movedFolders.findings();
@@ -621,9 +646,8 @@ FolderCheckReport FolderCheck::report(const QString& label, qint64 freeBytes) co
     report.likelyCharsets = likelyNameCharsets(invalidNames, state.charset);
 
     report.label = label;
-    const EncodedVolumeLabel encoded = encodeVolumeLabel(label, state.charset);
-    if (state.charsetKnown && encoded) {
-        const JolietName joliet = jolietVolumeLabel(*encoded.bytes, state.charset);
+    if (state.charsetKnown) {
+        const JolietName joliet = jolietVolumeLabel(encodedLabel, state.charset);
         if (!joliet.valid || joliet.beyondBmp)
             report.labelBeyondBmp = true;
         else

@@ -88,7 +88,7 @@ template <typename T> struct CheckFindings
 
 struct FolderCheckReport
 {
-    QString charset;
+    Charset charset;
     // The builder whose limits refused() and the notes apply; see judgeFor().
     BuilderKind builder = DefaultBuilder;
 
@@ -113,6 +113,11 @@ struct FolderCheckReport
     // The question: entries the builder would leave out (a folder stays, empty).
     CheckFindings<CheckedEntry> unreadable;
     qint64 unreadableFolders = 0; // of unreadable.count
+    // The question too, and a note for the success box: private entries, which others may not
+    // read (a file) or list and enter (a folder), that everyone may read in the image (its
+    // entries are all readable by everyone). What lies below a private folder is named with it.
+    CheckFindings<CheckedEntry> privateEntries;
+    qint64 privateFolders = 0; // of privateEntries.count
 
     // Notes for the success box: what the Joliet tree (what Windows shows) changes.
     CheckFindings<NameChange> nameChanges;
@@ -142,8 +147,9 @@ struct FolderCheckReport
     // bytes).
     void judgeFor(BuilderKind kind);
     bool asksAboutUnreadable() const { return !unreadable.isEmpty(); }
+    bool asksAboutPrivate() const { return !privateEntries.isEmpty(); }
+    bool asksQuestion() const { return asksAboutUnreadable() || asksAboutPrivate(); }
     bool hasJolietNotes() const;
-    bool hasNotes() const; // any note for the success box, Joliet or other
 };
 
 // The checks made before a build, fed by a walk of the chosen folder one listed folder at a
@@ -155,7 +161,6 @@ public:
     // Items kept per kind of finding; the rest are only counted.
     static constexpr qsizetype MaxListed = 10'000;
 
-    // charset: the -jcharset name (a list item's trailing blanks are ignored).
     explicit FolderCheck(const Charset& charset);
     ~FolderCheck();
     FolderCheck(const FolderCheck&) = delete;
@@ -164,9 +169,11 @@ public:
     // Thread-safe: call once per listed folder, from any thread.
     void addFolder(const WalkedFolder& folder);
 
-    // After the walk. label: the volume label as typed; freeBytes: free space at the output
-    // folder (-1 when unknown).
-    FolderCheckReport report(const QString& label, qint64 freeBytes) const;
+    // After the walk. label: the volume label as typed, encodedLabel: as the builder gets it (in
+    // the charset, encoded once by the request); freeBytes: free space at the output folder (-1
+    // when unknown).
+    FolderCheckReport report(const QString& label, const QByteArray& encodedLabel,
+                             qint64 freeBytes) const;
 
 private:
     struct State;

@@ -96,6 +96,7 @@ struct Section
     QStringList detailItems; // every kept occurrence, in full
     QString detailsNote;     // a remedy under the details title
     qint64 count = 0;        // every occurrence, kept or not
+    qint64 summarized = 0;   // of count, those the note tells of, not listed
 };
 
 QString clashText(const NameClash& clash, qsizetype maxNameLength)
@@ -131,7 +132,7 @@ QList<Section> refusalSections(const FolderCheckReport& report)
     if (report.unknownCharset) {
         sections.append(Section(FolderCheckText::tr("The image builder does not know the charset "
                                                     "%1. Choose another one")
-                                    .arg(report.charset)));
+                                    .arg(report.charset.name())));
     }
     if (report.notEnoughSpace()) {
         sections.append(Section(
@@ -163,8 +164,8 @@ QList<Section> refusalSections(const FolderCheckReport& report)
     }
     if (!report.invalidNames.isEmpty()) {
         const int n = formCount(report.invalidNames.count);
-        const bool utf8 = report.charset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
-        const QString charset = utf8 ? QStringLiteral("UTF-8") : report.charset;
+        const QString charset =
+            report.charset.isUtf8() ? QStringLiteral("UTF-8") : report.charset.name();
         const QString sentence =
             report.likelyCharsets.isEmpty()
                 ? FolderCheckText::tr("%Ln names are not valid %1: choose the charset they are "
@@ -251,13 +252,15 @@ qsizetype shownLines(const QString& text)
     return lines;
 }
 
+// listsAll: the details list every kept item, not only the first MaxDetailItems.
 QString composedText(const QString& opening, const QList<Section>& sections,
-                     const QStringList& closing, int perSection)
+                     const QStringList& closing, int perSection, bool listsAll)
 {
     QStringList lines;
     if (!opening.isEmpty())
         lines.append(opening);
     bool shortened = false;
+    bool cutInDetails = false;
     for (const Section& section : sections) {
         const qsizetype shown = std::min<qsizetype>(section.briefItems.size(), perSection);
         lines.append(
@@ -275,26 +278,31 @@ QString composedText(const QString& opening, const QList<Section>& sections,
             lines.append(ItemIndent + elidedMiddle(section.briefItems.at(i), room) + more);
         }
         shortened = shortened || section.count > shown;
+        cutInDetails = cutInDetails || (!listsAll && section.count > MaxDetailItems);
     }
     lines.append(closing);
-    if (shortened)
+    if (shortened && !cutInDetails)
         lines.append(FolderCheckText::tr("The details list every one."));
+    else if (shortened)
+        lines.append(FolderCheckText::tr("The details list the first %Ln of each kind.", nullptr,
+                                         formCount(MaxDetailItems)));
     return lines.join(QLatin1Char('\n'));
 }
 
 // The main text: the opening line, each section's sentence and as many of its first items as
 // fit (the same number for each), and the closing lines.
 QString mainText(const QString& opening, const QList<Section>& sections, const QStringList& closing,
-                 int maxItems)
+                 int maxItems, bool listsAll)
 {
     for (int perSection = maxItems;; --perSection) {
-        const QString text = composedText(opening, sections, closing, perSection);
+        const QString text = composedText(opening, sections, closing, perSection, listsAll);
         if (perSection == 0 || shownLines(text) <= MaxCheckTextLines)
             return text;
     }
 }
 
-QString detailsText(const QList<Section>& sections)
+// Each section's title with its count, its note, then its items: at most maxItems of them.
+QString detailsText(const QList<Section>& sections, qsizetype maxItems = MaxDetailItems)
 {
     QStringList blocks;
     for (const Section& section : sections) {
@@ -304,11 +312,12 @@ QString detailsText(const QList<Section>& sections)
                               .arg(section.detailsTitle, number(section.count))};
         if (!section.detailsNote.isEmpty())
             lines.append(section.detailsNote);
-        lines.append(section.detailItems);
-        if (section.count > section.detailItems.size()) {
+        const qsizetype shown = std::min(section.detailItems.size(), maxItems);
+        lines.append(section.detailItems.first(shown));
+        const qint64 unlisted = section.count - section.summarized - shown;
+        if (unlisted > 0) {
             lines.append(
-                FolderCheckText::tr("… and %Ln more, not listed", nullptr,
-                                    formCount(section.count - section.detailItems.size())));
+                FolderCheckText::tr("… and %Ln more, not listed", nullptr, formCount(unlisted)));
         }
         blocks.append(lines.join(QLatin1Char('\n')));
     }
@@ -414,6 +423,50 @@ QString unreadableSentence(qint64 files, qint64 folders, BuilderKind builder)
              FolderCheckText::tr("hold the folders empty", nullptr, formCount(folders)));
 }
 
+QString privateTitle()
+{
+    return FolderCheckText::tr("Private files and folders, readable by everyone in the image");
+}
+
+QString privateQuestionSentence(qint64 files, qint64 folders)
+{
+    if (folders == 0) {
+        return FolderCheckText::tr("%Ln files are private (others may not read them): in the "
+                                   "image everyone will be able to read them",
+                                   nullptr, formCount(files));
+    }
+    if (files == 0) {
+        return FolderCheckText::tr("%Ln folders are private (others may not open them): in the "
+                                   "image everyone will be able to read what they hold",
+                                   nullptr, formCount(folders));
+    }
+    //: %1 is the count of files, %2 the count of folders
+    return FolderCheckText::tr("%1 and %2 are private (others may not read or open them): in the "
+                               "image everyone will be able to read them and what the folders "
+                               "hold")
+        .arg(FolderCheckText::tr("%Ln files", nullptr, formCount(files)),
+             FolderCheckText::tr("%Ln folders", nullptr, formCount(folders)));
+}
+
+QString privateNoteSentence(qint64 files, qint64 folders)
+{
+    if (folders == 0) {
+        return FolderCheckText::tr("%Ln private files (others may not read them on disk) are "
+                                   "readable by everyone in the image.",
+                                   nullptr, formCount(files));
+    }
+    if (files == 0) {
+        return FolderCheckText::tr("%Ln private folders (others may not open them on disk) are "
+                                   "readable by everyone in the image, with what they hold.",
+                                   nullptr, formCount(folders));
+    }
+    //: %1 is the count of files, %2 the count of folders
+    return FolderCheckText::tr("%1 and %2 that others may not read on disk are readable by "
+                               "everyone in the image, with what the folders hold.")
+        .arg(FolderCheckText::tr("%Ln private files", nullptr, formCount(files)),
+             FolderCheckText::tr("%Ln private folders", nullptr, formCount(folders)));
+}
+
 } // namespace
 
 CheckMessage refusalMessage(const FolderCheckReport& report)
@@ -421,26 +474,49 @@ CheckMessage refusalMessage(const FolderCheckReport& report)
     if (!report.refused())
         return {};
     const QList<Section> sections = refusalSections(report);
-    return {
-        mainText(FolderCheckText::tr("The image cannot be built:"), sections, {}, MaxItemsPerKind),
-        detailsText(sections)};
+    // The details are the list of what to mend: every kept item.
+    return {mainText(FolderCheckText::tr("The image cannot be built:"), sections, {},
+                     MaxItemsPerKind, true),
+            detailsText(sections, FolderCheck::MaxListed)};
 }
 
-CheckMessage unreadableQuestion(const FolderCheckReport& report)
+CheckMessage buildQuestion(const FolderCheckReport& report)
 {
-    if (!report.asksAboutUnreadable())
+    if (!report.asksQuestion())
         return {};
-    const qint64 folders = report.unreadableFolders;
-    Section section(unreadableSentence(report.unreadable.count - folders, folders, report.builder),
-                    FolderCheckText::tr("Files and folders that cannot be read"));
-    addItems(section, report.unreadable,
-             [](const CheckedEntry& entry, bool) { return entryText(entry.path, entry.kind); });
-    const QList<Section> sections{section};
-    return {mainText({}, sections,
-                     {FolderCheckText::tr("Build the image without them? Choose No to change "
-                                          "their permissions first.")},
-                     MaxQuestionItems),
-            detailsText(sections)};
+    const auto describe = [](const CheckedEntry& entry, bool) {
+        return entryText(entry.path, entry.kind);
+    };
+    QList<Section> sections;
+    if (report.asksAboutUnreadable()) {
+        const qint64 folders = report.unreadableFolders;
+        Section section(
+            unreadableSentence(report.unreadable.count - folders, folders, report.builder),
+            FolderCheckText::tr("Files and folders that cannot be read"));
+        addItems(section, report.unreadable, describe);
+        sections.append(section);
+    }
+    if (report.asksAboutPrivate()) {
+        const qint64 folders = report.privateFolders;
+        Section section(privateQuestionSentence(report.privateEntries.count - folders, folders),
+                        privateTitle());
+        addItems(section, report.privateEntries, describe);
+        sections.append(section);
+    }
+    QString closing;
+    if (!report.asksAboutPrivate()) {
+        closing = FolderCheckText::tr("Build the image without them? Choose No to change their "
+                                      "permissions first.");
+    } else if (!report.asksAboutUnreadable()) {
+        closing = FolderCheckText::tr("Build the image with them readable by everyone? Choose No "
+                                      "to move them out of the folder or change their "
+                                      "permissions first.");
+    } else {
+        closing = FolderCheckText::tr("Build the image without the entries that cannot be read, "
+                                      "and with the private ones readable by everyone? Choose No "
+                                      "to change their permissions first.");
+    }
+    return {mainText({}, sections, {closing}, MaxQuestionItems, false), detailsText(sections)};
 }
 
 CheckMessage jolietNotes(const FolderCheckReport& report)
@@ -501,6 +577,15 @@ CheckMessage successNotes(const FolderCheckReport& report)
     const CheckMessage joliet = jolietNotes(report);
     QStringList sentences;
     QStringList details;
+    if (report.asksAboutPrivate()) {
+        const qint64 folders = report.privateFolders;
+        Section section(privateNoteSentence(report.privateEntries.count - folders, folders),
+                        privateTitle());
+        addItems(section, report.privateEntries,
+                 [](const CheckedEntry& entry, bool) { return entryText(entry.path, entry.kind); });
+        sentences.append(section.sentence);
+        details.append(detailsText({section}));
+    }
     if (!joliet.isEmpty()) {
         sentences.append(joliet.text);
         details.append(joliet.details);
@@ -511,4 +596,15 @@ CheckMessage successNotes(const FolderCheckReport& report)
     if (!sections.isEmpty())
         details.append(detailsText(sections));
     return {sentences.join(QLatin1Char('\n')), details.join(QStringLiteral("\n\n"))};
+}
+
+QString detailsSection(const QString& title, qint64 count, const QStringList& items,
+                       const QString& note, qint64 summarized)
+{
+    Section section({}, title);
+    section.count = count;
+    section.detailItems = items;
+    section.detailsNote = note;
+    section.summarized = summarized;
+    return detailsText({section});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct FolderCheckReport;
 
@@ -17,13 +18,24 @@ struct CheckMessage
 // fits on a 768-pixel-high screen.
 inline constexpr int MaxCheckTextLines = 20;
 
+// At most this many items in each section of the details of a question or a success box, the
+// rest counted in one line, so that a large folder's details stay readable and quick to show.
+inline constexpr qsizetype MaxDetailItems = 200;
+
+// One section of a box's details: its title with the count, the note, then the items (at most
+// MaxDetailItems of them; the rest of count, less the summarized ones that the note tells of,
+// in one line "… and N more, not listed").
+QString detailsSection(const QString& title, qint64 count, const QStringList& items,
+                       const QString& note = {}, qint64 summarized = 0);
+
 // The error box for a refused build: every kind of problem with its remedy and its first few
 // occurrences; the details list each occurrence. Empty when the report refuses nothing.
 CheckMessage refusalMessage(const FolderCheckReport& report);
 
-// The question before building without the entries that cannot be read (Yes/No, No the
-// default). Empty when every entry can be read.
-CheckMessage unreadableQuestion(const FolderCheckReport& report);
+// The question before a build (Yes/No, No the default) without the entries that cannot be
+// read, and with the private ones that everyone may read in the image; one section each. Empty
+// when there are none.
+CheckMessage buildQuestion(const FolderCheckReport& report);
 
 // For the success box after "All Done !": one sentence on what the Joliet tree (what Windows
 // shows) has differently, and the details listing each change as old → new. Empty when
@@ -31,7 +43,7 @@ CheckMessage unreadableQuestion(const FolderCheckReport& report);
 CheckMessage jolietNotes(const FolderCheckReport& report);
 
 // For the success box after "All Done !": a sentence for each kind of change the image holds
-// that the user is not told otherwise (the Joliet tree's first, then folders moved into
-// rr_moved, link targets, dates, names that differ in letter case only), each with its count;
-// the details list each change. Empty when nothing differs.
+// that the user is not told otherwise (private entries readable by everyone first, then the
+// Joliet tree's, folders moved into rr_moved, link targets, dates, names that differ in letter
+// case only), each with its count; the details list each change. Empty when nothing differs.
 CheckMessage successNotes(const FolderCheckReport& report);

@@ -78,13 +78,14 @@ void finish(JolietName& result, qsizetype maxUnits)
 
 } // namespace
 
-JolietNameConverter::JolietNameConverter(const QString& charset) : m_charset(charset)
+JolietNameConverter::JolietNameConverter(const Charset& charset) : m_charset(charset)
 {
-    const QByteArray name = charset.toLatin1();
+    // The builder picks its own table by the exact name it was given.
+    const QByteArray name = charset.encodedName();
     for (const char* table : BuilderTableNames) {
         if (name != table)
             continue;
-        const IconvConverter decoder("UTF-16BE", table);
+        const IconvConverter decoder = charset.converterTo("UTF-16BE");
         if (!decoder.isValid())
             return;
         for (int byte = 1; byte < 256; ++byte) {
@@ -98,7 +99,7 @@ JolietNameConverter::JolietNameConverter(const QString& charset) : m_charset(cha
         m_mode = Mode::Table;
         return;
     }
-    IconvConverter decoder("UTF-16BE", name.constData());
+    IconvConverter decoder = charset.converterTo("UTF-16BE");
     if (!decoder.isValid())
         return;
     m_iconv = std::move(decoder);
@@ -179,7 +180,7 @@ void JolietNameConverter::convertWithIconv(QByteArrayView localName, JolietName&
     }
 }
 
-QString jolietName(QByteArrayView localName, const QString& charset)
+QString jolietName(QByteArrayView localName, const Charset& charset)
 {
     // Opening a decoder costs more than most conversions: keep the last one of each thread.
     thread_local std::unique_ptr<JolietNameConverter> converter;
@@ -188,7 +189,7 @@ QString jolietName(QByteArrayView localName, const QString& charset)
     return converter->convert(localName).name;
 }
 
-JolietName jolietVolumeLabel(QByteArrayView encodedLabel, const QString& charset)
+JolietName jolietVolumeLabel(QByteArrayView encodedLabel, const Charset& charset)
 {
     JolietNameConverter converter(charset);
     return converter.convert(encodedLabel, MaxJolietLabelUnits);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "request/Charset.h"
 #include "support/IconvConverter.h"
 
 #include <QByteArrayView>
@@ -41,9 +42,9 @@ struct JolietName
 class JolietNameConverter
 {
 public:
-    explicit JolietNameConverter(const QString& charset);
+    explicit JolietNameConverter(const Charset& charset);
 
-    const QString& charset() const { return m_charset; }
+    const Charset& charset() const { return m_charset; }
     // Whether the builder accepts the charset at all; it refuses to start otherwise.
     bool isKnown() const { return m_mode != Mode::Unknown; }
     // Whether the builder decodes it with its own table rather than iconv.
@@ -63,7 +64,7 @@ private:
     void convertWithIconv(QByteArrayView localName, JolietName& result);
     bool asciiConvertsUnchanged();
 
-    QString m_charset;
+    Charset m_charset;
     Mode m_mode = Mode::Unknown;
     std::array<char16_t, 256> m_table{}; // Table mode: each byte's character, 0 for none
     IconvConverter m_iconv;              // Iconv mode: the decoder
@@ -72,7 +73,7 @@ private:
 };
 
 // The Joliet name the builder writes for a local name read in the charset.
-QString jolietName(QByteArrayView localName, const QString& charset);
+QString jolietName(QByteArrayView localName, const Charset& charset);
 
 // The Joliet volume name for the label bytes the builder receives (already in the charset).
-JolietName jolietVolumeLabel(QByteArrayView encodedLabel, const QString& charset);
+JolietName jolietVolumeLabel(QByteArrayView encodedLabel, const Charset& charset);

@@ -119,14 +119,12 @@ bool withinLatin1(const QList<QString>& readings)
 
 } // namespace
 
-QStringList likelyNameCharsets(const QList<QByteArray>& names, const QString& chosenCharset)
+QStringList likelyNameCharsets(const QList<QByteArray>& names, const Charset& chosen)
 {
     const QList<QByteArray> sample = names.first(std::min(names.size(), SampleSize));
     if (sample.isEmpty())
         return {};
-    const bool chosenIsUtf8 =
-        chosenCharset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
-    if (!chosenIsUtf8 && std::all_of(sample.begin(), sample.end(), isValidUtf8))
+    if (!chosen.isUtf8() && std::all_of(sample.begin(), sample.end(), isValidUtf8))
         return {QStringLiteral("UTF-8")};
 
     QString best;
@@ -134,7 +132,7 @@ QStringList likelyNameCharsets(const QList<QByteArray>& names, const QString& ch
     bool bestWithinLatin1 = false;
     for (const char* candidate : Candidates) {
         const QString name = QString::fromLatin1(candidate);
-        if (name.compare(chosenCharset, Qt::CaseInsensitive) == 0)
+        if (name.compare(chosen.name(), Qt::CaseInsensitive) == 0)
             continue;
         QList<QString> readings;
         for (const QByteArray& bytes : sample) {
@@ -155,7 +153,7 @@ QStringList likelyNameCharsets(const QList<QByteArray>& names, const QString& ch
     if (best.isEmpty())
         return {};
     if (best == QLatin1String("CP1252") && bestWithinLatin1 &&
-        chosenCharset.compare(QLatin1String("iso8859-1"), Qt::CaseInsensitive) != 0)
+        chosen.name().compare(QLatin1String("iso8859-1"), Qt::CaseInsensitive) != 0)
         return {QStringLiteral("iso8859-1"), best};
     return {best};
 }

@@ -22,8 +22,8 @@ PrebuildCheck checkFolderBeforeBuild(const BuildRequest& request, const std::ato
     PrebuildCheck result;
     result.stopped = walker.stats().stopped;
     if (!result.stopped)
-        result.report =
-            check.report(request.labelText, freeBytesAt(outputDirectory(request.image)));
+        result.report = check.report(request.labelText, request.label,
+                                     freeBytesAt(outputDirectory(request.image)));
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -8,6 +9,10 @@
 // from.
 struct DirectoryRecord
 {
+    // What is wrong with a record is the reader's reason, in the user's language.
+    Q_DECLARE_TR_FUNCTIONS(IsoImageReader)
+
+public:
     static constexpr int MinLength = 34; // the fixed part and a name of one byte
 
     enum Flag : quint8

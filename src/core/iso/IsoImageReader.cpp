@@ -28,6 +28,8 @@ constexpr qint64 MaxDirectoryChunk = 256 * 1024;
 constexpr qint64 MaxContinuationLength = 64 * 1024;
 constexpr int MaxContinuations = 64;
 constexpr qsizetype MaxListingNameBytes = 256 << 20;
+// xorriso cuts a file into parts of 4 GiB less one block: this many make files of 256 TiB.
+constexpr quint32 MaxExtents = 1u << 16;
 
 std::string_view stringView(QByteArrayView view)
 {
@@ -69,6 +71,13 @@ QByteArrayView plainName(QByteArrayView identifier)
 bool insideFile(qint64 offset, qint64 length, qint64 fileSize)
 {
     return offset >= 0 && length >= 0 && offset <= fileSize && length <= fileSize - offset;
+}
+
+// A name as the user reads it in a reason: Joliet names are recorded in UCS-2.
+QString shownName(QByteArrayView name, IsoImageReader::Tree tree)
+{
+    return tree == IsoImageReader::Tree::Joliet ? IsoImageReader::jolietName(name)
+                                                : QString::fromUtf8(name);
 }
 
 QString inFolder(IsoImageReader::Directory directory, const QString& error)
@@ -525,8 +534,13 @@ QString IsoImageReader::readListing(Directory directory, Tree tree, Layout layou
     if (!error.isEmpty())
         return error;
     if (state.openMultiExtent >= 0)
-        return inFolder(directory, IsoImageReader::tr("a file in several extents is cut short"));
-    if (const QString outside = checkExtents(listing); !outside.isEmpty())
+        return inFolder(
+            directory,
+            IsoImageReader::tr("the file \"%1\" in several extents is cut short: the "
+                               "folder ends before its last part")
+                .arg(
+                    shownName(listing.name(listing.entries[size_t(state.openMultiExtent)]), tree)));
+    if (const QString outside = checkExtents(listing, tree); !outside.isEmpty())
         return inFolder(directory, outside);
 
     if (state.rockRidge && state.resolved && directory == m_volume.primaryRoot) {
@@ -580,9 +594,36 @@ bool IsoImageReader::addRecord(ListingState& state, const DirectoryRecord& recor
 
 bool IsoImageReader::addExtent(ListingState& state, const DirectoryRecord& record, QString* error)
 {
-    if (record.identifier != state.multiExtentIdentifier || record.isDirectory())
-        return failWith(error, IsoImageReader::tr("a file in several extents is cut short"));
     Entry& entry = state.listing.entries[size_t(state.openMultiExtent)];
+    const QString name = shownName(state.listing.name(entry), state.tree);
+    if (record.isDirectory())
+        return failWith(error, IsoImageReader::tr("the file \"%1\" in several extents goes on "
+                                                  "in a folder's record")
+                                   .arg(name));
+    if (record.identifier != state.multiExtentIdentifier)
+        return failWith(error, IsoImageReader::tr("the file \"%1\" in several extents goes on "
+                                                  "under another name")
+                                   .arg(name));
+    // The builder repeats the Rock Ridge fields on every part: a name there must be the same.
+    if (state.rockRidge) {
+        RockRidgeFields& fields = state.fields;
+        fields.reset();
+        const QByteArrayView systemUse = m_suspSkip < record.systemUse.size()
+                                             ? record.systemUse.sliced(m_suspSkip)
+                                             : QByteArrayView();
+        if (!readSystemUse(systemUse, fields, error))
+            return false;
+        if ((fields.hasName() && QByteArrayView(fields.name()) != state.listing.name(entry)) ||
+            (fields.hasMode() && kindOfMode(fields.mode()) != entry.kind))
+            return failWith(error, IsoImageReader::tr("the parts of the file \"%1\" in several "
+                                                      "extents disagree on its name or kind")
+                                       .arg(name));
+    }
+    if (entry.extraCount >= MaxExtents)
+        return failWith(error,
+                        IsoImageReader::tr("the file \"%1\" is split into more than %2 extents")
+                            .arg(name)
+                            .arg(MaxExtents));
     state.listing.m_extents.push_back({record.block, record.size});
     ++entry.extraCount;
     if (!record.isMultiExtent())
@@ -631,6 +672,11 @@ bool IsoImageReader::storeEntry(ListingState& state, Entry& entry, QByteArrayVie
     const QByteArrayView target = entry.kind == EntryKind::Symlink
                                       ? QByteArrayView(state.fields.linkTarget())
                                       : QByteArrayView();
+    // Only a file's data is cut into parts: no builder marks a link or a device so.
+    if (record.isMultiExtent() && entry.kind != EntryKind::RegularFile)
+        return failWith(error, IsoImageReader::tr("\"%1\" is marked as continuing in another "
+                                                  "extent, but only a file's data can")
+                                   .arg(shownName(name, state.tree)));
     // Names and targets share one buffer, which the offsets of 32 bits must reach.
     if (listing.m_names.size() + name.size() + target.size() > MaxListingNameBytes)
         return failWith(
@@ -654,12 +700,36 @@ bool IsoImageReader::storeEntry(ListingState& state, Entry& entry, QByteArrayVie
     return true;
 }
 
-QString IsoImageReader::checkExtents(const Listing& listing) const
+QString IsoImageReader::checkExtents(const Listing& listing, Tree tree) const
 {
-    // Later parts of a file were not checked as they came.
-    for (const Extent& extent : listing.m_extents) {
-        if (extent.size > 0 && !insideFile(offsetOf(extent.block), extent.size, m_volume.fileSize))
-            return IsoImageReader::tr("a file's extent lies outside the image");
+    // The parts of a file were not checked as they came. Each lies inside the image and none
+    // overlaps another of the same file: their sizes then add up to no more than the image,
+    // whose size fits in 64 bits. Files may share data (hard links do), a file's parts not.
+    if (listing.m_extents.empty())
+        return {}; // no file in several extents: the usual folder costs no second pass
+    std::vector<Extent> parts;
+    for (const Entry& entry : listing.entries) {
+        const qsizetype count = listing.extentCount(entry);
+        if (count < 2)
+            continue;
+        parts.clear();
+        for (qsizetype i = 0; i < count; ++i) {
+            const Extent extent = listing.extent(entry, i);
+            if (extent.size == 0)
+                continue;
+            if (!insideFile(offsetOf(extent.block), extent.size, m_volume.fileSize))
+                return IsoImageReader::tr("extent %1 of \"%2\" lies outside the image")
+                    .arg(i + 1)
+                    .arg(shownName(listing.name(entry), tree));
+            parts.push_back(extent);
+        }
+        std::sort(parts.begin(), parts.end(),
+                  [](const Extent& a, const Extent& b) { return a.block < b.block; });
+        for (size_t i = 1; i < parts.size(); ++i) {
+            if (offsetOf(parts[i - 1].block) + parts[i - 1].size > offsetOf(parts[i].block))
+                return IsoImageReader::tr("the extents of \"%1\" overlap")
+                    .arg(shownName(listing.name(entry), tree));
+        }
     }
     return {};
 }

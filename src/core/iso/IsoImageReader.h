@@ -177,7 +177,7 @@ private:
                     const DirectoryRecord& record, QString* error);
     bool readSystemUse(QByteArrayView area, RockRidgeFields& fields, QString* error);
     bool relocatedDirectory(quint32 block, Directory* directory, QString* error);
-    QString checkExtents(const Listing& listing) const;
+    QString checkExtents(const Listing& listing, Tree tree) const;
     bool isRelocationFolder(const Listing& rootListing, const Entry& entry);
 
     // Reading the records, in pieces of bounded size.

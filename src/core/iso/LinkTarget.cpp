@@ -1,6 +1,5 @@
 #include "iso/LinkTarget.h"
 
-#include "iso/IsoImageReader.h"
 #include "iso/ReadFailure.h"
 
 namespace {
@@ -25,15 +24,14 @@ constexpr qsizetype ComponentHeader = 2;
 bool LinkTarget::appendEntry(QByteArrayView entry, QString* error)
 {
     if (entry.size() < EntryHeader)
-        return failWith(error,
-                        IsoImageReader::tr("a link target's entry is shorter than its header"));
+        return failWith(error, LinkTarget::tr("a link target's entry is shorter than its header"));
     const bool entryContinues = quint8(entry[4]) & EntryContinues;
     // A lone byte after the last component is padding, as Linux reads it.
     for (qsizetype at = EntryHeader; entry.size() - at >= ComponentHeader;) {
         const quint8 flags = quint8(entry[at]);
         const qsizetype length = quint8(entry[at + 1]);
         if (length > entry.size() - at - ComponentHeader)
-            return failWith(error, IsoImageReader::tr("a link target's part runs past its entry"));
+            return failWith(error, LinkTarget::tr("a link target's part runs past its entry"));
         bool root = false;
         switch (flags & ~ComponentContinues) {
         case 0:
@@ -57,15 +55,8 @@ bool LinkTarget::appendEntry(QByteArrayView entry, QString* error)
         if (!root && !(flags & ComponentContinues) && (!last || entryContinues))
             m_text.append('/');
         if (m_text.size() > MaxLength)
-            return failWith(
-                error, IsoImageReader::tr("a link target is longer than %1 bytes").arg(MaxLength));
+            return failWith(error,
+                            LinkTarget::tr("a link target is longer than %1 bytes").arg(MaxLength));
     }
     return true;
-}
-
-bool isTrailingSlashDrop(QByteArrayView onDisk, QByteArrayView inImage)
-{
-    // Only a single final '/' after a name goes: a target ending in "//" is recorded whole.
-    return onDisk.size() >= 2 && onDisk.endsWith('/') && onDisk[onDisk.size() - 2] != '/' &&
-           inImage == onDisk.first(onDisk.size() - 1);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QString>
 
 // A symbolic link's target as Rock Ridge records it: SL entries holding components, which may
@@ -14,6 +15,9 @@
 // with '/' unless its last component continues.
 class LinkTarget
 {
+    // What is wrong with a target is the reader's reason, in the user's language.
+    Q_DECLARE_TR_FUNCTIONS(IsoImageReader)
+
 public:
     static constexpr int MaxLength = 16384;
 
@@ -26,7 +30,3 @@ public:
 private:
     QByteArray m_text;
 };
-
-// Whether inImage is onDisk as the builder records it when it drops the final '/' of a target:
-// "Paris/" is recorded as "Paris"; "a//" and "/" are recorded whole.
-bool isTrailingSlashDrop(QByteArrayView onDisk, QByteArrayView inImage);

@@ -1,7 +1,6 @@
 #include "iso/RockRidgeFields.h"
 
 #include "iso/BothEndian.h"
-#include "iso/IsoImageReader.h"
 #include "iso/ReadFailure.h"
 
 namespace {
@@ -39,7 +38,7 @@ bool RockRidgeFields::parseArea(QByteArrayView area, QString* error)
         if (length == 0 && area[at] == '\0')
             break; // padding
         if (length < EntryHeader || length > area.size() - at)
-            return failWith(error, IsoImageReader::tr("a system use entry runs past its area"));
+            return failWith(error, tr("a system use entry runs past its area"));
         const QByteArrayView entry = area.sliced(at, length);
         if (hasSignature(entry, "ST"))
             break; // the rest of the area is not entries
@@ -74,15 +73,14 @@ bool RockRidgeFields::parseEntry(QByteArrayView entry, QString* error)
 bool RockRidgeFields::parseName(QByteArrayView entry, QString* error)
 {
     if (m_hasName && !m_nameContinues)
-        return failWith(error, IsoImageReader::tr("a record has two names"));
+        return failWith(error, tr("a record has two names"));
     const quint8 flags = quint8(entry[4]);
     if (flags & (NameCurrent | NameParent))
         m_name = flags & NameCurrent ? QByteArrayLiteral(".") : QByteArrayLiteral("..");
     else
         m_name.append(entry.sliced(5));
     if (m_name.size() > MaxNameLength)
-        return failWith(error,
-                        IsoImageReader::tr("a name is longer than %1 bytes").arg(MaxNameLength));
+        return failWith(error, tr("a name is longer than %1 bytes").arg(MaxNameLength));
     m_hasName = true;
     m_nameContinues = flags & NameContinues;
     return true;
@@ -94,7 +92,7 @@ bool RockRidgeFields::parseContinuation(QByteArrayView entry, QString* error)
     if (!BothEndian::read32(entry.sliced(4), &next.block) ||
         !BothEndian::read32(entry.sliced(12), &next.offset) ||
         !BothEndian::read32(entry.sliced(20), &next.length))
-        return failWith(error, IsoImageReader::tr("a continuation entry disagrees with itself"));
+        return failWith(error, tr("a continuation entry disagrees with itself"));
     // Followed once this area is done: one continuation per area.
     m_continuation = next;
     m_hasContinuation = true;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -16,6 +17,9 @@
 // skipped by their length.
 class RockRidgeFields
 {
+    // What is wrong with an entry is the reader's reason, in the user's language.
+    Q_DECLARE_TR_FUNCTIONS(IsoImageReader)
+
 public:
     // Where the entries go on, as a CE entry gives it.
     struct Continuation

@@ -13,13 +13,21 @@
 #include <memory>
 #include <optional>
 
-// Where a build is: the steps follow each other in this order, each at most once.
+// Where a build is: the steps follow each other in this order, each entered at most once. A
+// build may pass some by: Asking comes only when entries cannot be read, and Verifying only
+// when the comparison outlasts the builder.
 enum class BuildStep
 {
-    Checking,  // walking the folder before anything is written
-    Asking,    // waiting for the user's answer to the question
-    Building,  // the builder writes the image
-    Verifying, // the image is compared with the folder
+    // The folder is walked before anything is written.
+    Checking,
+    // The job waits for the user's answer to the question about unreadable entries.
+    Asking,
+    // The builder writes the image, after counting its size when room looks tight; the
+    // comparison with the folder follows the image as it grows.
+    Building,
+    // The builder is done: the comparison finishes, or once more reads the image back without
+    // the entries that the builder left out and the check did not foresee.
+    Verifying,
 };
 
 // The bar's state during a build: busy while no figure is known, else a percentage, with the
@@ -81,6 +89,7 @@ struct BuildOutcome
     qint64 bytesCompared = 0;
     QList<SkippedEntry> skipped; // sorted for display
     QStringList builderMessages; // its warnings, without the skipped entries
+    qint64 shortNames = 0;       // its lines that only reported a shortened ISO 9660 name
 
     bool succeeded() const { return result == Result::Succeeded; }
 };

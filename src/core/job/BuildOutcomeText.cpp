@@ -88,6 +88,40 @@ QStringList xorrisoSentences(const BuildOutcome& outcome)
     return sentences;
 }
 
+// Each kind under its own heading, a blank line between them: the entries left out, the
+// check's notes, then the builder's own messages, its reports of shortened ISO 9660 names
+// counted in one line.
+QString successDetails(const BuildOutcome& outcome, const CheckMessage& notes)
+{
+    QStringList sections;
+    if (!outcome.skipped.isEmpty()) {
+        QStringList lines;
+        for (const SkippedEntry& entry :
+             outcome.skipped.first(std::min<qsizetype>(outcome.skipped.size(), MaxDetailItems)))
+            lines.append(skippedEntryLine(entry, outcome.builder));
+        sections.append(detailsSection(BuildOutcomeText::tr("Files and folders that could not "
+                                                            "be read"),
+                                       outcome.skipped.size(), lines));
+    }
+    if (!notes.details.isEmpty())
+        sections.append(notes.details);
+    if (!outcome.builderMessages.isEmpty() || outcome.shortNames > 0) {
+        const QString shortNames =
+            outcome.shortNames > 0
+                ? BuildOutcomeText::tr("%Ln entries got a shortened ISO 9660 name, which Rock "
+                                       "Ridge and Joliet readers do not show.",
+                                       nullptr, formCount(outcome.shortNames))
+                : QString();
+        // Counted as the lines the builder wrote, its short names' included.
+        sections.append(detailsSection(BuildOutcomeText::tr("Messages of the image builder"),
+                                       outcome.builderMessages.size() + outcome.shortNames,
+                                       outcome.builderMessages.first(std::min<qsizetype>(
+                                           outcome.builderMessages.size(), MaxDetailItems)),
+                                       shortNames, outcome.shortNames));
+    }
+    return sections.join(QStringLiteral("\n\n"));
+}
+
 OutcomeMessage successMessage(const BuildOutcome& outcome)
 {
     QStringList text = {BuildOutcomeText::tr("All Done !")};
@@ -118,13 +152,7 @@ OutcomeMessage successMessage(const BuildOutcome& outcome)
     if (!notes.isEmpty())
         text.append(notes.text);
 
-    QStringList details;
-    for (const SkippedEntry& entry : outcome.skipped)
-        details.append(skippedEntryLine(entry, outcome.builder));
-    if (!notes.details.isEmpty())
-        details.append(notes.details);
-    details += outcome.builderMessages;
-    return {OutcomeMessage::Kind::Information, joined(text), joined(details)};
+    return {OutcomeMessage::Kind::Information, joined(text), successDetails(outcome, notes)};
 }
 
 OutcomeMessage mismatchMessage(const ImageVerifier::Report& verified)
@@ -157,7 +185,7 @@ QString builderCause(const BuildFailure& failure)
     if (!failure.builderMessages.isEmpty())
         cause += QStringLiteral(":\n") + quotedMessages(failure.builderMessages);
     else if (failure.builderOutput.isEmpty())
-        cause += BuildOutcomeText::tr(" (its messages went to the program's standard error)");
+        cause += BuildOutcomeText::tr(" without writing any message");
     return cause;
 }
 

@@ -172,19 +172,23 @@ void ImageBuildJob::cancel()
     m_verificationStop.store(true);
     if (m_builder)
         m_builder->kill();
-    // Nothing runs while the question waits: the job ends here.
+    // Nothing runs while the question waits, so nothing else would end the job. The caller
+    // may be a handler of this job's own signals: the end still comes from the event loop.
     if (m_step == BuildStep::Asking)
-        finish(BuildOutcome::Result::Stopped);
+        finishFromEventLoop(BuildOutcome::Result::Stopped);
 }
 
 void ImageBuildJob::answerQuestion(bool yes)
 {
-    if (!m_running || m_step != BuildStep::Asking)
+    // Once stopped, or answered No, a late answer changes nothing.
+    if (!m_running || m_step != BuildStep::Asking || m_stop.isRequested())
         return;
-    if (yes)
+    if (yes) {
         prepareBuilder();
-    else
-        finish(BuildOutcome::Result::Declined);
+    } else {
+        m_stop.request();
+        finishFromEventLoop(BuildOutcome::Result::Declined);
+    }
 }
 
 void ImageBuildJob::enterStep(BuildStep step)
@@ -208,7 +212,7 @@ void ImageBuildJob::checked(PrebuildCheck check)
         finish(BuildOutcome::Result::Refused);
         return;
     }
-    if (m_outcome.check->asksAboutUnreadable()) {
+    if (m_outcome.check->asksQuestion()) {
         enterStep(BuildStep::Asking);
         emit questionAsked(*m_outcome.check);
         return;
@@ -282,7 +286,9 @@ ConsoleCommand ImageBuildJob::builderCommand() const
         command.environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"),
                                    QString::fromLocal8Bit(m_request.sourceDateEpoch));
     command.niceness = m_settings.builderNiceness;
-    command.hideOutput = m_request.hideBuilderOutput;
+    // Read whether or not the user wants to see it: the progress, the builder's messages and
+    // the verification depend on it, and the window shows it from builderOutput().
+    command.hideOutput = true;
     return command;
 }
 
@@ -297,7 +303,6 @@ bool ImageBuildJob::isSpaceTight(const FolderCheckReport& check)
 void ImageBuildJob::startSizeProbe()
 {
     ConsoleCommand command = builderCommand();
-    command.hideOutput = true;
     command.arguments =
         m_imageBuilder->sizeCountArguments(m_request, unreadablePaths(*m_outcome.check));
     m_builder = new ConsoleProcess(this);
@@ -337,11 +342,14 @@ void ImageBuildJob::startBuilder()
     // The builder writes its image in order, never going back: the verification follows it
     // as it grows, and is done soon after the builder.
     startVerification(VerificationMode::FollowingTheBuilder);
+    emit builderStarted({command.program, command.arguments, m_payload->directory()});
 }
 
 void ImageBuildJob::builderLine(const QByteArray& line)
 {
-    if (!m_builderReport->addLine(line))
+    emit builderOutput(line);
+    // A receiver may have stopped the build.
+    if (!m_running || !m_builderReport->addLine(line))
         return;
     m_builderPercent = m_builderReport->percent();
     emitProgress();
@@ -370,7 +378,7 @@ void ImageBuildJob::startVerification(VerificationMode mode)
     m_verifiedPercent = 0;
     ImageVerifier::Options options;
     // The names the builder gives in the Joliet tree; one converter, used by the worker only.
-    const auto names = std::make_shared<JolietNameConverter>(m_request.charset.name());
+    const auto names = std::make_shared<JolietNameConverter>(m_request.charset);
     options.jolietNameOf = [names](QByteArrayView name) {
         return names->convert(name).name;
     };
@@ -451,7 +459,9 @@ void ImageBuildJob::conclude()
     // verification started: read the image back once more without them.
     if (!m_readBack && hasUnforeseenSkips()) {
         m_readBack = true;
-        enterStep(BuildStep::Verifying);
+        // The comparison may have ended before the builder, the step still Building.
+        if (m_step != BuildStep::Verifying)
+            enterStep(BuildStep::Verifying);
         startVerification(VerificationMode::ReadBack);
         return;
     }
@@ -519,6 +529,7 @@ void ImageBuildJob::succeed()
     }
     m_outcome.skipped = entriesLeftOut(*m_outcome.check, m_builderReport->skipped());
     m_outcome.builderMessages = m_builderReport->messages();
+    m_outcome.shortNames = m_builderReport->shortNames();
     takeSplitReports(m_outcome.skipped, m_outcome.builderMessages, m_request.folder,
                      QString::fromLatin1(m_imageBuilder->messagePrefix()));
     finish(BuildOutcome::Result::Succeeded);
@@ -546,6 +557,12 @@ void ImageBuildJob::failWith(std::exception_ptr error)
         failure.text = QString::fromLocal8Bit(other.what());
     }
     fail(std::move(failure));
+}
+
+void ImageBuildJob::finishFromEventLoop(BuildOutcome::Result result)
+{
+    QMetaObject::invokeMethod(
+        this, [this, result] { finish(result); }, Qt::QueuedConnection);
 }
 
 void ImageBuildJob::finish(BuildOutcome::Result result)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/BuilderCommandLine.h"
 #include "builder/BuilderPayload.h"
 #include "builder/ConsoleProcess.h"
 #include "job/BuildOutcome.h"
@@ -30,8 +31,9 @@ struct ImageBuildSettings
 // One image build as a job object: start() returns at once and the steps (the check of the
 // folder, the question, the builder, the verification, replacing the target) follow each other
 // from the event loop, their blocking work on worker threads. The job tells where it is
-// through its signals and ends with finished(), once, however it ends; cancel() stops whatever
-// step runs. Nothing it made is left behind when it ends or goes, and an earlier image is kept
+// through its signals and ends with finished(), once, however it ends, always from the event
+// loop: never from inside start(), cancel() or answerQuestion(); cancel() stops whatever step
+// runs. Nothing it made is left behind when it ends or goes, and an earlier image is kept
 // unless the build succeeded.
 class ImageBuildJob : public QObject
 {
@@ -49,14 +51,22 @@ public:
     void start();
     // Ends the build as stopped; finished() follows from the event loop.
     void cancel();
-    // The user's answer to questionAsked(): Yes builds without the entries it names.
+    // The user's answer to questionAsked(): Yes builds without the unreadable entries it names
+    // and with the private ones; No ends the job as declined, finished() following from the
+    // event loop.
     void answerQuestion(bool yes);
 
 signals:
     void stepChanged(BuildStep step);
     void progressChanged(const BuildProgress& progress);
-    // Entries cannot be read: build without them? The report's unreadable entries say which.
+    // Entries cannot be read, or are private and would be readable by everyone in the image:
+    // build anyway? The report's unreadable and private entries say which.
     void questionAsked(const FolderCheckReport& check);
+    // The builder has been started with this command line; each line it writes follows
+    // through builderOutput() as it arrives, before what the job makes of it. Whether anyone
+    // shows them is the window's choice: the job reads and weighs them all the same.
+    void builderStarted(const BuilderCommandLine& commandLine);
+    void builderOutput(const QByteArray& line);
     void finished(const BuildOutcome& outcome);
 
 private:
@@ -85,6 +95,9 @@ private:
     void succeed();
     void fail(BuildFailure failure);
     void failWith(std::exception_ptr error);
+    // Ends the job from the event loop, for the paths where no worker or process is left to
+    // end it later.
+    void finishFromEventLoop(BuildOutcome::Result result);
     void finish(BuildOutcome::Result result);
     void emitProgress();
 

@@ -44,7 +44,7 @@ RequestOrRefusal makeBuildRequest(const BuildInputs& inputs)
             QT_TRANSLATE_NOOP("BuildRequest", "Select an output path out of the folder path"));
     BuildRequest request;
     request.charset = Charset::fromItem(inputs.charsetItem);
-    const EncodedVolumeLabel label = encodeVolumeLabel(inputs.label, request.charset.name());
+    const EncodedVolumeLabel label = encodeVolumeLabel(inputs.label, request.charset);
     if (!label)
         return {std::nullopt, label.problem};
     request.folder = QFileInfo(inputs.folder).absoluteFilePath();

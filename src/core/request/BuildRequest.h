@@ -28,6 +28,7 @@ struct BuildRequest
     Charset charset;
     QString labelText; // as typed
     QByteArray label;  // encoded in the charset, as the builder gets it
+    // Unset, the window shows the builder's console; the build itself is the same.
     bool hideBuilderOutput = true;
     // The builder the user forced; without one, the job chooses for the folder.
     std::optional<BuilderKind> builder = {};

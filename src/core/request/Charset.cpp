@@ -5,6 +5,16 @@ Charset::Charset(const QString& name)
                              name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
 {}
 
+IconvConverter Charset::converterTo(const char* other) const
+{
+    return IconvConverter(other, encodedName().constData());
+}
+
+IconvConverter Charset::converterFrom(const char* other) const
+{
+    return IconvConverter(encodedName().constData(), other);
+}
+
 Charset Charset::fromItem(const QString& item)
 {
     qsizetype end = item.size();

@@ -1,7 +1,5 @@
 #include "request/VolumeLabel.h"
 
-#include "support/IconvConverter.h"
-
 #include <QCoreApplication>
 
 namespace {
@@ -17,10 +15,10 @@ bool isAscii(const QString& text)
 
 } // namespace
 
-EncodedVolumeLabel encodeVolumeLabel(const QString& label, const QString& charsetName)
+EncodedVolumeLabel encodeVolumeLabel(const QString& label, const Charset& charset)
 {
     std::optional<QByteArray> bytes;
-    const IconvConverter converter(charsetName.toLatin1().constData(), "UTF-8");
+    const IconvConverter converter = charset.converterFrom("UTF-8");
     if (converter.isValid())
         bytes = converter.convert(label.toUtf8());
     else if (isAscii(label))
@@ -29,7 +27,7 @@ EncodedVolumeLabel encodeVolumeLabel(const QString& label, const QString& charse
         return {std::nullopt, QCoreApplication::translate(
                                   "VolumeLabel", "The volume label \"%1\" cannot be written in the "
                                                  "charset %2. Change the label or the charset.")
-                                  .arg(label, charsetName)};
+                                  .arg(label, charset.name())};
     }
     if (bytes->size() > MaxVolumeLabelBytes) {
         return {std::nullopt,
@@ -38,7 +36,7 @@ EncodedVolumeLabel encodeVolumeLabel(const QString& label, const QString& charse
                                    "image allows at most %4. Shorten the label.")
                     .arg(label)
                     .arg(bytes->size())
-                    .arg(charsetName)
+                    .arg(charset.name())
                     .arg(MaxVolumeLabelBytes)};
     }
     return {bytes, {}};

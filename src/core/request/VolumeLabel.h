@@ -1,5 +1,7 @@
 #pragma once
 
+#include "request/Charset.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,4 +19,4 @@ struct EncodedVolumeLabel
 
 inline constexpr qsizetype MaxVolumeLabelBytes = 32;
 
-EncodedVolumeLabel encodeVolumeLabel(const QString& label, const QString& charsetName);
+EncodedVolumeLabel encodeVolumeLabel(const QString& label, const Charset& charset);

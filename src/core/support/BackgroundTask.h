@@ -48,8 +48,6 @@ public:
         });
     }
 
-    bool isStarted() const { return m_thread.joinable(); }
-
     // Blocks until the work has returned; for owners that stopped it.
     void wait()
     {

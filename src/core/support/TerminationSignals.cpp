@@ -36,7 +36,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
     s_writeDescriptor.store(m_writeDescriptor);
 
     m_notifier = new QSocketNotifier(m_readDescriptor, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::deliverPending);
 
     struct sigaction action
     {};
@@ -75,7 +75,7 @@ void TerminationSignals::handle(int signalNumber)
     errno = savedErrno;
 }
 
-void TerminationSignals::readPending()
+void TerminationSignals::deliverPending()
 {
     // Everything is read before anyone hears of it: a receiver may end the event loop.
     QList<int> arrived;

@@ -22,12 +22,15 @@ public:
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
+    // Emits received() for the signals that arrived since the last call, here and now: for a
+    // thread that waited outside its event loop, where the notifier could not tell.
+    void deliverPending();
+
 signals:
     void received(int signalNumber);
 
 private:
     static void handle(int signalNumber);
-    void readPending();
 
     int m_readDescriptor = -1;
     int m_writeDescriptor = -1;

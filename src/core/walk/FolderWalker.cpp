@@ -88,6 +88,9 @@ struct Folder
     std::shared_ptr<Folder> parent; // kept so that the folder can be reopened by name
     const QByteArray name;          // the name in the parent; the root's whole path
     const int depth;
+    // Set when it is listed, before any subfolder is made: others may not list or enter this
+    // folder or one above it, the root left out. Only with a visitor.
+    bool closedToOthers = false;
 
     std::mutex mutex;
     std::shared_ptr<const FileDescriptor> handle; // open while subfolders wait, within the limit
@@ -408,21 +411,32 @@ void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
     }
     std::optional<qint64> modified;
     qint64 changed = 0;
+    quint32 mode = 0;
     if (m_options.visitor) {
         struct stat status;
         if (::fstat(directory.get(), &status) == 0) {
             modified = qint64(status.st_mtime);
             changed = changeTimeOf(status);
+            mode = quint32(status.st_mode);
         }
     }
+    const bool closedAbove = folder->parent && folder->parent->closedToOthers;
+    folder->closedToOthers =
+        closedAbove || (folder->parent && mode != 0 && !othersMayOpenFolder(mode));
     // A folder that can be listed but not entered holds names only: the builder keeps it
     // empty, and its parent already tells that it cannot be read.
     if (m_options.checkReadability && folder->parent &&
         ::faccessat(directory.get(), ".", X_OK, AT_EACCESS) != 0) {
         ++worker.stats.unreadableFolders;
         if (m_options.visitor && !stopped())
-            m_options.visitor(
-                {relativePath(*folder), folder->depth, {}, EACCES, modified, changed});
+            m_options.visitor({relativePath(*folder),
+                               folder->depth,
+                               {},
+                               EACCES,
+                               modified,
+                               changed,
+                               mode,
+                               closedAbove});
         return;
     }
     ++worker.stats.folders;
@@ -433,6 +447,8 @@ void Walk::list(const std::shared_ptr<Folder>& folder, Worker& worker)
         listing->report.depth = folder->depth;
         listing->report.modified = modified;
         listing->report.changed = changed;
+        listing->report.mode = mode;
+        listing->report.closedToOthersAbove = closedAbove;
     }
     const bool everyEntry = bool(m_options.visitor);
     const int fd = listing->directory->get();
@@ -520,6 +536,7 @@ void Walk::measure(Listing& listing, EntryBatch& batch, Worker& worker)
                     entry.links = quint32(status.st_nlink);
                     entry.device = quint64(status.st_dev);
                     entry.inode = quint64(status.st_ino);
+                    entry.mode = quint32(status.st_mode);
                     worker.total = addSizes(worker.total, entry.size);
                     ++worker.stats.files;
                 } else if (type == DT_DIR) {

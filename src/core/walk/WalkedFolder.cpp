@@ -55,6 +55,11 @@ QString entryKindName(EntryKind kind)
     return QCoreApplication::translate("WalkedFolder", "entry");
 }
 
+bool othersMayOpenFolder(quint32 mode)
+{
+    return (mode & S_IROTH) != 0 && (mode & S_IXOTH) != 0;
+}
+
 qint64 changeTimeOf(const struct stat& status)
 {
     return qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;

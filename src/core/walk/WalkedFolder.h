@@ -40,6 +40,8 @@ struct WalkedEntry
     // The status change time in nanoseconds since the epoch: regular files, FIFOs, sockets
     // and devices that were looked up; 0 when unknown.
     qint64 changed = 0;
+    // The stat mode (kind and permissions) of a regular file that was looked up; 0 when unknown.
+    quint32 mode = 0;
 };
 
 struct WalkedFolder
@@ -51,10 +53,18 @@ struct WalkedFolder
     int error = 0;
     std::optional<qint64> modified = {}; // the folder's own, when it could be opened
     qint64 changed = 0; // the folder's status change time in nanoseconds; 0 when unknown
+    quint32 mode = 0;   // the folder's own stat mode, when it could be opened; 0 when unknown
+    // A folder between the walked folder and this one (both left out) keeps others (users who
+    // are neither its owner nor in its group) from listing or entering it.
+    bool closedToOthersAbove = false;
 };
 
 // A stat's change time in nanoseconds since the epoch.
 qint64 changeTimeOf(const struct stat& status);
+
+// Whether a folder of this stat mode lets others (users who are neither its owner nor in its
+// group) both list and enter it.
+bool othersMayOpenFolder(quint32 mode);
 
 // The kind of a listed entry from its d_type; Unknown where the file system gave none.
 EntryKind entryKindOfType(unsigned char direntType);

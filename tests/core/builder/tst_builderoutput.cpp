@@ -67,6 +67,8 @@ private slots:
     void eachBuilderReport();
     void printedBlocks_data();
     void printedBlocks();
+    void shortNames_data();
+    void shortNames();
 };
 
 void TestBuilderOutput::parsePercent_data()
@@ -189,8 +191,9 @@ void TestBuilderOutput::transcriptProgress_data()
                              << localTime(2026, 12, 14, 10, 58, 25);
     QTest::newRow("disk full") << "disk-full.txt" << QList<int>{16, 32}
                                << localTime(2026, 12, 14, 10, 58, 26);
-    for (const char* file : {"skipped.txt", "file-too-large.txt", "charset.txt",
-                             "joliet-collision.txt", "unknown-charset.txt", "loader-error.txt"})
+    for (const char* file :
+         {"skipped.txt", "file-too-large.txt", "charset.txt", "joliet-collision.txt",
+          "unknown-charset.txt", "loader-error.txt", "short-names.txt"})
         QTest::newRow(file) << QString::fromLatin1(file) << QList<int>{} << QDateTime();
 }
 
@@ -239,11 +242,7 @@ void TestBuilderOutput::messages_data()
     const QString nameStart = QString(103, u'n');
     QTest::newRow("Joliet collision")
         << transcript("joliet-collision.txt") << RecordedPayload << QString()
-        << QStringList{"Using " + QString(24, u'N') + "000.TXT;1 for  /" + nameStart +
-                           "c-tail.txt (" + nameStart + "b-tail.txt)",
-                       "Using " + QString(24, u'N') + "001.TXT;1 for  /" + nameStart +
-                           "b-tail.txt (" + nameStart + "a-tail.txt)",
-                       "genisoimage: Error: " + collidingPath('b') + " and " + collidingPath('a') +
+        << QStringList{"genisoimage: Error: " + collidingPath('b') + " and " + collidingPath('a') +
                            " have the same Joliet name",
                        "genisoimage: Error: " + collidingPath('c') + " and " + collidingPath('a') +
                            " have the same Joliet name",
@@ -284,6 +283,9 @@ void TestBuilderOutput::messages_data()
                denied + "Unable to open directory " + skippedFolder + "/locked",
                denied + "File " + skippedFolder + "/secret.txt is not readable - ignoring",
                "genisoimage: No space left on device. cannot fwrite 32768*1"};
+    QTest::newRow("short ISO 9660 names are no messages")
+        << transcript("short-names.txt") << RecordedPayload << RecordedFixtures + "/short-names"
+        << QStringList{};
     QTest::newRow("blank lines and CR line ends")
         << QByteArray("\r\n  \nfirst\r 50.00% done\rsecond") << QString() << QString()
         << QStringList{"first", "second"};
@@ -311,7 +313,7 @@ void TestBuilderOutput::quotedCut_data()
         << eight + QStringList{"9"} << QString("1\n2\n3\n4\n…\n6\n7\n8\n9");
 
     const QStringList collision = builderMessages(transcript("joliet-collision.txt"));
-    QTest::newRow("Joliet collision: all six") << collision << collision.join('\n');
+    QTest::newRow("Joliet collision: all four") << collision << collision.join('\n');
     QTest::newRow("unknown charset: its list cut")
         << builderMessages(transcript("unknown-charset.txt"))
         << QString("Unknown charset\nKnown charsets are:\ncp10081\ncp10079\n…\niso8859-1\n"
@@ -428,7 +430,8 @@ void TestBuilderOutput::eachBuilderReport_data()
     // Its banner, notes, the state of its "drive", the files added, the warning on a lowercase
     // label and the closing lines are noise; the progress lines have no estimate this short.
     QTest::newRow("xorriso, success")
-        << Xorriso << "xorriso-success.txt" << QList<int>{0, 29, 75, 97} << QStringList{};
+        << Xorriso << "xorriso-success.txt" << QList<int>{1, 6, 21, 36, 48, 53, 55, 67, 85}
+        << QStringList{};
     // A warning for each link kept out of the Joliet tree: the box says it once for all.
     QTest::newRow("xorriso, links")
         << Xorriso << "xorriso-links.txt" << QList<int>{} << QStringList{};
@@ -436,8 +439,8 @@ void TestBuilderOutput::eachBuilderReport_data()
     QTest::newRow("xorriso, unreadable file")
         << Xorriso << "xorriso-unreadable.txt" << QList<int>{}
         << QStringList{"libisofs: FAILURE : Access to file is not allowed",
-                       "xorriso : FAILURE : Grafting failed:  '/secret.txt' = '" +
-                           RecordedFixtures + "/unreadable/secret.txt'",
+                       "xorriso : FAILURE : Grafting failed:  '/été privé.txt' = '" +
+                           RecordedFixtures + "/skipped/été privé.txt'",
                        "xorriso : aborting : -abort_on 'FAILURE' encountered 'FAILURE'"};
     // A link target part over 255 bytes crashes it (the check refuses such a folder first).
     QTest::newRow("xorriso, link target part over 255 bytes")
@@ -498,6 +501,45 @@ void TestBuilderOutput::printedBlocks()
     QFETCH(qint64, blocks);
 
     QCOMPARE(imageBuilder(builder).printedBlocks(output).value_or(0), blocks);
+}
+
+// The builder reports each short ISO 9660 name it made up for a name that clashed once cut;
+// those lines are counted, not quoted, wherever the entry is and whatever its name holds.
+void TestBuilderOutput::shortNames_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<int>("shortNames");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("recorded: files and a folder, at the top and below")
+        << transcript("short-names.txt") << 6 << QStringList{};
+    QTest::newRow("recorded: beside the builder's errors")
+        << transcript("joliet-collision.txt") << 2
+        << builderMessages(transcript("joliet-collision.txt"));
+    QTest::newRow("a name with blanks and brackets")
+        << QByteArray("Using NAME_WITH__PARENS__AND_MORE000.;1 for  /data/deep dir (x)/name with "
+                      "(parens) and more 2 (name with (parens) and more 1)\n")
+        << 1 << QStringList{};
+    QTest::newRow("a name in rr_moved")
+        << QByteArray("Using INCLUDE000 for  ./rr_moved/include (include)\n") << 1 << QStringList{};
+    QTest::newRow("other lines starting alike stay messages")
+        << QByteArray("Using the default charset\nUsing A for B (c)\nUsing X for  /a\n") << 0
+        << QStringList{"Using the default charset", "Using A for B (c)", "Using X for  /a"};
+}
+
+void TestBuilderOutput::shortNames()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(int, shortNames);
+    QFETCH(QStringList, messages);
+
+    BuilderReport report(imageBuilder(BuilderKind::Genisoimage), RecordedFixtures + "/short-names",
+                         RecordedPayload);
+    for (const QByteArray& line : LineSplitter::split(output))
+        report.addLine(line);
+    QCOMPARE(report.shortNames(), shortNames);
+    QCOMPARE(report.messages(), messages);
+    QCOMPARE(builderMessages(output, RecordedPayload), messages);
 }
 
 QTEST_APPLESS_MAIN(TestBuilderOutput)

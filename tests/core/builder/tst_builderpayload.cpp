@@ -2,6 +2,7 @@
 #include "builder/ConsoleProcess.h"
 #include "common/TestSupport.h"
 #include "support/BuildError.h"
+#include "support/DeferredRemoval.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -150,6 +151,7 @@ void TestBuilderPayload::payloadIsPrivateAndRemoved()
             first.builderEnvironment().value(QStringLiteral("LD_LIBRARY_PATH"));
         QVERIFY(libraryPath == directory || libraryPath.startsWith(directory + u':'));
     }
+    DeferredRemoval::waitForAll();
     QVERIFY(!QFileInfo::exists(directory));
 }
 

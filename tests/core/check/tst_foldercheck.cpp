@@ -6,8 +6,11 @@
 #include "check/NameCharsetGuess.h"
 #include "check/PrebuildCheck.h"
 #include "common/TestSupport.h"
+#include "iso/IsoImageReader.h"
 #include "request/BuildRequest.h"
+#include "request/VolumeLabel.h"
 #include "support/DisplayName.h"
+#include "support/RecordedLinkTarget.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -48,6 +51,8 @@ struct TreeEntry
     bool readable = true;
     QByteArray target = {}; // links
     std::optional<qint64> modified = {};
+    // Files and folders: the permission bits on disk; unknown when not given.
+    std::optional<mode_t> permissions = {};
 };
 using Tree = QList<TreeEntry>;
 
@@ -80,13 +85,25 @@ QList<WalkedFolder> walkedFolders(const Tree& tree)
         if (entry.kind == EntryKind::Folder) {
             addFolder(entry.path, entry.readable);
             folders[entry.path].modified = entry.modified;
+            if (entry.permissions)
+                folders[entry.path].mode = S_IFDIR | *entry.permissions;
             continue;
         }
         addFolder(parentOf(entry.path), true);
         WalkedEntry walked{nameOf(entry.path), entry.kind, entry.size, entry.readable};
         walked.linkTarget = entry.target;
         walked.modified = entry.modified;
+        if (entry.permissions && entry.kind == EntryKind::RegularFile)
+            walked.mode = S_IFREG | *entry.permissions;
         folders[parentOf(entry.path)].entries.append(walked);
+    }
+    // As the walker tells it: a folder below one that others may not open.
+    for (auto folder = folders.begin(); folder != folders.end(); ++folder) {
+        for (QByteArray above = parentOf(folder.key()); !above.isEmpty(); above = parentOf(above)) {
+            const quint32 mode = folders.value(above).mode;
+            if (mode != 0 && !othersMayOpenFolder(mode))
+                folder->closedToOthersAbove = true;
+        }
     }
     return folders.values();
 }
@@ -94,10 +111,13 @@ QList<WalkedFolder> walkedFolders(const Tree& tree)
 FolderCheckReport checked(const Tree& tree, const QString& charset, const QString& label,
                           qint64 freeBytes = PlentyOfSpace)
 {
-    FolderCheck check(Charset::fromItem(charset));
+    const Charset chosen = Charset::fromItem(charset);
+    FolderCheck check(chosen);
     for (const WalkedFolder& folder : walkedFolders(tree))
         check.addFolder(folder);
-    return check.report(label, freeBytes);
+    // The label as the request encodes it, once; one it cannot encode never reaches the check.
+    return check.report(label, encodeVolumeLabel(label, chosen).bytes.value_or(QByteArray()),
+                        freeBytes);
 }
 
 // Everything a report found, one line each, in a form a table row can spell out.
@@ -141,6 +161,9 @@ QStringList findings(const FolderCheckReport& report)
         lines << QStringLiteral("not enough space");
     for (const CheckedEntry& entry : report.unreadable.items)
         lines << QStringLiteral("unreadable: ") + shown(entry.path) +
+                     (entry.kind == EntryKind::Folder ? QStringLiteral("/") : QString());
+    for (const CheckedEntry& entry : report.privateEntries.items)
+        lines << QStringLiteral("private: ") + shown(entry.path) +
                      (entry.kind == EntryKind::Folder ? QStringLiteral("/") : QString());
     for (const NameChange& change : report.nameChanges.items)
         lines << QStringLiteral("change: ") + shown(change.path) + QStringLiteral(" → ") +
@@ -312,7 +335,10 @@ private slots:
     void keepsTheFirstFindingsInPathOrder();
     void refusalText();
     void refusalBoxFitsTheScreen();
-    void unreadableQuestionText();
+    void buildQuestionText();
+    void longListsAreCappedInTheDetails();
+    void privateEntriesOnDisk_data();
+    void privateEntriesOnDisk();
     void unreadableFolderCountsOnce_data();
     void unreadableFolderCountsOnce();
     void notesText_data();
@@ -427,6 +453,61 @@ void TestFolderCheck::rules_data()
         << Tree{TreeEntry{"caf\xe9", EntryKind::RegularFile, 5, false},
                 TreeEntry{"a*b", EntryKind::RegularFile, 5, false}, file("a?b")}
         << QStringList{"unreadable: a*b", "unreadable: caf\\xE9", "change: a?b → a_b"};
+    // The image makes everything readable by everyone: what others may not read on disk is
+    // asked about, a private folder named alone.
+    const auto withMode = [](const QByteArray& path, EntryKind kind, mode_t permissions,
+                             bool readable = true) {
+        TreeEntry entry{path, kind, 1, readable};
+        entry.permissions = permissions;
+        return entry;
+    };
+    const EntryKind regular = EntryKind::RegularFile;
+    const EntryKind dir = EntryKind::Folder;
+    QTest::newRow("private: file 0600") << utf8 << label << Tree{withMode("id_rsa", regular, 0600)}
+                                        << QStringList{"private: id_rsa"};
+    QTest::newRow("private: file 0640")
+        << utf8 << label << Tree{withMode("etc/shadow", regular, 0640)}
+        << QStringList{"private: etc/shadow"};
+    QTest::newRow("private: file 0644 and 0604 are not")
+        << utf8 << label << Tree{withMode("passwd", regular, 0644), withMode("odd", regular, 0604)}
+        << QStringList{};
+    QTest::newRow("private: folder 0700, named alone")
+        << utf8 << label
+        << Tree{withMode(".ssh", dir, 0700), withMode(".ssh/id_rsa", regular, 0600),
+                withMode(".ssh/known_hosts", regular, 0644)}
+        << QStringList{"private: .ssh/"};
+    QTest::newRow("private: folder 0710")
+        << utf8 << label
+        << Tree{withMode("ssl/private", dir, 0710), withMode("ssl/private/key.pem", regular, 0640),
+                withMode("ssl/certs", dir, 0755), withMode("ssl/certs/ca.pem", regular, 0644)}
+        << QStringList{"private: ssl/private/"};
+    QTest::newRow("private: folder 0711, entered but not listed by others")
+        << utf8 << label << Tree{withMode("drop", dir, 0711), withMode("drop/note", regular, 0644)}
+        << QStringList{"private: drop/"};
+    QTest::newRow("private: folder 0755 is not, its private file is")
+        << utf8 << label
+        << Tree{withMode("docs", dir, 0755), withMode("docs/open", regular, 0644),
+                withMode("docs/diary", regular, 0600)}
+        << QStringList{"private: docs/diary"};
+    QTest::newRow("private: entries deep below a private folder go with it")
+        << utf8 << label
+        << Tree{withMode("home", dir, 0700), withMode("home/deep", dir, 0755),
+                withMode("home/deep/inner", dir, 0700),
+                withMode("home/deep/inner/key", regular, 0600),
+                withMode("home/deep/inner/x", regular, 0644)}
+        << QStringList{"private: home/"};
+    QTest::newRow("private: an empty private folder holds nothing to tell")
+        << utf8 << label << Tree{withMode("empty", dir, 0700)} << QStringList{};
+    QTest::newRow("private: a link's own permissions do not count")
+        << utf8 << label
+        << Tree{withMode("link", EntryKind::Symlink, 0), withMode("pipe", EntryKind::Fifo, 0600)}
+        << QStringList{"special: link", "special: pipe"};
+    QTest::newRow("private: a file that cannot be read is left out, not private")
+        << utf8 << label << Tree{withMode("locked", regular, 0600, false)}
+        << QStringList{"unreadable: locked"};
+    QTest::newRow("private: a folder that cannot be read is empty, not private")
+        << utf8 << label << Tree{withMode("vault", dir, 0700, false)}
+        << QStringList{"unreadable: vault/"};
     QTest::newRow("links and special files")
         << utf8 << label
         << Tree{TreeEntry{"link", EntryKind::Symlink}, TreeEntry{"pipe", EntryKind::Fifo},
@@ -487,9 +568,7 @@ void TestFolderCheck::rules_data()
                        "special: roots",
                        "special: two",
                        "target: city: Paris/ → Paris",
-                       "target: dot: ./ → .",
-                       "target: roots: // → /",
-                       "target: two: Lyon// → Lyon/"};
+                       "target: dot: ./ → ."};
     const auto dated = [](const QByteArray& path, int year, EntryKind kind) {
         TreeEntry entry{path, kind};
         // Mid-year, so that no time zone moves it to another year.
@@ -548,6 +627,7 @@ void TestFolderCheck::rules()
     QCOMPARE(findings(report), expected);
     const bool refuses = std::any_of(expected.begin(), expected.end(), [](const QString& line) {
         return !line.startsWith(QLatin1String("unreadable")) &&
+               !line.startsWith(QLatin1String("private")) &&
                !line.startsWith(QLatin1String("change")) &&
                !line.startsWith(QLatin1String("special")) &&
                !line.startsWith(QLatin1String("label:")) &&
@@ -557,6 +637,12 @@ void TestFolderCheck::rules()
     });
     QCOMPARE(report.refused(), refuses);
     QCOMPARE(refusalMessage(report).isEmpty(), !refuses);
+    const bool asks = std::any_of(expected.begin(), expected.end(), [](const QString& line) {
+        return line.startsWith(QLatin1String("unreadable")) ||
+               line.startsWith(QLatin1String("private"));
+    });
+    QCOMPARE(report.asksQuestion(), asks);
+    QCOMPARE(buildQuestion(report).isEmpty(), !asks);
 }
 
 // The builder cuts a link's target into records of its pieces (2 bytes each, plus the bytes of
@@ -675,7 +761,7 @@ void TestFolderCheck::linkTargetsAgreeWithTheBuilder()
     FolderCheck check(Charset(QStringLiteral("UTF-8")));
     for (const WalkedFolder& folder : walkDisk(tree))
         check.addFolder(folder);
-    const bool refused = check.report({}, -1).unstorableLinks.count == 1;
+    const bool refused = check.report({}, {}, -1).unstorableLinks.count == 1;
 
     const QString image = work.filePath(QStringLiteral("image.iso"));
     const BuilderPayload payload;
@@ -697,9 +783,7 @@ void TestFolderCheck::linkTargetsAgreeWithTheBuilder()
     // isoinfo shows the target as written, less its trailing '/'.
     const QByteArray listing = TestSupport::isoinfo(
         {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"), image});
-    QByteArray shown = target;
-    if (shown.endsWith('/'))
-        shown.chop(1);
+    const QByteArray shown = recordedLinkTarget(target).toByteArray();
     const bool whole =
         listing.contains(" " + name + " -> " + shown + '\n') && !listing.contains("BAD");
     QCOMPARE(whole, !refused);
@@ -807,7 +891,7 @@ void TestFolderCheck::likelyCharsets()
 {
     QFETCH(QByteArrayList, names);
     QFETCH(QString, chosen);
-    QTEST(likelyNameCharsets(names, chosen), "likely");
+    QTEST(likelyNameCharsets(names, Charset(chosen)), "likely");
 }
 
 void TestFolderCheck::displayedNames_data()
@@ -850,9 +934,9 @@ void TestFolderCheck::sameReportFromAnyThreadsInAnyOrder()
     const QList<WalkedFolder> folders = walkedFolders(tree);
     const auto texts = [](const FolderCheck& check) {
         const FolderCheckReport report =
-            check.report(QStringLiteral("A label of many letters"), -1);
+            check.report(QStringLiteral("A label of many letters"), "A label of many letters", -1);
         return QStringList{refusalMessage(report).text, refusalMessage(report).details,
-                           unreadableQuestion(report).details, jolietNotes(report).details,
+                           buildQuestion(report).details, jolietNotes(report).details,
                            QString::number(report.estimatedBlocks)};
     };
 
@@ -886,14 +970,16 @@ void TestFolderCheck::keepsTheFirstFindingsInPathOrder()
             {"n" + QByteArray::number(i).rightJustified(6, '0') + "?", EntryKind::RegularFile, 1});
     FolderCheck check(Charset(QStringLiteral("UTF-8")));
     check.addFolder(folder);
-    const FolderCheckReport report = check.report({}, -1);
+    const FolderCheckReport report = check.report({}, {}, -1);
     QCOMPARE(report.nameChanges.count, FolderCheck::MaxListed + Extra);
     QCOMPARE(report.nameChanges.items.size(), FolderCheck::MaxListed);
     QCOMPARE(report.nameChanges.items.first().path, QByteArray("n000000?"));
     QCOMPARE(report.nameChanges.items.last().path, QByteArray("n009999?"));
     const CheckMessage notes = jolietNotes(report);
     QCOMPARE(notes.text, "10,005 names differ in the Joliet tree (what Windows shows).");
-    QVERIFY(notes.details.endsWith(QStringLiteral("… and 5 more, not listed")));
+    // The details show the first MaxDetailItems of the kept ones, and count the rest.
+    QCOMPARE(notes.details.count(QLatin1Char('\n')), 1 + 1 + MaxDetailItems);
+    QVERIFY(notes.details.endsWith(QStringLiteral("… and 9,805 more, not listed")));
 }
 
 void TestFolderCheck::refusalText()
@@ -987,26 +1073,98 @@ void TestFolderCheck::refusalBoxFitsTheScreen()
     }
 }
 
-void TestFolderCheck::unreadableQuestionText()
+void TestFolderCheck::buildQuestionText()
 {
     const FolderCheckReport files = checked(
         {{"a/secret", EntryKind::RegularFile, 1, false}, {"b", EntryKind::RegularFile, 1, false}},
         QStringLiteral("UTF-8"), {});
-    QCOMPARE(unreadableQuestion(files).text,
+    QCOMPARE(buildQuestion(files).text,
              "2 files cannot be read and would be left out of the image:\n"
              "    a/secret\n"
              "    b\n"
              "Build the image without them? Choose No to change their permissions first.");
-    QCOMPARE(unreadableQuestion(files).details,
+    QCOMPARE(buildQuestion(files).details,
              "Files and folders that cannot be read (2):\na/secret\nb");
 
     const FolderCheckReport both =
         checked({{"a", EntryKind::RegularFile, 1, false}, {"private", EntryKind::Folder, 0, false}},
                 QStringLiteral("UTF-8"), {});
-    QVERIFY(unreadableQuestion(both).text.startsWith(QLatin1String(
+    QVERIFY(buildQuestion(both).text.startsWith(QLatin1String(
         "1 file and 1 folder cannot be read: the image would lack the file and hold the folder "
         "empty:\n    a\n    private/\n")));
-    QVERIFY(unreadableQuestion(checked({{"a"}}, QStringLiteral("UTF-8"), {})).isEmpty());
+    QVERIFY(buildQuestion(checked({{"a"}}, QStringLiteral("UTF-8"), {})).isEmpty());
+
+    TreeEntry key{"id_rsa"};
+    key.permissions = 0600;
+    TreeEntry ssh{".ssh", EntryKind::Folder};
+    ssh.permissions = 0700;
+    TreeEntry known{".ssh/known_hosts"};
+    known.permissions = 0644;
+    const FolderCheckReport privateOnly = checked({key, ssh, known}, QStringLiteral("UTF-8"), {});
+    QCOMPARE(buildQuestion(privateOnly).text,
+             "1 file and 1 folder are private (others may not read or open them): in the image "
+             "everyone will be able to read them and what the folders hold:\n"
+             "    .ssh/\n"
+             "    id_rsa\n"
+             "Build the image with them readable by everyone? Choose No to move them out of the "
+             "folder or change their permissions first.");
+    QCOMPARE(buildQuestion(privateOnly).details,
+             "Private files and folders, readable by everyone in the image (2):\n.ssh/\nid_rsa");
+
+    // One question for both kinds, each under its own sentence and title.
+    const FolderCheckReport bothKinds =
+        checked({key, {"locked", EntryKind::RegularFile, 1, false}}, QStringLiteral("UTF-8"), {});
+    QCOMPARE(buildQuestion(bothKinds).text,
+             "1 file cannot be read and would be left out of the image:\n"
+             "    locked\n"
+             "1 file is private (others may not read it): in the image everyone will be able to "
+             "read it:\n"
+             "    id_rsa\n"
+             "Build the image without the entries that cannot be read, and with the private "
+             "ones readable by everyone? Choose No to change their permissions first.");
+    QCOMPARE(buildQuestion(bothKinds).details,
+             "Files and folders that cannot be read (1):\nlocked\n\n"
+             "Private files and folders, readable by everyone in the image (1):\nid_rsa");
+}
+
+// A home folder's worth of private files: the question names the first few, its details the
+// first MaxDetailItems and a count of the rest, and the success notes alike.
+void TestFolderCheck::longListsAreCappedInTheDetails()
+{
+    Tree tree;
+    const qsizetype files = MaxDetailItems + 50;
+    for (qsizetype i = 0; i < files; ++i) {
+        TreeEntry entry{"f" + QByteArray::number(1000 + i)};
+        entry.permissions = 0600;
+        tree.append(entry);
+    }
+    const FolderCheckReport report = checked(tree, QStringLiteral("UTF-8"), {});
+    QCOMPARE(report.privateEntries.count, files);
+
+    const CheckMessage question = buildQuestion(report);
+    QVERIFY2(question.text.endsWith("The details list the first 200 of each kind."),
+             qPrintable(question.text));
+    const QString notes = successNotes(report).details;
+    for (const QString& details : {question.details, notes}) {
+        const QStringList lines = details.split('\n');
+        QCOMPARE(lines.size(), 1 + MaxDetailItems + 1);
+        QCOMPARE(lines.first(),
+                 "Private files and folders, readable by everyone in the image (250):");
+        QCOMPARE(lines.at(1), "f1000");
+        QCOMPARE(lines.at(MaxDetailItems), "f1199");
+        QCOMPARE(lines.last(), "… and 50 more, not listed");
+    }
+    QCOMPARE(successNotes(report).text,
+             "250 private files (others may not read them on disk) are readable by everyone in "
+             "the image.");
+
+    // A refusal's details stay the full list of what to mend.
+    Tree invalid;
+    for (qsizetype i = 0; i < files; ++i)
+        invalid.append({"bad\xe9" + QByteArray::number(1000 + i)});
+    const CheckMessage refusal = refusalMessage(checked(invalid, QStringLiteral("UTF-8"), {}));
+    QVERIFY(refusal.text.endsWith("The details list every one."));
+    QCOMPARE(refusal.details.split('\n').size(), 1 + files);
 }
 
 void TestFolderCheck::notesText_data()
@@ -1148,12 +1306,80 @@ void TestFolderCheck::unreadableFolderCountsOnce()
     QCOMPARE(findings(report), QStringList{"unreadable: " + QString(locked) + "/"});
     QCOMPARE(report.unreadable.count, 1);
     QCOMPARE(report.unreadableFolders, 1);
-    QVERIFY(unreadableQuestion(report).text.startsWith(
+    QVERIFY(buildQuestion(report).text.startsWith(
         QLatin1String("1 folder cannot be read and would be empty in the image:")));
+}
+
+// Walked for real: the walker gives each file's and folder's permissions, and tells which
+// folders lie below one that others may not open.
+void TestFolderCheck::privateEntriesOnDisk_data()
+{
+    QTest::addColumn<bool>("unprivileged");
+    QTest::newRow("as the one running the tests") << false;
+    QTest::newRow("as a user who cannot read some of it") << true;
+}
+
+void TestFolderCheck::privateEntriesOnDisk()
+{
+    QFETCH(bool, unprivileged);
+    if (unprivileged)
+        RUN_UNPRIVILEGED_WHEN_ROOT();
+
+    QTemporaryDir work;
+    const QByteArray tree = QFile::encodeName(work.filePath(QStringLiteral("tree")));
+    makeFolder(tree);
+    const auto make = [&](const QByteArray& path, mode_t mode, bool folder = false) {
+        if (folder)
+            makeFolder(tree + '/' + path);
+        else
+            makeFile(tree + '/' + path, 1);
+        if (::chmod((tree + '/' + path).constData(), mode) != 0)
+            qFatal("cannot chmod %s", path.constData());
+    };
+    make("open.txt", 0644);
+    make("shadow", 0640);
+    make("id_ed25519", 0600);
+    make("locked.txt", 0000); // unreadable for anyone but root
+    make("private", 0700, true);
+    make("private/a", 0600);
+    make("private/sub", 0755, true);
+    make("private/sub/b", 0644);
+    make("ssl", 0755, true);
+    make("ssl/private", 0710, true);
+    make("ssl/private/key.pem", 0640);
+    make("ssl/certs", 0755, true);
+    make("ssl/certs/ca.pem", 0644);
+    make("empty", 0700, true);
+    makeLink("shadow", tree + "/shadow-link");
+    const auto restore = qScopeGuard([&] {
+        for (const char* folder : {"private", "ssl/private", "empty"})
+            ::chmod((tree + '/' + folder).constData(), 0755);
+    });
+
+    const FolderCheckReport report =
+        checkFolderBeforeBuild(*makeBuildRequest({QFile::decodeName(tree), work.path() + "/t.iso",
+                                                  QStringLiteral("UTF-8"), QStringLiteral("T")})
+                                    .request)
+            .report;
+    // Root reads the file of mode 0000, which is then private; anyone else leaves it out.
+    const bool root = ::geteuid() == 0;
+    QStringList expected = {"private: id_ed25519", "private: private/", "private: shadow",
+                            "private: ssl/private/"};
+    if (root)
+        expected.insert(1, "private: locked.txt");
+    else
+        expected.prepend("unreadable: locked.txt");
+    QStringList found = findings(report).filter(QRegularExpression("^(private|unreadable):"));
+    QCOMPARE(found, expected);
+    QCOMPARE(report.privateFolders, 2);
+    QCOMPARE(report.privateEntries.count, root ? 5 : 4);
 }
 
 // Built for real, the image holds what the notes tell: the moved folders in rr_moved, link
 // targets without their trailing '/', and the years that were stored instead.
+// Built for real, the image holds what the notes tell: the moved folders in rr_moved, a link
+// target without its one trailing '/' (one ending in "//" is kept whole, with no note), and the
+// years that were stored instead.
 void TestFolderCheck::notesAgreeWithTheBuilder()
 {
     QTemporaryDir work;
@@ -1189,7 +1415,7 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
     QCOMPARE(report.movedFolders.items,
              (QList<QByteArray>{"d1/d2/d3/d4/d5/d6/d7/d8",
                                 "d1/d2/d3/d4/d5/d6/d7/d8/d9/d10/d11/d12/d13/d14"}));
-    QCOMPARE(report.linkTargetChanges.count, 2);
+    QCOMPARE(report.linkTargetChanges.count, 1);
     QCOMPARE(report.yearChanges.items.size(), report.yearChanges.count);
     QStringList years;
     for (const YearChange& change : report.yearChanges.items)
@@ -1220,9 +1446,21 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
         QVERIFY2(
             !line(QStringLiteral("/rr_moved/"), moved.mid(moved.lastIndexOf('/') + 1)).isEmpty(),
             moved.constData());
+    // Read with our reader: isoinfo shows "Lyon//" as "Lyon/".
+    QMap<QByteArray, QByteArray> stored{{"city", "Paris/"}, {"two", "Lyon//"}};
     for (const LinkTargetChange& change : report.linkTargetChanges.items)
-        QVERIFY2(!line(QStringLiteral("/"), change.path + " -> " + change.storedTarget).isEmpty(),
-                 change.path.constData());
+        stored[change.path] = change.storedTarget;
+    IsoImageReader reader;
+    QVERIFY2(reader.open(image), qPrintable(reader.error()));
+    IsoImageReader::Listing root =
+        reader.list(reader.root(IsoImageReader::Tree::Primary), IsoImageReader::Tree::Primary);
+    QVERIFY2(root.ok(), qPrintable(root.error));
+    root.sortByName();
+    for (auto link = stored.cbegin(); link != stored.cend(); ++link) {
+        const IsoImageReader::Entry* entry = root.find(link.key());
+        QVERIFY2(entry, link.key().constData());
+        QCOMPARE(root.linkTarget(*entry).toByteArray(), link.value());
+    }
     for (const YearChange& change : report.yearChanges.items) {
         const QString shown = line(QStringLiteral("/"), change.path);
         QVERIFY2(shown.contains(QStringLiteral(" %1 [").arg(change.storedYear)), qPrintable(shown));
@@ -1331,6 +1569,42 @@ void TestFolderCheck::textsInEachLanguage_data()
         << "2 files and 2 folders cannot be read: the image would lack the files and hold the "
            "folders empty:\n";
 
+    TreeEntry key{"id_rsa"};
+    key.permissions = 0600;
+    TreeEntry ssh{".ssh", EntryKind::Folder};
+    ssh.permissions = 0700;
+    const TreeEntry sshKey{".ssh/id_rsa"};
+    QTest::newRow("fr: 1 private file")
+        << "fr" << Tree{key} << PlentyOfSpace << label
+        << "1 fichier est privé (les autres ne peuvent pas le lire)" + nbsp +
+               ": dans l'image, tout le monde pourra le lire" + nbsp + ":\n";
+    QTest::newRow("fr: 1 private folder")
+        << "fr" << Tree{ssh, sshKey} << PlentyOfSpace << label
+        << "1 dossier est privé (les autres ne peuvent pas l'ouvrir)" + nbsp +
+               ": dans l'image, tout le monde pourra lire ce qu'il contient" + nbsp + ":\n";
+    QTest::newRow("fr: private and unreadable")
+        << "fr" << Tree{key, ssh, sshKey, file} << PlentyOfSpace << label
+        << "1 fichier et 1 dossier sont privés (les autres ne peuvent ni les lire ni les "
+           "ouvrir)" +
+               nbsp +
+               ": dans l'image, tout le monde pourra les lire, ainsi que le contenu des "
+               "dossiers" +
+               nbsp +
+               ":\n    .ssh/\n    id_rsa\nCréer l'image sans les entrées illisibles, "
+               "et avec les entrées privées lisibles par tous" +
+               nbsp + "? Choisissez Non pour d'abord changer leurs droits d'accès.";
+    QTest::newRow("en: 2 private folders")
+        << "en"
+        << Tree{ssh, sshKey, TreeEntry{"gnupg/key"},
+                [] {
+                    TreeEntry gnupg{"gnupg", EntryKind::Folder};
+                    gnupg.permissions = 0700;
+                    return gnupg;
+                }()}
+        << PlentyOfSpace << label
+        << "2 folders are private (others may not open them): in the image everyone will be "
+           "able to read what they hold:\n";
+
     QTest::newRow("fr: notes")
         << "fr" << notes << PlentyOfSpace << label
         << "2 noms diffèrent, 1 lien ou fichier spécial est un fichier vide et le nom de volume "
@@ -1353,7 +1627,7 @@ void TestFolderCheck::textsInEachLanguage()
 
     const Translations texts{QLocale(language)};
     const FolderCheckReport report = checked(tree, QStringLiteral("UTF-8"), label, freeBytes);
-    const QString shown = QStringList{refusalMessage(report).text, unreadableQuestion(report).text,
+    const QString shown = QStringList{refusalMessage(report).text, buildQuestion(report).text,
                                       jolietNotes(report).text}
                               .join(QLatin1Char('\n'));
     QVERIFY2(shown.contains(part), qPrintable(shown));
@@ -1449,7 +1723,7 @@ void TestFolderCheck::estimateStaysBelowTheBuilder()
     FolderCheck check(Charset(QStringLiteral("UTF-8")));
     for (const WalkedFolder& folder : walkDisk(root))
         check.addFolder(folder);
-    const qint64 estimate = check.report(QStringLiteral("label"), -1).estimatedBlocks;
+    const qint64 estimate = check.report(QStringLiteral("label"), "label", -1).estimatedBlocks;
 
     const BuilderPayload payload;
     QProcess builder;

@@ -307,7 +307,7 @@ void TestJolietName::conversion()
     QFETCH(QString, joliet);
 
     // A list item's trailing blanks reach the converter in the shape the builder gets them.
-    JolietNameConverter converter(charset.trimmed());
+    JolietNameConverter converter(Charset::fromItem(charset));
     QVERIFY(converter.isKnown());
     const JolietName result = converter.convert(local);
     QCOMPARE(result.name, joliet);
@@ -316,18 +316,18 @@ void TestJolietName::conversion()
     QTEST(int(result.replaced), "replaced");
     QTEST(result.cut, "cut");
     QTEST(result.lostLast, "lostLast");
-    QCOMPARE(jolietName(local, charset.trimmed()), joliet);
+    QCOMPARE(jolietName(local, Charset::fromItem(charset)), joliet);
 }
 
 void TestJolietName::charsetsTheBuilderDoesNotKnow()
 {
     // In the list, but unknown to the C library: the builder refuses to start.
-    JolietNameConverter lao(QStringLiteral("MuleLao-1"));
+    JolietNameConverter lao(Charset(QStringLiteral("MuleLao-1")));
     QVERIFY(!lao.isKnown());
     QVERIFY(!lao.convert("abc").valid);
     QVERIFY(!build({"abc"}, QStringLiteral("MuleLao-1")));
-    QVERIFY(JolietNameConverter(QStringLiteral("iso8859-1")).usesBuilderTable());
-    QVERIFY(!JolietNameConverter(QStringLiteral("CP437")).usesBuilderTable());
+    QVERIFY(JolietNameConverter(Charset(QStringLiteral("iso8859-1"))).usesBuilderTable());
+    QVERIFY(!JolietNameConverter(Charset(QStringLiteral("CP437"))).usesBuilderTable());
 }
 
 void TestJolietName::volumeLabel_data()
@@ -355,7 +355,7 @@ void TestJolietName::volumeLabel()
     QFETCH(QByteArray, label);
     QFETCH(QString, joliet);
 
-    const JolietName result = jolietVolumeLabel(label, charset);
+    const JolietName result = jolietVolumeLabel(label, Charset(charset));
     QCOMPARE(result.name, joliet);
     QTEST(result.cut, "cut");
     JolietRoot root;
@@ -392,7 +392,7 @@ void TestJolietName::matchesTheBuilder()
     }
     candidates.append(QByteArray(110, 'L') + "*tail");
 
-    JolietNameConverter converter(charset);
+    JolietNameConverter converter{Charset(charset)};
     QVERIFY(converter.isKnown());
     QList<QByteArray> names;
     QStringList expected;
@@ -427,7 +427,7 @@ void TestJolietName::builderRefusesWhatIsInvalid()
     QFETCH(QString, charset);
     QFETCH(QByteArray, name);
 
-    QVERIFY(!JolietNameConverter(charset).convert(name).valid);
+    QVERIFY(!JolietNameConverter(Charset(charset)).convert(name).valid);
     QVERIFY(!build({name, "other"}, charset));
 }
 

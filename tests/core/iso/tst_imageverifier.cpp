@@ -251,7 +251,7 @@ void TestImageVerifier::matchingImages()
         QVERIFY(makeFixture(names, charset));
         options = optionsFor(names);
         if (converter) {
-            auto joliet = std::make_shared<JolietNameConverter>(charset);
+            auto joliet = std::make_shared<JolietNameConverter>(Charset(charset));
             options.jolietNameOf = [joliet](QByteArrayView name) {
                 return joliet->convert(name).name;
             };
@@ -353,6 +353,14 @@ void TestImageVerifier::faults_data()
         QVERIFY(::symlink("other.txt", folder + "/link") == 0);
     }) << QStringList{"Different link target: link (folder: other.txt, image: file.txt)"}
                                          << false;
+    // The builder records "file.txt//" whole: an image holding "file.txt" is not its image.
+    QTest::newRow("link target given a final \"//\"")
+        << Fault([](const QByteArray& folder, QByteArray&) {
+               QVERIFY(::unlink(folder + "/link") == 0);
+               QVERIFY(::symlink("file.txt//", folder + "/link") == 0);
+           })
+        << QStringList{"Different link target: link (folder: file.txt//, image: file.txt)"}
+        << false;
     QTest::newRow("kind changed") << Fault([](const QByteArray& folder, QByteArray&) {
         QVERIFY(::unlink(folder + "/fifo") == 0);
         TestSupport::writeFile(QFile::decodeName(folder) + QStringLiteral("/fifo"), "");
@@ -558,7 +566,7 @@ void TestImageVerifier::fileLargerThan4GiB()
                           "bytes)"}));
     QFile::remove(m_image);
     QSKIP("genisoimage writes no file in several extents; the reader's handling of them is "
-          "tested on an edited image in tst_isoimagereader");
+          "tested on edited images in tst_isoimagereader, and on xorriso's in tst_fileover4gib");
 }
 
 void TestImageVerifier::growingImage_data()

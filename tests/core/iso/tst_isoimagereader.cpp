@@ -2,12 +2,14 @@
 #include "common/TestSupport.h"
 #include "iso/ImageVerifier.h"
 #include "iso/IsoImageReader.h"
-#include "iso/LinkTarget.h"
+#include "support/RecordedLinkTarget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,10 +113,7 @@ QStringList expectedTree(const QList<ExpectedEntry>& entries)
 {
     QStringList lines;
     for (const ExpectedEntry& entry : entries) {
-        QByteArray target = entry.target;
-        // The builder drops a final '/' after a name; "a//" and "/" stay whole.
-        if (target.size() > 1 && target.endsWith('/') && !target.chopped(1).endsWith('/'))
-            target.chop(1);
+        const QByteArray target = recordedLinkTarget(entry.target).toByteArray();
         lines.append(QStringLiteral("%1|%2|%3|%4")
                          .arg(QString::fromLatin1(entry.path),
                               QString(QLatin1Char(kindLetter(entry.kind))),
@@ -149,6 +148,29 @@ bool readEverything(const QString& imagePath, const QString& folder)
         return IsoFixture::jolietNameOf(name);
     };
     return verifyImage(imagePath, folder, options).ok && clean;
+}
+
+// xorriso with the options that make it store a file of 4 GiB or more in several extents.
+bool buildWithXorriso(const QString& folder, const QString& image)
+{
+    const QString xorriso = QStandardPaths::findExecutable(QStringLiteral("xorriso"));
+    if (xorriso.isEmpty()) {
+        qWarning("xorriso is not installed");
+        return false;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(xorriso, {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-J"),
+                            QStringLiteral("-joliet-long"), QStringLiteral("-input-charset"),
+                            QStringLiteral("UTF-8"), QStringLiteral("-l"), QStringLiteral("-r"),
+                            QStringLiteral("-iso-level"), QStringLiteral("3"), QStringLiteral("-V"),
+                            QStringLiteral("T"), QStringLiteral("-o"), image, folder});
+    if (!process.waitForFinished(600'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        qWarning("xorriso failed: %s", process.readAll().constData());
+        return false;
+    }
+    return true;
 }
 
 // With TAVRENIX_FUZZ_CORPUS set to a folder, the images the tests make and damage are kept
@@ -186,8 +208,8 @@ struct Fixture
     QList<ExpectedEntry> entries;
 };
 
-// A link the test makes, what Linux reads from the image genisoimage makes of it, and what
-// isoinfo -R prints where it reads otherwise.
+// A link the test makes, what Linux (and xorriso) read from the image genisoimage makes of it,
+// and what isoinfo -R prints where it reads otherwise.
 struct LinkCase
 {
     const char* row;
@@ -211,9 +233,16 @@ QList<LinkCase> linkCases()
         {"current alone", "dot", ".", ".", "."},
         {"root alone", "root", "/", "/", ""},
         {"two roots", "roots", "//", "//", "/"},
+        {"current and slash", "here", "./", ".", "."},
         {"three leading slashes", "leading", "///x", "///x", "///x"},
+        // The builder's rule for a final '/', as measured: one '/' after a name goes, a run of
+        // them stays whole (isoinfo prints one '/' less of a run).
         {"final slash dropped", "paris", "Paris/", "Paris", "Paris"},
+        {"a/", "name", "a/", "a", "a"},
+        {"a/b/", "path", "a/b/", "a/b", "a/b"},
         {"final double slash kept", "kept", "a//", "a//", "a/"},
+        {"Lyon//", "lyon", "Lyon//", "Lyon//", "Lyon/"},
+        {"a///", "three", "a///", "a///", "a//"},
         {"inner double slash", "inner", "/a//b/", "/a//b", "/a//b"},
         // Over 255 bytes, a part continues in the next entry, in a continuation area.
         {"300 bytes in one part", "onepart", QByteArray(300, 'X'), QByteArray(300, 'X'),
@@ -245,6 +274,7 @@ private slots:
     void linkTargets();
     void linksVerify();
     void brokenLinkRecord();
+    void fileInSeveralExtents_data();
     void fileInSeveralExtents();
     void damagedImages_data();
     void damagedImages();
@@ -258,6 +288,7 @@ private:
     QMap<QString, Fixture> m_fixtures;
     Reader::Listing m_links;
     QMap<QByteArray, QByteArray> m_isoinfoTargets;
+    QMap<QByteArray, QByteArray> m_xorrisoTargets;
 };
 
 void TestIsoImageReader::initTestCase()
@@ -307,6 +338,21 @@ void TestIsoImageReader::initTestCase()
         const QStringList fields = line.split(QLatin1Char('|'));
         if (fields.at(2) == QStringLiteral("l"))
             m_isoinfoTargets.insert(fields.at(1).toLatin1(), fields.value(5).toLatin1());
+    }
+    // xorriso, a second reader, keeps every '/' of a target: lines "... '/name' -> 'target'".
+    QProcess xorriso;
+    xorriso.start(QStandardPaths::findExecutable(QStringLiteral("xorriso")),
+                  {QStringLiteral("-indev"), image, QStringLiteral("-find"), QStringLiteral("/"),
+                   QStringLiteral("-type"), QStringLiteral("l"), QStringLiteral("-exec"),
+                   QStringLiteral("lsdl")});
+    QVERIFY(xorriso.waitForFinished(60'000));
+    QCOMPARE(xorriso.exitCode(), 0);
+    for (const QByteArray& line : xorriso.readAllStandardOutput().split('\n')) {
+        const qsizetype arrow = line.indexOf("' -> '");
+        const qsizetype nameStart = line.lastIndexOf(" '/", arrow);
+        if (arrow > 0 && nameStart > 0 && line.endsWith('\''))
+            m_xorrisoTargets.insert(line.mid(nameStart + 3, arrow - nameStart - 3),
+                                    line.mid(arrow + 6).chopped(1));
     }
 }
 
@@ -419,7 +465,8 @@ void TestIsoImageReader::linkTargets_data()
 }
 
 // Link targets read back byte for byte as a mounted image shows them, whatever parts, roots,
-// dots and continuations genisoimage wrote; isoinfo agrees but where it drops a root.
+// dots and continuations genisoimage wrote; xorriso agrees, isoinfo but where it drops a root
+// or a '/' of a final run.
 void TestIsoImageReader::linkTargets()
 {
     QFETCH(QByteArray, name);
@@ -431,8 +478,9 @@ void TestIsoImageReader::linkTargets()
     QCOMPARE(entry->kind, EntryKind::Symlink);
     QCOMPARE(m_links.linkTarget(*entry).toByteArray(), read);
     QCOMPARE(m_isoinfoTargets.value(name), isoinfoRead);
-    // The only change the builder makes is the dropped final '/', and it is told apart.
-    QCOMPARE(read != onDisk, isTrailingSlashDrop(onDisk, read));
+    QCOMPARE(m_xorrisoTargets.value(name), read);
+    // The one rule the check and the verifier go by is the builder's.
+    QCOMPARE(recordedLinkTarget(onDisk).toByteArray(), read);
 }
 
 // The same links verified against their folder: no difference is reported.
@@ -468,55 +516,229 @@ void TestIsoImageReader::brokenLinkRecord()
     QVERIFY(!verifyImage(image, folder).ok);
 }
 
-// genisoimage never splits a file, so a real image is edited into one whose two adjacent
-// records are the parts of one file: the reader joins them, and refuses a chain cut short.
+// genisoimage never splits a file, so a real image is edited into one whose adjacent records
+// are the parts of one file, in both trees and with the Rock Ridge name repeated on each part
+// as xorriso writes it. Parts of any size are taken: these are of a few blocks. Each row then
+// damages the chain; the reader joins a sound one and refuses the others, saying why.
+void TestIsoImageReader::fileInSeveralExtents_data()
+{
+    using Edit = std::function<void(QByteArray&)>;
+    QTest::addColumn<QString>("builder");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("error");
+
+    const auto primary = [](const QByteArray& image, const char* identifier) {
+        return IsoFixture::findRecord(image, IsoFixture::rootBlock(image), identifier);
+    };
+    // The record of the file's first or second part, in the primary or the Joliet tree.
+    const auto part = [](const QByteArray& image, int index, bool joliet = false) {
+        const QByteArray identifier =
+            joliet ? Reader::jolietBytes(QStringLiteral("aaaa")) : QByteArray("AAAA.;1");
+        qint64 at = IsoFixture::findRecord(image, IsoFixture::rootBlock(image, joliet), identifier);
+        if (index > 0)
+            at = image.indexOf(identifier, at + 33 + identifier.size()) - 33;
+        return at;
+    };
+    const auto setBlock = [](QByteArray& image, qint64 record, quint32 block) {
+        IsoFixture::putBothEndian32(image, record + 2, block);
+    };
+
+    const QString genisoimage = QStringLiteral("genisoimage");
+    const QString xorriso = QStringLiteral("xorriso");
+    QTest::newRow("read whole") << genisoimage << Edit([](QByteArray&) {}) << QString();
+    // xorriso repeats the whole Rock Ridge fields on every part.
+    QTest::newRow("read whole by xorriso") << xorriso << Edit([](QByteArray&) {}) << QString();
+    QTest::newRow("a part with another Rock Ridge name by xorriso")
+        << xorriso << Edit([=](QByteArray& image) {
+               const qint64 at = part(image, 1);
+               image.replace(image.indexOf("NM", at + 33) + 5, 4, "aaac");
+           })
+        << QStringLiteral("disagree on its name or kind");
+    QTest::newRow("last part says more follow") << genisoimage << Edit([=](QByteArray& image) {
+        image[part(image, 1, true) + 25] |= char(0x80);
+    }) << QStringLiteral("\"aaaa\" in several extents is cut short");
+    QTest::newRow("a part under another name") << genisoimage << Edit([=](QByteArray& image) {
+        image.replace(part(image, 1) + 33, 7, "AAAC.;1");
+    }) << QStringLiteral("goes on under another name");
+    QTest::newRow("a part with another Rock Ridge name")
+        << genisoimage << Edit([=](QByteArray& image) {
+               const qint64 at = part(image, 1);
+               image.replace(image.indexOf("NM", at + 33) + 5, 4, "aaac");
+           })
+        << QStringLiteral("disagree on its name or kind");
+    QTest::newRow("a part in a folder's record")
+        << genisoimage << Edit([=](QByteArray& image) { image[part(image, 1) + 25] |= char(0x02); })
+        << QStringLiteral("goes on in a folder's record");
+    QTest::newRow("parts overlap") << genisoimage << Edit([=](QByteArray& image) {
+        setBlock(image, part(image, 1), IsoFixture::le32(image, part(image, 0) + 2) + 1);
+    }) << QStringLiteral("the extents of \"aaaa\" overlap");
+    QTest::newRow("a part past the image") << genisoimage << Edit([=](QByteArray& image) {
+        setBlock(image, part(image, 1), quint32(image.size() / SectorSize));
+    }) << QStringLiteral("extent 2 of \"aaaa\" lies outside the image");
+    QTest::newRow("parts at the largest sizes") << genisoimage << Edit([=](QByteArray& image) {
+        for (const qint64 at : {part(image, 0), part(image, 1)}) {
+            setBlock(image, at, 0xFFFFFFF0u);
+            IsoFixture::putBothEndian32(image, at + 10, 0xFFFFFFFFu);
+        }
+    }) << QStringLiteral("outside the image");
+    // A Joliet root of its own appended to the image: one more part than the reader takes,
+    // each empty, so that only their number is wrong.
+    QTest::newRow("a chain of absurd length") << genisoimage << Edit([](QByteArray& image) {
+        qint64 descriptor = 17 * SectorSize;
+        while (image.at(descriptor) != 2)
+            descriptor += SectorSize;
+        const quint32 block = quint32(image.size() / SectorSize);
+        QByteArray records;
+        const auto add = [&](QByteArrayView identifier, quint8 flags) {
+            QByteArray record(33 + identifier.size() + (identifier.size() + 1) % 2, '\0');
+            record[0] = char(record.size());
+            record[25] = char(flags);
+            IsoFixture::putBothEndian32(record, 2, 0);
+            record[28] = 1; // volume sequence number, both byte orders
+            record[31] = 1;
+            record[32] = char(identifier.size());
+            record.replace(33, identifier.size(), identifier.toByteArray());
+            if (records.size() / SectorSize != (records.size() + record.size() - 1) / SectorSize)
+                records.append(QByteArray(SectorSize - records.size() % SectorSize, '\0'));
+            records += record;
+        };
+        add(QByteArrayView("\0", 1), 0x02);
+        add(QByteArrayView("\1", 1), 0x02);
+        const QByteArray name = Reader::jolietBytes(QStringLiteral("a"));
+        for (int i = 0; i < 65536; ++i)
+            add(name, 0x80);
+        add(name, 0x00);
+        records.append(QByteArray(SectorSize - records.size() % SectorSize, '\0'));
+        const qint64 root = descriptor + 156;
+        IsoFixture::putBothEndian32(image, root + 2, block);
+        IsoFixture::putBothEndian32(image, root + 10, quint32(records.size()));
+        image += records;
+    }) << QStringLiteral("\"a\" is split into more than 65536 extents");
+    QTest::newRow("a link continues") << genisoimage << Edit([=](QByteArray& image) {
+        image[primary(image, "0LINK.;1") + 25] |= char(0x80);
+    }) << QStringLiteral("\"0link\" is marked as continuing in another extent");
+    QTest::newRow("a folder continues") << genisoimage << Edit([=](QByteArray& image) {
+        image[primary(image, "0SUB") + 25] |= char(0x80);
+    }) << QStringLiteral("a folder is marked as continuing");
+}
+
 void TestIsoImageReader::fileInSeveralExtents()
 {
-    const QString folder = path(QStringLiteral("parts"));
+    using Edit = std::function<void(QByteArray&)>;
+    QFETCH(QString, builder);
+    QFETCH(Edit, edit);
+    QFETCH(QString, error);
+    const bool byXorriso = builder == QStringLiteral("xorriso");
+    const QString folder = path(QStringLiteral("parts-") + builder);
     const QString imagePath = path(QStringLiteral("parts.iso"));
-    const QByteArray first = QByteArray(2 * SectorSize, 'a') + "end of the first part";
-    const QByteArray firstAligned = first.left(2 * SectorSize);
-    const QByteArray second = QByteArray(1000, 'b');
-    TestSupport::writeFile(folder + QStringLiteral("/aaaa"), firstAligned);
+    const QByteArray first = QByteArray(2 * SectorSize, 'a');
+    const QByteArray second = QByteArray(1000, 'b') + "end of the second part";
+    TestSupport::writeFile(folder + QStringLiteral("/aaaa"), first);
     TestSupport::writeFile(folder + QStringLiteral("/aaab"), second);
-    QVERIFY(IsoFixture::buildImage(folder, imagePath));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/0sub")));
+    // xorriso leaves links out of the Joliet tree, which is not what these images are about.
+    if (!byXorriso) {
+        QFile::remove(folder + QStringLiteral("/0link"));
+        QVERIFY(QFile::link(QStringLiteral("aaaa"), folder + QStringLiteral("/0link")));
+    }
+    QVERIFY(byXorriso ? buildWithXorriso(folder, imagePath)
+                      : IsoFixture::buildImage(folder, imagePath));
     QByteArray image = TestSupport::readFile(imagePath);
+
+    // aaab becomes the second part of aaaa in both trees.
     const quint32 root = IsoFixture::rootBlock(image);
     const qint64 a = IsoFixture::findRecord(image, root, "AAAA.;1");
     const qint64 b = IsoFixture::findRecord(image, root, "AAAB.;1");
     QVERIFY(a > 0 && b > a);
     image[a + 25] = char(image[a + 25] | 0x80);
     image.replace(b + 33, 7, "AAAA.;1");
+    const qint64 name = image.indexOf("NM", b + 33);
+    QVERIFY(name > b && name < b + uchar(image[b]));
+    QCOMPARE(image.mid(name + 5, 4), QByteArray("aaab"));
+    image.replace(name + 5, 4, "aaaa");
+    const quint32 jolietRoot = IsoFixture::rootBlock(image, true);
+    const qint64 ja =
+        IsoFixture::findRecord(image, jolietRoot, Reader::jolietBytes(QStringLiteral("aaaa")));
+    const qint64 jb =
+        IsoFixture::findRecord(image, jolietRoot, Reader::jolietBytes(QStringLiteral("aaab")));
+    QVERIFY(ja > 0 && jb > ja);
+    image[ja + 25] = char(image[ja + 25] | 0x80);
+    image.replace(jb + 33, 8, Reader::jolietBytes(QStringLiteral("aaaa")));
+    edit(image);
     TestSupport::writeFile(imagePath, image);
-    keepForFuzzing(QStringLiteral("seed several extents"), image);
+    // The chain of absurd length takes 3 MiB of records: too large an input for the fuzzer.
+    if (image.size() < 1024 * 1024)
+        keepForFuzzing(error.isEmpty() ? QStringLiteral("seed several extents ") + builder
+                                       : QStringLiteral("damaged several extents ") +
+                                             QString::fromUtf8(QTest::currentDataTag()),
+                       image);
 
     Reader reader;
     QVERIFY2(reader.open(imagePath), qPrintable(reader.error()));
-    Reader::Listing listing =
-        reader.list(reader.root(Reader::Tree::Primary), Reader::Tree::Primary);
-    QVERIFY2(listing.ok(), qPrintable(listing.error));
-    QCOMPARE(listing.entries.size(), size_t(1));
-    const Reader::Entry& entry = listing.entries.front();
-    QCOMPARE(listing.name(entry), QByteArrayView("aaaa"));
-    QCOMPARE(listing.extentCount(entry), 2);
-    QCOMPARE(listing.dataSize(entry), firstAligned.size() + second.size());
-    QByteArray joined;
-    for (qsizetype i = 0; i < listing.extentCount(entry); ++i) {
-        const Reader::Extent extent = listing.extent(entry, i);
-        QByteArray part(extent.size, Qt::Uninitialized);
-        QString error;
-        QVERIFY2(reader.read(reader.offsetOf(extent.block), part.data(), part.size(), &error),
-                 qPrintable(error));
-        joined += part;
+    QString found;
+    for (const auto tree : {Reader::Tree::Primary, Reader::Tree::Joliet}) {
+        const Reader::Listing listing = reader.list(reader.root(tree), tree);
+        if (!listing.ok()) {
+            QVERIFY(listing.entries.empty());
+            found += listing.error;
+            continue;
+        }
+        if (!error.isEmpty())
+            continue;
+        const auto whole = std::find_if(
+            listing.entries.begin(), listing.entries.end(), [&](const Reader::Entry& entry) {
+                return listing.name(entry) == (tree == Reader::Tree::Joliet
+                                                   ? Reader::jolietBytes(QStringLiteral("aaaa"))
+                                                   : QByteArray("aaaa"));
+            });
+        QVERIFY(whole != listing.entries.end());
+        QCOMPARE(std::count_if(listing.entries.begin(), listing.entries.end(),
+                               [&](const Reader::Entry& entry) {
+                                   return listing.name(entry) == listing.name(*whole);
+                               }),
+                 1);
+        QCOMPARE(listing.extentCount(*whole), 2);
+        QCOMPARE(listing.dataSize(*whole), first.size() + second.size());
+        QByteArray joined;
+        for (qsizetype i = 0; i < listing.extentCount(*whole); ++i) {
+            const Reader::Extent extent = listing.extent(*whole, i);
+            QByteArray part(extent.size, Qt::Uninitialized);
+            QString reason;
+            QVERIFY2(reader.read(reader.offsetOf(extent.block), part.data(), part.size(), &reason),
+                     qPrintable(reason));
+            joined += part;
+        }
+        QCOMPARE(joined, first + second);
     }
-    QCOMPARE(joined, firstAligned + second);
+    if (!error.isEmpty()) {
+        QVERIFY2(found.contains(error), qPrintable(found));
+        QFile::remove(imagePath);
+        return;
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found));
 
-    image[b + 25] = char(image[b + 25] | 0x80); // the last part says more follow
-    TestSupport::writeFile(imagePath, image);
-    QVERIFY(reader.open(imagePath));
-    listing = reader.list(reader.root(Reader::Tree::Primary), Reader::Tree::Primary);
-    QVERIFY(listing.error.contains(QStringLiteral("cut short")));
-    QVERIFY(listing.entries.empty());
+    // The verifier compares the joined parts with a folder that holds the whole file.
+    const QString whole = path(QStringLiteral("whole-") + builder);
+    TestSupport::writeFile(whole + QStringLiteral("/aaaa"), first + second);
+    QVERIFY(QDir().mkpath(whole + QStringLiteral("/0sub")));
+    if (!byXorriso) {
+        QFile::remove(whole + QStringLiteral("/0link"));
+        QVERIFY(QFile::link(QStringLiteral("aaaa"), whole + QStringLiteral("/0link")));
+    }
+    ImageVerifier::Options options;
+    options.jolietNameOf = [](QByteArrayView local) {
+        return IsoFixture::jolietNameOf(local);
+    };
+    ImageVerifier::Report report = verifyImage(imagePath, whole, options);
+    QVERIFY2(report.ok, qPrintable(report.differences.join(u'\n')));
+    QCOMPARE(report.bytesCompared, first.size() + second.size());
+    QByteArray changed = first + second;
+    changed[first.size() + 5] = 'x';
+    TestSupport::writeFile(whole + QStringLiteral("/aaaa"), changed);
+    report = verifyImage(imagePath, whole, options);
+    QCOMPARE(report.differences,
+             QStringList({QStringLiteral("Different content: aaaa (first difference at byte %1)")
+                              .arg(first.size() + 5)}));
 }
 
 void TestIsoImageReader::damagedImages_data()
@@ -562,6 +784,11 @@ void TestIsoImageReader::damagedImages_data()
     QTest::newRow("name past its record")
         << Edit([=](QByteArray& image) { image[record(image, "FILE.TXT;1") + 32] = char(200); })
         << QStringLiteral("name runs past the record");
+    // The name's length is the record's less its 33 fixed bytes, plus one.
+    QTest::newRow("name one byte past its record") << Edit([=](QByteArray& image) {
+        const qint64 at = record(image, "FILE.TXT;1");
+        image[at + 32] = char(uchar(image.at(at)) - 32);
+    }) << QStringLiteral("name runs past the record");
     QTest::newRow("record shorter than its fixed part")
         << Edit([=](QByteArray& image) { image[record(image, "FILE.TXT;1")] = char(20); })
         << QStringLiteral("shorter than its fixed part");

@@ -43,8 +43,6 @@ private slots:
     void joinsLikeLinux();
     void refusesBrokenEntries_data();
     void refusesBrokenEntries();
-    void trailingSlashDrop_data();
-    void trailingSlashDrop();
 };
 
 void TestLinkTarget::joinsLikeLinux_data()
@@ -135,33 +133,6 @@ void TestLinkTarget::refusesBrokenEntries()
     }
     QVERIFY(!read);
     QVERIFY2(found.contains(error), qPrintable(found));
-}
-
-void TestLinkTarget::trailingSlashDrop_data()
-{
-    QTest::addColumn<QByteArray>("onDisk");
-    QTest::addColumn<QByteArray>("inImage");
-    QTest::addColumn<bool>("drop");
-
-    QTest::newRow("name and slash") << QByteArray("Paris/") << QByteArray("Paris") << true;
-    QTest::newRow("path and slash") << QByteArray("/a//b/") << QByteArray("/a//b") << true;
-    QTest::newRow("dot and slash") << QByteArray("./") << QByteArray(".") << true;
-    QTest::newRow("same") << QByteArray("Paris/") << QByteArray("Paris/") << false;
-    QTest::newRow("no slash") << QByteArray("Paris") << QByteArray("Paris") << false;
-    QTest::newRow("other name") << QByteArray("Paris/") << QByteArray("Pari") << false;
-    QTest::newRow("double slash kept") << QByteArray("a//") << QByteArray("a/") << false;
-    QTest::newRow("root kept") << QByteArray("/") << QByteArray() << false;
-    QTest::newRow("inner slash lost") << QByteArray("d//f") << QByteArray("d/f") << false;
-    QTest::newRow("slash added") << QByteArray("Paris") << QByteArray("Paris/") << false;
-    QTest::newRow("empty") << QByteArray() << QByteArray() << false;
-}
-
-void TestLinkTarget::trailingSlashDrop()
-{
-    QFETCH(QByteArray, onDisk);
-    QFETCH(QByteArray, inImage);
-    QFETCH(bool, drop);
-    QCOMPARE(isTrailingSlashDrop(onDisk, inImage), drop);
 }
 
 QTEST_APPLESS_MAIN(TestLinkTarget)

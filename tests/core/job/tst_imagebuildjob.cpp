@@ -1,4 +1,6 @@
 #include "builder/EmbeddedBuilders.h"
+#include "check/FolderCheckText.h"
+#include "check/PrebuildCheck.h"
 #include "common/TestSupport.h"
 #include "job/BuildOutcomeText.h"
 #include "job/ImageBuildJob.h"
@@ -178,7 +180,18 @@ private slots:
     void unreadableEntriesAreReported();
     void refusedBeforeAnythingIsWritten_data();
     void refusedBeforeAnythingIsWritten();
-    void unreadableEntriesDeclined();
+    void privateEntriesAskedAbout_data();
+    void privateEntriesAskedAbout();
+    void successDetailsBySection_data();
+    void successDetailsBySection();
+    void questionNotAnsweredYes_data();
+    void questionNotAnsweredYes();
+    void unforeseenSkip_data();
+    void unforeseenSkip();
+    void tightSpaceDecidedByTheBuildersCount_data();
+    void tightSpaceDecidedByTheBuildersCount();
+    void diskFullDuringTheBuild_data();
+    void diskFullDuringTheBuild();
     void jolietNameChangesAreListed();
     void fileRewrittenDuringTheBuild();
     void builderChoice_data();
@@ -187,7 +200,7 @@ private slots:
 
 private:
     QString path(const QString& relative) const { return m_work->filePath(relative); }
-    void expectCleanFailure(const RecordingView& view, const QString& fragment);
+    void expectCleanFailure(const BuildRun& build, const QString& fragment);
     QStringList leftInTemp() const { return TestSupport::entriesOf(m_temp->path()); }
 
     std::unique_ptr<QTemporaryDir> m_work;
@@ -227,17 +240,16 @@ void TestImageBuildJob::cleanup()
     m_temp.reset();
 }
 
-void TestImageBuildJob::expectCleanFailure(const RecordingView& view, const QString& fragment)
+void TestImageBuildJob::expectCleanFailure(const BuildRun& build, const QString& fragment)
 {
-    QVERIFY(view.messages.isEmpty());
-    QCOMPARE(view.errors.size(), 1);
-    QVERIFY2(view.errors.first().text.contains(fragment), qPrintable(view.errors.first().text));
-    QVERIFY(view.errors.first().text.endsWith(u'.') || view.errors.first().text.endsWith(u')'));
-    QVERIFY(view.startEnabled);
-    QCOMPARE(view.position, 0);
+    QVERIFY(build.messages.isEmpty());
+    QCOMPARE(build.errors.size(), 1);
+    QVERIFY2(build.errors.first().text.contains(fragment), qPrintable(build.errors.first().text));
+    QVERIFY(build.errors.first().text.endsWith(u'.') || build.errors.first().text.endsWith(u')'));
+    QVERIFY(build.outcome && !build.outcome->succeeded());
     QCOMPARE(leftInTemp(), QStringList());
     const QStringList partial =
-        QDir(outputDirectory(view.output))
+        QDir(outputDirectory(build.output))
             .entryList({QStringLiteral(".tavrenix-*")}, QDir::AllEntries | QDir::Hidden);
     QCOMPARE(partial, QStringList());
 }
@@ -251,68 +263,59 @@ void TestImageBuildJob::buildsARealImage()
     writeFile(folder + "/deep/er/été à noël.txt", "accents");
     QDir().mkpath(folder + "/empty folder");
 
-    RecordingView view;
-    view.folder = folder;
-    view.output = path(QStringLiteral("out/image.iso"));
-    view.label = QStringLiteral("Été 2026");
+    BuildRun build;
+    build.folder = folder;
+    build.output = path(QStringLiteral("out/image.iso"));
+    build.label = QStringLiteral("Été 2026");
     QDir().mkpath(path(QStringLiteral("out")));
-    view.run();
+    build.run();
 
-    QVERIFY2(view.errors.isEmpty(),
-             qPrintable(view.errors.value(0).text + view.errors.value(0).details));
-    QCOMPARE(view.messages.size(), 1);
-    const RecordingView::Box done = view.messages.first();
+    QVERIFY2(build.errors.isEmpty(),
+             qPrintable(build.errors.value(0).text + build.errors.value(0).details));
+    QCOMPARE(build.messages.size(), 1);
+    const BuildRun::Message done = build.messages.first();
     // Every file was read back from the image and compared with the folder.
     QCOMPARE(done.text, QStringLiteral("All Done !\nThe image was read back and verified: 4 files "
                                        "and %1 bytes compared with the folder.")
                             .arg(QLocale(QLocale::English).toString(folderSize(folder))));
     QCOMPARE(done.details, QString());
-    QVERIFY(!done.startEnabledWhileShown);
-    QCOMPARE(done.positionWhileShown, 100);
-    QVERIFY(view.startEnabled);
-    QCOMPARE(view.position, 0);
-    QCOMPARE(view.maximum, 100);
 
-    // The bar is busy until the builder's first percentage and moves forward through its lines
-    // with their text, as far as both the builder and the verification that follows it have
-    // come, to 100; it is back at rest, 0 without text, afterwards.
-    using Range = std::pair<int, int>;
-    QCOMPARE(view.ranges.first(), Range(0, 0));
-    QCOMPARE(view.ranges.value(1), Range(0, 100));
-    QCOMPARE(view.ranges.last(), Range(0, 100));
-    QVERIFY2(view.positions.size() >= 3, qPrintable(QString::number(view.positions.size())));
-    QCOMPARE(view.positions.last(), 0);
-    const QList<int> during = view.positions.first(view.positions.size() - 1);
+    // The progress is busy until the builder's first percentage and moves forward through its
+    // lines with their text, as far as both the builder and the verification that follows it
+    // have come, to 100.
+    QVERIFY(build.progress.first().busy);
+    QVERIFY(!build.progress.last().busy);
+    QVERIFY2(build.percents.size() >= 2, qPrintable(QString::number(build.percents.size())));
+    const QList<int> during = build.percents;
     const QList<QList<int>> phases = TestSupport::ascendingRuns(during);
     QVERIFY(phases.size() <= 2); // the builder, then what is left of the verification
     QCOMPARE(phases.last().last(), 100);
     QVERIFY(during.first() > 0 && during.first() < 100);
-    QCOMPARE(view.steps.first(2), QList<BuildStep>({BuildStep::Checking, BuildStep::Building}));
-    const QString firstText = view.progressTexts.first();
+    QCOMPARE(build.steps.first(2), QList<BuildStep>({BuildStep::Checking, BuildStep::Building}));
+    const QString firstText = build.progressTexts.first();
     QVERIFY2(firstText.startsWith(QStringLiteral("%1 % — fin estimée à ").arg(during.first())),
              qPrintable(firstText));
-    QCOMPARE(view.progressText, QString());
 
     QCOMPARE(leftInTemp(), QStringList());
     QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))),
              QStringList{QStringLiteral("image.iso")});
     struct stat status
     {};
-    QCOMPARE(::stat(QFile::encodeName(view.output).constData(), &status), 0);
+    QCOMPARE(::stat(QFile::encodeName(build.output).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, newFileMode());
 
-    const QString info = QString::fromUtf8(TestSupport::isoinfo({"-d", "-i", view.output}));
+    const QString info = QString::fromUtf8(TestSupport::isoinfo({"-d", "-i", build.output}));
     QVERIFY2(info.contains(QStringLiteral("Volume id: Été 2026")), qPrintable(info));
     QVERIFY(info.contains(QStringLiteral("Joliet")));
     QVERIFY(info.contains(QStringLiteral("Rock Ridge")));
-    QCOMPARE(jolietVolumeId(view.output), QStringLiteral("Été 2026"));
+    QCOMPARE(jolietVolumeId(build.output), QStringLiteral("Été 2026"));
 
     const QStringList expectedNames = {"/big.bin", "/deep/er/été à noël.txt", "/empty",
                                        "/with blank/and \"quotes\".txt", "/empty folder"};
     const QString rockRidge =
-        QString::fromUtf8(TestSupport::isoinfo({"-R", "-f", "-i", view.output}));
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-f", "-i", build.output}));
     const QString joliet = QString::fromLatin1(
-        TestSupport::isoinfo({"-J", "-j", "iso8859-1", "-f", "-i", view.output}));
+        TestSupport::isoinfo({"-J", "-j", "iso8859-1", "-f", "-i", build.output}));
     for (const QString& name : expectedNames) {
         QVERIFY2(rockRidge.contains(name), qPrintable(name + "\n" + rockRidge));
         QVERIFY2(joliet.contains(name), qPrintable(name + "\n" + joliet));
@@ -322,33 +325,32 @@ void TestImageBuildJob::buildsARealImage()
 void TestImageBuildJob::labelInALegacyCharset()
 {
     writeFile(path("source/a.txt"), "a");
-    RecordingView view;
-    view.folder = path("source");
-    view.output = path("latin.iso");
-    view.charset = QStringLiteral("iso8859-15 "); // an item with its trailing blank
-    view.label = QStringLiteral("Été €");
-    view.run(m_quick);
-    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
-    QCOMPARE(jolietVolumeId(view.output), QStringLiteral("Été €"));
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("latin.iso");
+    build.charset = QStringLiteral("iso8859-15 "); // an item with its trailing blank
+    build.label = QStringLiteral("Été €");
+    build.run(m_quick);
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+    QCOMPARE(jolietVolumeId(build.output), QStringLiteral("Été €"));
 }
 
 void TestImageBuildJob::visibleBuilderOutput()
 {
     writeFile(path("source/a.txt"), "a");
-    RecordingView view;
-    view.folder = path("source");
-    view.output = path("visible.iso");
-    view.hide = false;
-    view.run(m_quick);
-    QVERIFY(view.errors.isEmpty());
-    QCOMPARE(view.messages.value(0).text.section('\n', 0, 0), QStringLiteral("All Done !"));
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("visible.iso");
+    build.hide = false;
+    build.run(m_quick);
+    QVERIFY(build.errors.isEmpty());
+    QCOMPARE(build.messages.value(0).text.section('\n', 0, 0), QStringLiteral("All Done !"));
     // Without the builder's lines the bar stays busy while it runs, then shows how far the
     // reading back is.
-    QCOMPARE(view.ranges.first(), std::make_pair(0, 0));
-    QCOMPARE(view.ranges.value(1), std::make_pair(0, 100));
-    QVERIFY(view.progressTexts.filter(QStringLiteral("fin estimée")).isEmpty());
-    QCOMPARE(view.positions.last(), 0);
-    QVERIFY(QFileInfo(view.output).size() > 0);
+    QVERIFY(build.progress.first().busy);
+    QVERIFY(!build.percents.isEmpty());
+    QVERIFY(build.progressTexts.filter(QStringLiteral("fin estimée")).isEmpty());
+    QVERIFY(QFileInfo(build.output).size() > 0);
 }
 
 void TestImageBuildJob::progressText_data()
@@ -434,18 +436,18 @@ void TestImageBuildJob::refusals()
     QFETCH(QString, message);
 
     writeFile(path("source/sub/a.txt"), "a");
-    RecordingView view;
-    view.folder = folder;
-    view.output = output;
-    view.charset = charset;
-    view.label = label;
-    view.run(m_quick);
+    BuildRun build;
+    build.folder = folder;
+    build.output = output;
+    build.charset = charset;
+    build.label = label;
+    build.run(m_quick);
 
-    QCOMPARE(view.messages.size(), 1);
-    QCOMPARE(view.messages.first().text, message);
-    QVERIFY(view.errors.isEmpty());
-    QVERIFY(view.startEnabled);
-    QVERIFY(view.positions.isEmpty());
+    QCOMPARE(build.messages.size(), 1);
+    QCOMPARE(build.messages.first().text, message);
+    QVERIFY(build.errors.isEmpty());
+    QVERIFY(!build.outcome); // refused before any job
+    QVERIFY(build.progress.isEmpty());
     QCOMPARE(leftInTemp(), QStringList());
     QVERIFY(output.isEmpty() || !QFileInfo::exists(output));
 }
@@ -490,15 +492,15 @@ void TestImageBuildJob::failures()
 
     writeFile(path("source/a.txt"), "a");
     TestSupport::writeSparseFile(path("huge/sparse.bin"), qint64(4) << 30);
-    RecordingView view;
-    view.folder = folder;
-    view.output = output;
-    view.charset = charset;
+    BuildRun build;
+    build.folder = folder;
+    build.output = output;
+    build.charset = charset;
     ImageBuildSettings settings = m_quick;
     settings.builderResource = builder;
-    view.run(settings);
+    build.run(settings);
 
-    expectCleanFailure(view, error);
+    expectCleanFailure(build, error);
     QVERIFY(!QFileInfo::exists(output));
 }
 
@@ -507,28 +509,28 @@ void TestImageBuildJob::existingImageSurvivesAFailedBuild()
     writeFile(path("source/a.txt"), "a");
     const QByteArray precious("an image made earlier\n");
     writeFile(path("out.iso"), precious);
-    RecordingView view;
-    view.folder = path("source");
-    view.output = path("out.iso");
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("out.iso");
     ImageBuildSettings crashing = m_quick;
     crashing.builderResource = QStringLiteral("crasher");
-    view.run(crashing);
+    build.run(crashing);
 
-    expectCleanFailure(view, QStringLiteral("The image builder crashed"));
-    QVERIFY(view.errors.first().details.contains(QStringLiteral("about to crash")));
-    QCOMPARE(TestSupport::readFile(view.output), precious);
+    expectCleanFailure(build, QStringLiteral("The image builder crashed"));
+    QVERIFY(build.errors.first().details.contains(QStringLiteral("about to crash")));
+    QCOMPARE(TestSupport::readFile(build.output), precious);
 }
 
 void TestImageBuildJob::existingImageIsReplacedOnSuccess()
 {
     writeFile(path("source/a.txt"), "a");
     writeFile(path("out.iso"), "old");
-    RecordingView view;
-    view.folder = path("source");
-    view.output = path("out.iso");
-    view.run(m_quick);
-    QVERIFY(view.errors.isEmpty());
-    const QByteArray listing = TestSupport::isoinfo({"-R", "-f", "-i", view.output});
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("out.iso");
+    build.run(m_quick);
+    QVERIFY(build.errors.isEmpty());
+    const QByteArray listing = TestSupport::isoinfo({"-R", "-f", "-i", build.output});
     QVERIFY2(listing.contains("/a.txt"), listing.constData());
 }
 
@@ -536,25 +538,26 @@ void TestImageBuildJob::twoJobsAtOnce()
 {
     writeFile(path("one/big.bin"), QByteArray(25'000'000, '1'));
     writeFile(path("two/small.txt"), "2");
-    RecordingView second;
+    BuildRun second;
     second.folder = path("two");
     second.output = path("two.iso");
 
-    RecordingView first;
+    BuildRun first;
     first.folder = path("one");
     first.output = path("one.iso");
-    // The second build runs to its end while the first one's builder is still writing.
+    // The second build starts while the first one's builder is still writing.
     bool secondStarted = false;
     first.onProgress = [&](int position) {
         if (position > 0 && position < 100 && !std::exchange(secondStarted, true))
-            second.run(m_quick);
+            second.start(m_quick);
     };
     first.run(m_quick);
-
     QVERIFY(secondStarted);
-    for (const RecordingView* view : {&first, &second}) {
-        QVERIFY2(view->errors.isEmpty(), qPrintable(view->errors.value(0).text));
-        QCOMPARE(view->messages.value(0).text.section('\n', 0, 0), QStringLiteral("All Done !"));
+    second.waitForEnd();
+
+    for (const BuildRun* build : {&first, &second}) {
+        QVERIFY2(build->errors.isEmpty(), qPrintable(build->errors.value(0).text));
+        QCOMPARE(build->messages.value(0).text.section('\n', 0, 0), QStringLiteral("All Done !"));
     }
     QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", first.output}).contains("/big.bin"));
     QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", second.output}).contains("/small.txt"));
@@ -576,19 +579,19 @@ void TestImageBuildJob::stopped()
     writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
     const QByteArray earlier("an image made earlier\n");
     writeFile(path("out/image.iso"), earlier);
-    RecordingView view;
-    view.folder = path("source");
-    view.output = path("out/image.iso");
-    view.onProgress = [&](int position) {
-        if (position > 0 && position < 100 && view.steps.last() == BuildStep::Building)
-            view.job->cancel();
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("out/image.iso");
+    build.onProgress = [&](int position) {
+        if (position > 0 && position < 100 && build.steps.last() == BuildStep::Building)
+            build.job->cancel();
     };
-    view.run(m_quick, when == "start");
+    build.run(m_quick, when == "start");
 
-    expectCleanFailure(view,
-                       "The build was stopped; the image " + view.output + " was not written.");
-    QCOMPARE(view.errors.first().text.count(u'\n'), 0);
-    QCOMPARE(TestSupport::readFile(view.output), earlier);
+    expectCleanFailure(build,
+                       "The build was stopped; the image " + build.output + " was not written.");
+    QCOMPARE(build.errors.first().text.count(u'\n'), 0);
+    QCOMPARE(TestSupport::readFile(build.output), earlier);
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{"image.iso"});
     QCOMPARE(TestSupport::childProcesses(QCoreApplication::applicationPid()), QList<qint64>());
 }
@@ -608,16 +611,16 @@ void TestImageBuildJob::longestImageNames()
     QCOMPARE(QFile::encodeName(name).size(), 255);
 
     writeFile(path("source/a.txt"), "a");
-    RecordingView view;
-    view.folder = path("source");
-    view.output = path("out/" + name);
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("out/" + name);
     QDir().mkpath(path("out"));
-    view.run(m_quick);
+    build.run(m_quick);
 
-    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
-    QCOMPARE(view.messages.value(0).text.section('\n', 0, 0), QStringLiteral("All Done !"));
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+    QCOMPARE(build.messages.value(0).text.section('\n', 0, 0), QStringLiteral("All Done !"));
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{name});
-    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", view.output}).contains("/a.txt"));
+    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", build.output}).contains("/a.txt"));
 }
 
 void TestImageBuildJob::replacedImageKeepsItsPermissions_data()
@@ -649,12 +652,12 @@ void TestImageBuildJob::replacedImageKeepsItsPermissions()
     {};
     QCOMPARE(::stat(target.constData(), &before), 0);
 
-    RecordingView view;
-    view.folder = path("source");
-    view.output = path("out.iso");
-    view.run(m_quick);
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("out.iso");
+    build.run(m_quick);
 
-    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
     struct stat after
     {};
     QCOMPARE(::stat(target.constData(), &after), 0);
@@ -662,7 +665,7 @@ void TestImageBuildJob::replacedImageKeepsItsPermissions()
     QCOMPARE(after.st_mode & 07777, mode_t(mode));
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(after.st_gid, before.st_gid);
-    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", view.output}).contains("/a.txt"));
+    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", build.output}).contains("/a.txt"));
 }
 
 void TestImageBuildJob::leftoversBesideTheTargetAreSwept()
@@ -676,12 +679,12 @@ void TestImageBuildJob::leftoversBesideTheTargetAreSwept()
     QVERIFY(inUse.isValid());
     writeFile(path("source/a.txt"), "a");
 
-    RecordingView view;
-    view.folder = path("source");
-    view.output = path("out/image.iso");
-    view.run(m_quick);
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("out/image.iso");
+    build.run(m_quick);
 
-    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
     QStringList expected{QFileInfo(inUse.path()).fileName(), QStringLiteral("image.iso")};
     expected.sort();
     QStringList left = TestSupport::entriesOf(path("out"));
@@ -766,18 +769,18 @@ void TestImageBuildJob::temporaryDirectories()
     const TestSupport::ScopedEnvironment cacheHome("XDG_CACHE_HOME",
                                                    QFile::encodeName(path("cache")));
     writeFile(path("source/a.txt"), "a");
-    RecordingView view;
-    view.folder = path("source");
-    view.output = path("out.iso");
-    view.run(m_quick);
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("out.iso");
+    build.run(m_quick);
 
     if (!error.isEmpty()) {
-        QCOMPARE(view.errors.size(), 1);
-        QCOMPARE(view.errors.first().text, error);
-        QVERIFY(!QFileInfo::exists(view.output));
+        QCOMPARE(build.errors.size(), 1);
+        QCOMPARE(build.errors.first().text, error);
+        QVERIFY(!QFileInfo::exists(build.output));
     } else {
-        QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
-        QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", view.output}).contains("/a.txt"));
+        QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+        QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", build.output}).contains("/a.txt"));
     }
     // Nothing left anywhere; the cache folder, when made, is private.
     for (const QString& directory : {path("temp"), path("runtime")}) {
@@ -791,7 +794,6 @@ void TestImageBuildJob::temporaryDirectories()
         QCOMPARE(TestSupport::entriesOf(cacheFolder), QStringList());
         QCOMPARE(status.st_mode & 07777, mode_t(0700));
     }
-    QVERIFY(view.startEnabled);
 }
 
 void TestImageBuildJob::outputDirectoryNotWritable()
@@ -800,12 +802,12 @@ void TestImageBuildJob::outputDirectoryNotWritable()
     writeFile(path("source/a.txt"), "a");
     QDir().mkpath(path("locked"));
     QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner);
-    RecordingView view;
-    view.folder = path("source");
-    view.output = path("locked/out.iso");
-    view.run(m_quick);
-    expectCleanFailure(view, "Cannot create the image file in " + path("locked") + ": ");
-    QVERIFY(!QFileInfo::exists(view.output));
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("locked/out.iso");
+    build.run(m_quick);
+    expectCleanFailure(build, "Cannot create the image file in " + path("locked") + ": ");
+    QVERIFY(!QFileInfo::exists(build.output));
 }
 
 void TestImageBuildJob::unreadableEntriesAreReported_data()
@@ -864,35 +866,41 @@ void TestImageBuildJob::unreadableEntriesAreReported()
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
 
-    RecordingView view;
-    view.folder = source;
-    view.output = path("out.iso");
-    view.answerYes = true; // build without them
-    view.run(m_quick);
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out.iso");
+    build.answerYes = true; // build without them
+    build.run(m_quick);
 
     // Asked first, with the entries named; then told again in the closing box.
-    QCOMPARE(view.questions.size(), 1);
-    QVERIFY2(view.questions.first().text.contains(QStringLiteral("cannot be read")),
-             qPrintable(view.questions.first().text));
-    QVERIFY2(view.errors.isEmpty(), qPrintable(view.errors.value(0).text));
-    QCOMPARE(view.messages.size(), 1);
+    QCOMPARE(build.questions.size(), 1);
+    QVERIFY2(build.questions.first().text.contains(QStringLiteral("cannot be read")),
+             qPrintable(build.questions.first().text));
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+    QCOMPARE(build.messages.size(), 1);
     // Verified without the entries left out, which the box then counts.
-    QStringList shown = view.messages.first().text.split('\n');
+    QStringList shown = build.messages.first().text.split('\n');
     QVERIFY2(shown.value(1).startsWith("The image was read back and verified: "),
              qPrintable(shown.value(1)));
     shown.removeAt(1);
     QCOMPARE(shown.join('\n'), text);
-    // The entries come first, then the builder's other warnings, if any.
-    const QStringList details = view.messages.first().details.split('\n');
-    QCOMPARE(details.first(skippedLines.size()), skippedLines);
-    const QStringList warnings = details.sliced(skippedLines.size());
-    QCOMPARE(warnings.isEmpty(), !nameClash);
-    for (const QString& warning : warnings)
-        QVERIFY2(warning.startsWith("Using ") && warning.contains("a-long-file-name-shared-by"),
-                 qPrintable(warning));
+    // The entries come first under their heading, then the builder's own lines under theirs:
+    // its short ISO 9660 names counted, not quoted.
+    const QString details = build.messages.first().details;
+    const QStringList sections = details.split(QStringLiteral("\n\n"));
+    QCOMPARE(sections.first().split('\n'),
+             QStringList{QStringLiteral("Files and folders that could not be read (%1):")
+                             .arg(skippedLines.size())} +
+                 skippedLines);
+    QCOMPARE(sections.size(), nameClash ? 2 : 1);
+    if (nameClash) {
+        QCOMPARE(sections.last(),
+                 "Messages of the image builder (1):\n1 entry got a shortened "
+                 "ISO 9660 name, which Rock Ridge and Joliet readers do not show.");
+    }
 
     const QStringList listing =
-        QString::fromUtf8(TestSupport::isoinfo({"-R", "-f", "-i", view.output})).split('\n');
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-f", "-i", build.output})).split('\n');
     QVERIFY(listing.contains("/readable.txt"));
     for (const QString& entry : unreadable) {
         const QString inImage = "/" + entry.chopped(entry.endsWith('/') ? 1 : 0);
@@ -931,35 +939,44 @@ void TestImageBuildJob::refusedBeforeAnythingIsWritten()
             ::unlink((QFile::encodeName(source) + '/' + file).constData());
     });
     QDir().mkpath(path("out"));
-    RecordingView view;
-    view.folder = source;
-    view.output = path("out/image.iso");
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out/image.iso");
     if (QString::fromLatin1(QTest::currentDataTag())
             .endsWith(QLatin1String("genisoimage forced"))) {
         if (!isBuilderEmbedded(BuilderKind::Genisoimage))
             QSKIP("this build does not embed genisoimage");
-        view.builder = BuilderKind::Genisoimage;
+        build.builder = BuilderKind::Genisoimage;
     }
     const CreatedNames created(m_temp->path());
     QVERIFY(created.isWatching());
-    view.run(m_quick);
+    build.run(m_quick);
 
-    QVERIFY(view.messages.isEmpty());
-    QCOMPARE(view.errors.size(), 1);
-    const QString text = view.errors.first().text;
+    QVERIFY(build.messages.isEmpty());
+    QCOMPARE(build.errors.size(), 1);
+    const QString text = build.errors.first().text;
     QVERIFY2(text.startsWith("The image cannot be built:\n") && text.contains(reason),
              qPrintable(text));
-    QVERIFY(view.startEnabled);
-    QCOMPARE(view.position, 0);
+    QCOMPARE(build.outcome->result, BuildOutcome::Result::Refused);
     QCOMPARE(leftInTemp(), QStringList());
     // Refused before the builder was unpacked or an image staged.
     QCOMPARE(created.names(), QStringList());
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
 }
 
-void TestImageBuildJob::unreadableEntriesDeclined()
+void TestImageBuildJob::questionNotAnsweredYes_data()
+{
+    QTest::addColumn<bool>("stopped"); // else answered No
+
+    QTest::newRow("answered No") << false;
+    QTest::newRow("stopped while it waits") << true;
+}
+
+void TestImageBuildJob::questionNotAnsweredYes()
 {
     RUN_UNPRIVILEGED_WHEN_ROOT();
+    QFETCH(bool, stopped);
+
     const QString source = path("source");
     writeFile(source + "/readable.txt", "a");
     writeFile(source + "/secret.txt", "hidden");
@@ -971,24 +988,360 @@ void TestImageBuildJob::unreadableEntriesDeclined()
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
     QDir().mkpath(path("out"));
-    RecordingView view;
-    view.folder = source;
-    view.output = path("out/image.iso");
-    view.answerYes = false;
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out/image.iso");
+    build.onQuestion = [stopped](ImageBuildJob& job) {
+        if (stopped)
+            job.cancel();
+        else
+            job.answerQuestion(false);
+        // Once ended, a late answer changes nothing.
+        job.answerQuestion(true);
+        job.cancel();
+    };
     const CreatedNames created(m_temp->path());
     QVERIFY(created.isWatching());
-    view.run(m_quick);
+    build.run(m_quick);
 
-    QCOMPARE(view.questions.size(), 1);
-    const QString question = view.questions.first().text;
+    QCOMPARE(build.questions.size(), 1);
+    const QString question = build.questions.first().text;
     QVERIFY2(question.contains("secret.txt") && question.contains("locked/"), qPrintable(question));
-    // No is the user's choice, not a failure: nothing more is said and nothing is made.
-    QVERIFY(view.messages.isEmpty());
-    QVERIFY(view.errors.isEmpty());
-    QVERIFY(view.startEnabled);
+    QCOMPARE(build.steps, QList<BuildStep>({BuildStep::Checking, BuildStep::Asking}));
+    QVERIFY(build.messages.isEmpty());
+    if (stopped) {
+        QCOMPARE(build.outcome->result, BuildOutcome::Result::Stopped);
+        QCOMPARE(build.errors.size(), 1);
+        QCOMPARE(build.errors.first().text,
+                 "The build was stopped; the image " + build.output + " was not written.");
+    } else {
+        // No is the user's choice, not a failure: nothing more is said.
+        QCOMPARE(build.outcome->result, BuildOutcome::Result::Declined);
+        QVERIFY(build.errors.isEmpty());
+    }
+    // Nothing was made.
     QCOMPARE(created.names(), QStringList());
     QCOMPARE(leftInTemp(), QStringList());
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
+}
+
+// Others may not read a private file or open a private folder on disk; in the image everyone
+// may. The question names them (beside the unreadable ones, in one question): Yes builds with
+// them and the box counts them, No builds nothing.
+void TestImageBuildJob::privateEntriesAskedAbout_data()
+{
+    QTest::addColumn<bool>("withUnreadable");
+    QTest::addColumn<bool>("answerYes");
+
+    QTest::newRow("private, yes") << false << true;
+    QTest::newRow("private, no") << false << false;
+    QTest::newRow("private and unreadable, yes") << true << true;
+    QTest::newRow("private and unreadable, no") << true << false;
+}
+
+void TestImageBuildJob::privateEntriesAskedAbout()
+{
+    QFETCH(bool, withUnreadable);
+    QFETCH(bool, answerYes);
+    if (withUnreadable)
+        RUN_UNPRIVILEGED_WHEN_ROOT();
+
+    const QString source = path("source");
+    writeFile(source + "/readable.txt", "a");
+    writeFile(source + "/id_rsa", "key");
+    writeFile(source + "/.ssh/known_hosts", "hosts");
+    QFile::setPermissions(source + "/id_rsa", QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(source + "/.ssh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (withUnreadable) {
+        writeFile(source + "/locked.txt", "hidden");
+        QFile::setPermissions(source + "/locked.txt", {});
+    }
+    QDir().mkpath(path("out"));
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out/image.iso");
+    build.answerYes = answerYes;
+    build.run(m_quick);
+
+    QCOMPARE(build.questions.size(), 1);
+    const QString question = build.questions.first().text;
+    QVERIFY2(question.contains("1 file and 1 folder are private") &&
+                 question.contains("\n    .ssh/\n    id_rsa\n"),
+             qPrintable(question));
+    QCOMPARE(question.contains("1 file cannot be read"), withUnreadable);
+    QVERIFY(build.errors.isEmpty());
+    if (!answerYes) {
+        QCOMPARE(build.outcome->result, BuildOutcome::Result::Declined);
+        QVERIFY(build.messages.isEmpty());
+        QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
+        return;
+    }
+    QCOMPARE(build.messages.size(), 1);
+    const BuildRun::Message& done = build.messages.first();
+    QVERIFY2(done.text.contains("\n1 private file and 1 private folder that others may not read "
+                                "on disk are readable by everyone in the image, with what the "
+                                "folders hold."),
+             qPrintable(done.text));
+    QVERIFY2(done.details.contains("Private files and folders, readable by everyone in the image "
+                                   "(2):\n.ssh/\nid_rsa"),
+             qPrintable(done.details));
+    // As told: the image holds them, readable by everyone.
+    const QString listing =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-l", "-i", build.output}));
+    QVERIFY2(listing.contains(QRegularExpression("-r--r--r-- .* id_rsa")), qPrintable(listing));
+    QVERIFY2(listing.contains(QRegularExpression("dr-xr-xr-x .* \\.ssh")), qPrintable(listing));
+    QCOMPARE(listing.contains("locked.txt"), false);
+}
+
+// The success box's details, composed from the outcome alone: each kind under its heading,
+// long lists cut with a count, the builder's short-name lines counted in one line.
+void TestImageBuildJob::successDetailsBySection_data()
+{
+    QTest::addColumn<qsizetype>("skipped");
+    QTest::addColumn<qsizetype>("messages");
+    QTest::addColumn<qint64>("shortNames");
+    QTest::addColumn<QString>("details");
+
+    QTest::newRow("nothing to tell") << qsizetype(0) << qsizetype(0) << qint64(0) << QString();
+    QTest::newRow("unreadable entries") << qsizetype(2) << qsizetype(0) << qint64(0)
+                                        << "Files and folders that could not be read (2):\n"
+                                           ".pwd.lock: Permission denied\n"
+                                           "e1: Permission denied";
+    QTest::newRow("short names only")
+        << qsizetype(0) << qsizetype(0) << qint64(11'750)
+        << "Messages of the image builder (11,750):\n"
+           "11,750 entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers "
+           "do not show.";
+    QTest::newRow("everything")
+        << qsizetype(1) << qsizetype(2) << qint64(1)
+        << "Files and folders that could not be read (1):\n"
+           ".pwd.lock: Permission denied\n\n"
+           "Messages of the image builder (3):\n"
+           "1 entry got a shortened ISO 9660 name, which Rock Ridge and Joliet readers do not "
+           "show.\n"
+           "genisoimage: Warning 0\n"
+           "genisoimage: Warning 1";
+    // A large folder's details: the first MaxDetailItems of each kind, the rest counted.
+    QStringList cut = {"Files and folders that could not be read (250):",
+                       ".pwd.lock: Permission denied"};
+    for (qsizetype i = 1; i < MaxDetailItems; ++i)
+        cut.append("e" + QString::number(i) + ": Permission denied");
+    cut.append("… and 50 more, not listed");
+    cut.append(QString());
+    cut.append("Messages of the image builder (11,990):");
+    cut.append("11,750 entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers "
+               "do not show.");
+    for (qsizetype i = 0; i < MaxDetailItems; ++i)
+        cut.append("genisoimage: Warning " + QString::number(i));
+    cut.append("… and 40 more, not listed");
+    QTest::newRow("long lists cut")
+        << qsizetype(250) << qsizetype(240) << qint64(11'750) << cut.join('\n');
+}
+
+void TestImageBuildJob::successDetailsBySection()
+{
+    QFETCH(qsizetype, skipped);
+    QFETCH(qsizetype, messages);
+    QFETCH(qint64, shortNames);
+
+    BuildOutcome outcome;
+    outcome.result = BuildOutcome::Result::Succeeded;
+    for (qsizetype i = 0; i < skipped; ++i)
+        outcome.skipped.append({i == 0 ? QStringLiteral(".pwd.lock") : "e" + QString::number(i),
+                                false, QStringLiteral("Permission denied")});
+    for (qsizetype i = 0; i < messages; ++i)
+        outcome.builderMessages.append("genisoimage: Warning " + QString::number(i));
+    outcome.shortNames = shortNames;
+    QTEST(outcomeMessage(outcome).details, "details");
+}
+
+void TestImageBuildJob::unforeseenSkip_data()
+{
+    QTest::addColumn<bool>("stopped"); // while the image is verified
+
+    QTest::newRow("read back without it") << false;
+    QTest::newRow("stopped while verifying") << true;
+}
+
+// A file readable when the folder was checked, unreadable by the time the builder reads it: the
+// builder leaves it out, which the check did not foresee.
+void TestImageBuildJob::unforeseenSkip()
+{
+    RUN_UNPRIVILEGED_WHEN_ROOT();
+    QFETCH(bool, stopped);
+
+    const QString source = path("source");
+    writeFile(source + "/big.bin", QByteArray(4'000'000, 'x'));
+    writeFile(source + "/readable.txt", "a");
+    writeFile(source + "/late.txt", "soon unreadable");
+    const auto restore = qScopeGuard(
+        [&] { QFile::setPermissions(source + "/late.txt", QFile::ReadOwner | QFile::WriteOwner); });
+    const QByteArray earlier("an image made earlier\n");
+    writeFile(path("out/image.iso"), earlier);
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out/image.iso");
+    build.onStep = [&](BuildStep step) {
+        if (step == BuildStep::Building)
+            QVERIFY(QFile::setPermissions(source + "/late.txt", {}));
+        if (step == BuildStep::Verifying && stopped)
+            build.job->cancel();
+    };
+    build.run(m_quick);
+
+    // The read back always comes after the builder, in the step of its own.
+    QCOMPARE(build.steps,
+             QList<BuildStep>({BuildStep::Checking, BuildStep::Building, BuildStep::Verifying}));
+    QVERIFY(build.questions.isEmpty());
+    if (stopped) {
+        expectCleanFailure(build, "The build was stopped; the image " + build.output +
+                                      " was not written.");
+        QCOMPARE(build.outcome->result, BuildOutcome::Result::Stopped);
+        QCOMPARE(TestSupport::readFile(build.output), earlier);
+        QCOMPARE(TestSupport::childProcesses(QCoreApplication::applicationPid()), QList<qint64>());
+    } else {
+        QVERIFY2(build.errors.isEmpty(),
+                 qPrintable(build.errors.value(0).text + build.errors.value(0).details));
+        QCOMPARE(build.messages.size(), 1);
+        const QStringList shown = build.messages.first().text.split('\n');
+        QCOMPARE(shown.value(0), QStringLiteral("All Done !"));
+        QVERIFY2(shown.value(1).startsWith("The image was read back and verified: 2 files "),
+                 qPrintable(shown.value(1)));
+        QCOMPARE(shown.value(2),
+                 QStringLiteral("1 file could not be read and is not in the image."));
+        QCOMPARE(build.outcome->skipped.size(), 1);
+        QCOMPARE(build.outcome->skipped.first().path, QStringLiteral("late.txt"));
+        const QByteArray listing = TestSupport::isoinfo({"-R", "-f", "-i", build.output});
+        QVERIFY2(listing.contains("/big.bin") && !listing.contains("/late.txt"),
+                 listing.constData());
+        QCOMPARE(leftInTemp(), QStringList());
+    }
+    QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{"image.iso"});
+}
+
+void TestImageBuildJob::tightSpaceDecidedByTheBuildersCount_data()
+{
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("fits") << true;
+    QTest::newRow("does not fit") << false;
+}
+
+// With little more room than the estimate, the builder counts the image first: its count,
+// not the estimate, decides.
+void TestImageBuildJob::tightSpaceDecidedByTheBuildersCount()
+{
+    QFETCH(bool, fits);
+
+    const QString source = path("source");
+    writeFile(source + "/big.bin", QByteArray(2'000'000, 'x'));
+    // Long names and link targets: their Rock Ridge fields spill over into continuation
+    // areas, which the estimate leaves out.
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("%1-").arg(i) + QString(200, u'n');
+        writeFile(source + "/" + name, "f");
+        QVERIFY(QFile::link(QString(250, u't'), source + QStringLiteral("/link-%1").arg(i)));
+    }
+    // Built once where room is plenty: the check's estimate and the builder's real size.
+    BuildRun roomy;
+    roomy.folder = source;
+    roomy.output = path("roomy.iso");
+    roomy.run(m_quick);
+    QVERIFY2(roomy.errors.isEmpty(), qPrintable(roomy.errors.value(0).text));
+    const qint64 estimated = roomy.outcome->check->estimatedBytes();
+    const qint64 real = QFileInfo(roomy.output).size();
+    constexpr qint64 Page = 4096; // a tmpfs's size counts whole pages
+    QVERIFY2(real - estimated >= 2 * Page,
+             qPrintable(QStringLiteral("%1 estimated, %2 real").arg(estimated).arg(real)));
+
+    // Room for the real image or just short of it, and either way above the estimate.
+    const qint64 room = fits ? (real / Page + 1) * Page : (real - 1) / Page * Page;
+    QVERIFY(room >= estimated);
+    QDir().mkpath(path("room"));
+    const TestSupport::TmpfsMount mount(path("room"), 0, "size=" + QByteArray::number(room));
+    if (!mount.isMounted())
+        QSKIP("mounting a tmpfs needs root and a system that allows it");
+    QCOMPARE(freeBytesAt(path("room")), room);
+
+    BuildRun build;
+    build.folder = source;
+    build.output = path("room/image.iso");
+    build.run(m_quick);
+
+    // The builder's count replaced the estimate.
+    QCOMPARE(build.outcome->check->estimatedBytes(), real);
+    if (fits) {
+        QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+        QCOMPARE(QFileInfo(build.output).size(), real);
+        QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", build.output}).contains("/big.bin"));
+    } else {
+        QCOMPARE(build.outcome->result, BuildOutcome::Result::Refused);
+        QCOMPARE(build.errors.size(), 1);
+        QVERIFY2(build.errors.first().text.startsWith("The image cannot be built:\n") &&
+                     build.errors.first().text.contains("but only"),
+                 qPrintable(build.errors.first().text));
+        QCOMPARE(TestSupport::entriesOf(path("room")), QStringList());
+    }
+    QCOMPARE(leftInTemp(), QStringList());
+}
+
+void TestImageBuildJob::diskFullDuringTheBuild_data()
+{
+    QTest::addColumn<QString>("builder");
+    QTest::addColumn<int>("kind"); // BuildFailure::Kind
+    QTest::addColumn<QString>("fragment");
+
+    QTest::newRow("the builder ends well with a short image")
+        << "fulldisk" << int(BuildFailure::Kind::OutputFull)
+        << "The image was not written: the folder " + path("room") +
+               " ran out of space. The image needs ";
+    QTest::newRow("the builder notices")
+        << "mkisofs" << int(BuildFailure::Kind::BuilderExitCode) << "No space left on device";
+}
+
+// Room enough when the folder was checked, then the disk fills up as the builder writes.
+void TestImageBuildJob::diskFullDuringTheBuild()
+{
+    QFETCH(QString, builder);
+    QFETCH(int, kind);
+    QFETCH(QString, fragment);
+
+    writeFile(path("source/big.bin"), QByteArray(2'000'000, 'x'));
+    QDir().mkpath(path("room"));
+    const TestSupport::TmpfsMount mount(path("room"), 0, "size=4m");
+    if (!mount.isMounted())
+        QSKIP("mounting a tmpfs needs root and a system that allows it");
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("room/image.iso");
+    build.onStep = [&](BuildStep step) {
+        if (step != BuildStep::Building)
+            return;
+        // What another program might write meanwhile: all but 256 KiB.
+        const qint64 left = 256 * 1024;
+        writeFile(path("room/filler"), QByteArray(freeBytesAt(path("room")) - left, 'f'));
+    };
+    ImageBuildSettings settings = m_quick;
+    settings.builderResource = builder;
+    build.run(settings);
+
+    QVERIFY(build.outcome);
+    QCOMPARE(build.outcome->result, BuildOutcome::Result::Failed);
+    QCOMPARE(int(build.outcome->failure.kind), kind);
+    QCOMPARE(build.errors.size(), 1);
+    const QString told = build.errors.first().text + '\n' + build.errors.first().details;
+    QVERIFY2(told.contains(fragment), qPrintable(told));
+    if (kind == int(BuildFailure::Kind::OutputFull)) {
+        const BuildFailure& failure = build.outcome->failure;
+        QVERIFY2(
+            failure.imageBytes > 0 && failure.imageBytes < failure.expectedBytes,
+            qPrintable(
+                QStringLiteral("%1 of %2").arg(failure.imageBytes).arg(failure.expectedBytes)));
+        QVERIFY(failure.expectedBytes > 2'000'000);
+    }
+    // The partial image went; only what the other program wrote is left.
+    QCOMPARE(TestSupport::entriesOf(path("room")), QStringList{"filler"});
+    QCOMPARE(leftInTemp(), QStringList());
 }
 
 void TestImageBuildJob::jolietNameChangesAreListed()
@@ -998,22 +1351,22 @@ void TestImageBuildJob::jolietNameChangesAreListed()
     writeFile(source + "/deux:points.txt", "1");
     writeFile(source + "/" + longName, "22");
     writeFile(source + "/same.txt", "333");
-    RecordingView view;
-    view.folder = source;
-    view.output = path("out.iso");
-    view.run(m_quick);
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out.iso");
+    build.run(m_quick);
 
-    QVERIFY2(view.errors.isEmpty(),
-             qPrintable(view.errors.value(0).text + view.errors.value(0).details));
-    QCOMPARE(view.messages.size(), 1);
-    QCOMPARE(view.messages.first().text,
+    QVERIFY2(build.errors.isEmpty(),
+             qPrintable(build.errors.value(0).text + build.errors.value(0).details));
+    QCOMPARE(build.messages.size(), 1);
+    QCOMPARE(build.messages.first().text,
              QStringLiteral("All Done !\nThe image was read back and verified: 3 files and 6 bytes "
                             "compared with the folder.\n2 names differ in the Joliet tree (what "
                             "Windows shows)."));
 
     // Each change named as the image really has it.
     const QStringList joliet =
-        QString::fromUtf8(TestSupport::isoinfo({"-J", "-f", "-i", view.output})).split('\n');
+        QString::fromUtf8(TestSupport::isoinfo({"-J", "-f", "-i", build.output})).split('\n');
     QVERIFY2(joliet.contains("/deux_points.txt") && joliet.contains("/same.txt"),
              qPrintable(joliet.join('\n')));
     const QStringList cut = joliet.filter(QRegularExpression("^/nnn"));
@@ -1021,7 +1374,7 @@ void TestImageBuildJob::jolietNameChangesAreListed()
     const QString cutName = cut.first().mid(1);
     QVERIFY2(cutName.size() < longName.size(), qPrintable(cutName));
 
-    const QStringList details = view.messages.first().details.split('\n');
+    const QStringList details = build.messages.first().details.split('\n');
     QVERIFY2(details.contains("Names that differ in the Joliet tree (what Windows shows) (2):"),
              qPrintable(details.join('\n')));
     QVERIFY(details.contains(QStringLiteral("deux:points.txt → deux_points.txt")));
@@ -1037,32 +1390,32 @@ void TestImageBuildJob::fileRewrittenDuringTheBuild()
     writeFile(path("source/small.txt"), "s");
     const QByteArray earlier("an image made earlier\n");
     writeFile(path("out/image.iso"), earlier);
-    RecordingView view;
-    view.folder = path("source");
-    view.output = path("out/image.iso");
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("out/image.iso");
     // Once the builder has copied the file's start, the start changes; the size does not.
     bool rewritten = false;
-    view.onProgress = [&](int position) {
+    build.onProgress = [&](int position) {
         if (rewritten || position <= 0 || position >= 100 ||
-            view.steps.last() != BuildStep::Building)
+            build.steps.last() != BuildStep::Building)
             return;
         QFile file(big);
         rewritten = file.open(QIODevice::ReadWrite) && file.write(QByteArray(4096, 'y')) == 4096 &&
                     file.flush();
     };
-    view.run(m_quick);
+    build.run(m_quick);
 
     QVERIFY(rewritten);
     QCOMPARE(QFileInfo(big).size(), 30'000'000);
-    expectCleanFailure(view,
+    expectCleanFailure(build,
                        "The image was not written: read back, it does not match the folder (");
-    const QString text = view.errors.first().text;
+    const QString text = build.errors.first().text;
     QVERIFY2(text.contains(QRegularExpression("\nDifferent content[^\n]*big\\.bin[^\n]*byte 0\\)")),
              qPrintable(text));
-    QVERIFY(view.errors.first().details.contains("big.bin"));
+    QVERIFY(build.errors.first().details.contains("big.bin"));
     QVERIFY(!text.contains("small.txt"));
-    QVERIFY(view.messages.isEmpty());
-    QCOMPARE(TestSupport::readFile(view.output), earlier);
+    QVERIFY(build.messages.isEmpty());
+    QCOMPARE(TestSupport::readFile(build.output), earlier);
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{"image.iso"});
 }
 
@@ -1132,7 +1485,7 @@ void TestImageBuildJob::builderChoice()
     } else if (content == "long link part") {
         QVERIFY(QFile::link(QString(300, u'n'), folder + "/long"));
     }
-    RecordingView view;
+    BuildRun view;
     view.folder = folder;
     view.output = path(QStringLiteral("out/image.iso"));
     view.label = label;
@@ -1177,7 +1530,7 @@ void TestImageBuildJob::reproducibleWithSourceDateEpoch()
     QList<QByteArray> images;
     for (const QString& name :
          {QStringLiteral("out/first.iso"), QStringLiteral("out/second.iso")}) {
-        RecordingView view;
+        BuildRun view;
         view.folder = folder;
         view.output = path(name);
         view.run();

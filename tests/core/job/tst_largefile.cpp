@@ -82,7 +82,7 @@ void TestLargeFile::fileOf5GiB()
         QVERIFY(big.seek(FileBytes - atEnd.size()));
         QCOMPARE(big.write(atEnd), atEnd.size());
     }
-    RecordingView view;
+    BuildRun view;
     view.folder = folder;
     view.output = path(QStringLiteral("out/big.iso"));
     QDir().mkpath(path(QStringLiteral("out")));

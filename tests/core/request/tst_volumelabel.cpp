@@ -52,7 +52,7 @@ void TestVolumeLabel::encoding()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, refused);
 
-    const EncodedVolumeLabel encoded = encodeVolumeLabel(label, charset);
+    const EncodedVolumeLabel encoded = encodeVolumeLabel(label, Charset(charset));
     QCOMPARE(!encoded, refused);
     if (refused) {
         QVERIFY(encoded.problem.contains(QStringLiteral("volume label")));

@@ -1,5 +1,6 @@
 #include "support/BackgroundTask.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -64,7 +65,8 @@ void TestBackgroundTask::resultIsDroppedWhenTheContextHasGone()
             &context, [] { return 1; },
             [&called](std::optional<int>&&, std::exception_ptr) { called = true; });
     }
-    QTest::qWait(50);
+    // The work had posted its result before the task was joined: whatever is queued runs now.
+    QCoreApplication::sendPostedEvents();
     QVERIFY(!called);
 }
 

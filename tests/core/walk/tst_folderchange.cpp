@@ -2,16 +2,57 @@
 #include "walk/FolderChange.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using TestSupport::writeFile;
+
+namespace {
+
+qint64 changeTime(const QString& path)
+{
+    struct stat status
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        qFatal("cannot look up %s", qPrintable(path));
+    return qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
+}
+
+// The latest change time of the tree's entries, the tree itself included.
+qint64 newestChange(const QString& tree)
+{
+    qint64 newest = changeTime(tree);
+    QDirIterator entries(tree,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        newest = std::max(newest, changeTime(entries.next()));
+    return newest;
+}
+
+// Whether any folder of the tree has a time in whole milliseconds, which the check reads as a
+// coarse file system's.
+bool looksCoarse(const QString& tree)
+{
+    const auto coarse = [](const QString& folder) {
+        return changeTime(folder) % 1'000'000 == 0;
+    };
+    bool found = coarse(tree);
+    QDirIterator folders(tree, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (folders.hasNext())
+        found = coarse(folders.next()) || found;
+    return found;
+}
+
+} // namespace
 
 // Each row gets a tree of its own, made once and left alone long enough to be older than any
 // file system's time step; the row then changes it (or not) and asks.
@@ -83,8 +124,12 @@ void TestFolderChange::initTestCase()
         QVERIFY(::symlink("er/file.txt", QFile::encodeName(folder + "/deep/link").constData()) ==
                 0);
     }
-    // Older than the two seconds that cover coarse file systems.
-    QThread::msleep(2'100);
+    // Every row's tree older than the moment its row takes, by the margin that the tree's file
+    // system needs: up to two seconds where its times look coarse, none where they are fine.
+    // The wait ends when the kernel's clock has passed that point, not after a set time.
+    const qint64 due =
+        newestChange(m_root.path()) + (looksCoarse(m_root.path()) ? 2'000'000'000 : 0);
+    QTRY_VERIFY_WITH_TIMEOUT(currentChangeTime() > due, 10'000);
 }
 
 void TestFolderChange::changes()

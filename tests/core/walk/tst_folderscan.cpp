@@ -1,6 +1,8 @@
+#include "common/HeldWalk.h"
 #include "common/TestSupport.h"
 #include "walk/FolderScan.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,15 +26,12 @@ qint64 makeTree(const QString& root, int folders, qint64 fileSize)
     return folders * fileSize;
 }
 
-// A walk held back on one thread: each folder takes at least the given time, so a scan of a
-// few hundred folders is still running when the test acts.
-FolderWalker::Options slowWalk(std::chrono::milliseconds perFolder,
-                               std::atomic<int>* visits = nullptr)
+// A walk on one thread in which each folder takes at least the given time, so that a scan of
+// a few hundred folders outlasts several report intervals.
+FolderWalker::Options slowWalk(std::chrono::milliseconds perFolder)
 {
     FolderWalker::Options options{1, -1};
-    options.visitor = [perFolder, visits](WalkedFolder&&) {
-        if (visits)
-            ++*visits;
+    options.visitor = [perFolder](WalkedFolder&&) {
         std::this_thread::sleep_for(perFolder);
     };
     return options;
@@ -129,14 +128,13 @@ void TestFolderScan::runningTotals()
 void TestFolderScan::newStartDuringAScan()
 {
     FolderScan scan;
+    WalkGate gate; // goes first, open: the scan's destructor waits for its walks
     QSignalSpy running(&scan, &FolderScan::runningTotalChanged);
     QSignalSpy finished(&scan, &FolderScan::finished);
-    std::atomic<int> slowVisits = 0;
-    scan.start(m_slow, slowWalk(5ms, &slowVisits));
-    QVERIFY(running.wait(60'000)); // well inside the first scan
-    QVERIFY(slowVisits < 200);
+    std::weak_ptr<void> slowWalkAlive;
+    scan.start(m_slow, gate.heldWalk(&slowWalkAlive));
+    gate.waitUntilReached(); // inside the first scan
 
-    running.clear();
     scan.start(m_small);
     QVERIFY(finished.wait(60'000));
     QCOMPARE(finished.size(), 1);
@@ -144,50 +142,63 @@ void TestFolderScan::newStartDuringAScan()
     for (const QList<QVariant>& arguments : running)
         QVERIFY(arguments.first().toLongLong() <= m_smallTotal);
 
-    // The first scan ends without a word: no late total overwrites the second one.
-    QVERIFY(!finished.wait(500));
+    // The first scan, let go, ends without a word: no late total overwrites the second one.
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(slowWalkAlive.expired(), 60'000);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(finished.size(), 1);
-    QVERIFY(slowVisits < 200);
+    QVERIFY(gate.visits() < 200);
 }
 
 void TestFolderScan::stopDuringAScan()
 {
     FolderScan scan;
+    WalkGate gate; // goes first, open: the scan's destructor waits for its walks
     QSignalSpy running(&scan, &FolderScan::runningTotalChanged);
     QSignalSpy finished(&scan, &FolderScan::finished);
-    std::atomic<int> visits = 0;
-    scan.start(m_slow, slowWalk(5ms, &visits));
-    QVERIFY(running.wait(60'000));
+    std::weak_ptr<void> walkAlive;
+    scan.start(m_slow, gate.heldWalk(&walkAlive));
+    gate.waitUntilReached();
     scan.stop();
     QVERIFY(!scan.isRunning());
     running.clear();
-    QVERIFY(!finished.wait(500));
+    // Let go, the stopped scan ends without a word.
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(walkAlive.expired(), 60'000);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(finished.isEmpty());
     QVERIFY(running.isEmpty());
-    const int visitsAfterStop = visits;
+    const int visitsAfterStop = gate.visits();
     QVERIFY(visitsAfterStop < 200);
 
     // It can start again afterwards.
     scan.start(m_small);
     QVERIFY(finished.wait(60'000));
     QCOMPARE(finished.first().first().toLongLong(), m_smallTotal);
-    QCOMPARE(visits.load(), visitsAfterStop);
+    QCOMPARE(gate.visits(), visitsAfterStop);
 }
 
 void TestFolderScan::destroyedDuringAScan()
 {
-    std::atomic<int> visits = 0;
     auto scan = std::make_unique<FolderScan>();
-    QSignalSpy running(scan.get(), &FolderScan::runningTotalChanged);
-    scan->start(m_slow, slowWalk(5ms, &visits));
-    QVERIFY(running.wait(60'000));
+    WalkGate first;
+    WalkGate second;
+    std::weak_ptr<void> firstAlive;
+    std::weak_ptr<void> secondAlive;
+    scan->start(m_slow, first.heldWalk(&firstAlive));
+    first.waitUntilReached();
     // Two scans end together: the first one stopped, the second one under way.
-    scan->start(m_slow, slowWalk(5ms, &visits));
+    scan->start(m_slow, second.heldWalk(&secondAlive));
+    second.waitUntilReached();
+    first.open();
+    second.open();
     scan.reset();
-    // Its workers are gone: nothing runs on after the destructor.
-    const int visitsAtDestruction = visits;
-    QVERIFY(visitsAtDestruction < 400);
-    std::this_thread::sleep_for(50ms);
-    QCOMPARE(visits.load(), visitsAtDestruction);
+    // Its workers are gone: nothing of either walk is left to run after the destructor.
+    QVERIFY(firstAlive.expired());
+    QVERIFY(secondAlive.expired());
+    const int visitsAtDestruction = first.visits() + second.visits();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(first.visits() + second.visits(), visitsAtDestruction);
 }
 
 QTEST_GUILESS_MAIN(TestFolderScan)

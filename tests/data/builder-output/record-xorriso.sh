@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Records xorriso's merged output for the xorriso-*.txt transcripts beside this script, run as
-# Tavrenix runs it: "xorriso -as mkisofs" from /tmp/tavrenix-Ab12Cd, that directory first on
-# LD_LIBRARY_PATH. Run as root: one fixture needs the unprivileged user "nobody".
+# Records xorriso's merged output for xorriso-links.txt and xorriso-long-link-part.txt beside
+# this script (record.sh records the other xorriso-*.txt transcripts), run as Tavrenix runs
+# it: "xorriso -as mkisofs" from /tmp/tavrenix-Ab12Cd, that directory first on LD_LIBRARY_PATH.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -35,26 +35,12 @@ record() {
 
 options() { echo -J -joliet-long -input-charset "$1" -l -r -iso-level 3 -V "$2" -o "$3"; }
 
-# A success with several percentage lines.
-mkdir -p "$fixtures/success/docs"
-head -c 262144000 /dev/urandom >"$fixtures/success/random.bin"
-echo "read me" >"$fixtures/success/docs/readme.txt"
-record success -- $(options UTF-8 Success "$fixtures/out/success.iso") "$fixtures/success/"
-
 # A success with two links, which stay out of the Joliet tree (a warning each).
 mkdir -p "$fixtures/links"
 echo a >"$fixtures/links/a.txt"
 ln -s a.txt "$fixtures/links/to-a"
 ln -s /nowhere "$fixtures/links/broken"
 record links -- $(options UTF-8 Links "$fixtures/out/links.iso") "$fixtures/links/"
-
-# A failure on a file user nobody cannot read: xorriso does not skip it.
-mkdir -p "$fixtures/unreadable"
-echo a >"$fixtures/unreadable/readable.txt"
-echo b >"$fixtures/unreadable/secret.txt"
-chmod 000 "$fixtures/unreadable/secret.txt"
-record unreadable setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
-    $(options UTF-8 Unreadable "$fixtures/out/unreadable.iso") "$fixtures/unreadable/"
 
 # A failure on a link whose target has a part of 300 bytes.
 mkdir -p "$fixtures/long-link"

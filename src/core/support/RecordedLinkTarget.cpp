@@ -1,0 +1,9 @@
+#include "support/RecordedLinkTarget.h"
+
+QByteArrayView recordedLinkTarget(QByteArrayView onDisk)
+{
+    const qsizetype size = onDisk.size();
+    if (size >= 2 && onDisk[size - 1] == '/' && onDisk[size - 2] != '/')
+        return onDisk.first(size - 1);
+    return onDisk;
+}

@@ -174,6 +174,10 @@
         <source>Select an output path out of the folder path</source>
         <translation>Select an output path out of the folder path</translation>
     </message>
+    <message>
+        <source>SOURCE_DATE_EPOCH must be a count of seconds since 1970 in digits only, no later than the end of 2155. Correct it or unset it.</source>
+        <translation>SOURCE_DATE_EPOCH must be a count of seconds since 1970 in digits only, no later than the end of 2155. Correct it or unset it.</translation>
+    </message>
 </context>
 <context>
     <name>BuilderChoiceText</name>

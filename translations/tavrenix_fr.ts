@@ -174,6 +174,10 @@
         <source>Select an output path out of the folder path</source>
         <translation>Choisissez une image hors du dossier à convertir</translation>
     </message>
+    <message>
+        <source>SOURCE_DATE_EPOCH must be a count of seconds since 1970 in digits only, no later than the end of 2155. Correct it or unset it.</source>
+        <translation>SOURCE_DATE_EPOCH doit être un nombre de secondes depuis 1970, en chiffres seulement, au plus tard à la fin de 2155. Corrigez-la ou retirez-la.</translation>
+    </message>
 </context>
 <context>
     <name>BuilderChoiceText</name>

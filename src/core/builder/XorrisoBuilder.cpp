@@ -6,26 +6,28 @@
 
 namespace {
 
-// A disk path as a pattern of -m that matches only itself: xorriso reads it as a shell
-// pattern, in which a backslash takes the next character as it is.
-QByteArray literalPattern(const QByteArray& path)
-{
-    QByteArray pattern;
-    pattern.reserve(path.size());
-    for (const char c : path) {
-        if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\')
-            pattern.append('\\');
-        pattern.append(c);
-    }
-    return pattern;
-}
-
 QList<QByteArray> commonArguments(const BuildRequest& request, const QList<QByteArray>& leftOut)
 {
     QByteArray folder = QFile::encodeName(request.folder);
     while (folder.endsWith('/'))
         folder.chop(1);
-    QList<QByteArray> arguments{
+    // -no_rc first: otherwise xorriso runs the commands of the user's ~/.xorrisorc (or of
+    // /etc), which may change the image.
+    QList<QByteArray> arguments{"-no_rc"};
+    // Given to the native command, the label is its parameter whatever it reads like: the
+    // emulation's -V would take "--" as the end of its own arguments. An empty label only -V
+    // gives (an empty -volid means xorriso's default one).
+    if (!request.label.isEmpty())
+        arguments += QList<QByteArray>{"-volid", request.label};
+    // The entries left out, named exactly: with patterns off, "*?[" and backslashes stand for
+    // themselves; absolute paths never read "--", which ends the list.
+    if (!leftOut.isEmpty()) {
+        arguments += QList<QByteArray>{"-disk_pattern", "off", "-not_paths"};
+        for (const QByteArray& entry : leftOut)
+            arguments.append(folder + '/' + entry);
+        arguments.append("--");
+    }
+    arguments += QList<QByteArray>{
         "-as",
         "mkisofs",
         "-J",
@@ -38,13 +40,9 @@ QList<QByteArray> commonArguments(const BuildRequest& request, const QList<QByte
         // Files of 4 GiB or more in several extents; smaller ones are written as at level 2.
         "-iso-level",
         "3",
-        "-V",
-        request.label,
     };
-    for (const QByteArray& entry : leftOut) {
-        arguments.append("-m");
-        arguments.append(literalPattern(folder + '/' + entry));
-    }
+    if (request.label.isEmpty())
+        arguments += QList<QByteArray>{"-V", QByteArray()};
     return arguments;
 }
 

@@ -280,9 +280,11 @@ ConsoleCommand ImageBuildJob::builderCommand() const
     // The builder looks for option files in its working directory: keep it in its own.
     command.workingDirectory = m_payload->directory();
     command.environment = m_payload->builderEnvironment();
-    // The request's, so that what chose the builder is what the builder sees.
+    // Never inherited: the request's, checked when it was made, so that what chose the builder
+    // is what the builder sees (xorriso fails on a malformed one after writing the whole
+    // image); genisoimage gets none.
     command.environment.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
-    if (!m_request.sourceDateEpoch.isEmpty())
+    if (!m_request.sourceDateEpoch.isEmpty() && m_imageBuilder->kind() == BuilderKind::Xorriso)
         command.environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"),
                                    QString::fromLocal8Bit(m_request.sourceDateEpoch));
     command.niceness = m_settings.builderNiceness;

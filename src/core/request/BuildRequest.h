@@ -46,6 +46,13 @@ struct RequestOrRefusal
 
 RequestOrRefusal makeBuildRequest(const BuildInputs& inputs);
 
+// The last second SOURCE_DATE_EPOCH may name, 2155-12-31 23:59:59 UTC: the image's directory
+// records hold no later date.
+constexpr qint64 LastSourceDateEpoch = 5'869'583'999;
+// Whether SOURCE_DATE_EPOCH's value is a time the image can hold: unset (empty), or digits alone
+// no later than LastSourceDateEpoch.
+bool isValidSourceDateEpoch(const QByteArray& value);
+
 // The directory the image file goes into, as an absolute path.
 QString outputDirectory(const QString& outputPath);
 

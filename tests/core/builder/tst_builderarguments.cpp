@@ -92,31 +92,47 @@ void TestBuilderArguments::eachBuilder_data()
 
     const QByteArrayList genisoimage{"-J", "-joliet-long", "-jcharset", "UTF-8", "-l", "-r", "-V"};
     const QByteArrayList xorriso{"-as",   "mkisofs", "-J", "-joliet-long", "-input-charset",
-                                 "UTF-8", "-l",      "-r", "-iso-level",   "3",
-                                 "-V"};
+                                 "UTF-8", "-l",      "-r", "-iso-level",   "3"};
     for (const QByteArray& label : {QByteArray("-o"), QByteArray("Image ISO")}) {
         QTest::addRow("genisoimage, label %s", label.constData())
             << BuilderKind::Genisoimage << label << QByteArrayList{}
             << genisoimage + QByteArrayList{label, "-o", "/out/i.iso", "/data/"}
             << QByteArrayList{"-print-size"} + genisoimage + QByteArrayList{label, "/data/"};
+    }
+    // xorriso: its startup files never read; the label given to the native -volid, where
+    // "--" or "-o" is only a label, and an empty one to the emulation's -V.
+    for (const QByteArray& label : {QByteArray("-o"), QByteArray("--"), QByteArray("Image ISO")}) {
+        const QByteArrayList head{"-no_rc", "-volid", label};
         QTest::addRow("xorriso, label %s", label.constData())
             << BuilderKind::Xorriso << label << QByteArrayList{}
-            << xorriso + QByteArrayList{label, "-o", "/out/i.iso", "/data/"}
-            << xorriso + QByteArrayList{label, "-print-size", "/data/"};
+            << head + xorriso + QByteArrayList{"-o", "/out/i.iso", "/data/"}
+            << head + xorriso + QByteArrayList{"-print-size", "/data/"};
     }
+    QTest::newRow("xorriso, empty label")
+        << BuilderKind::Xorriso << QByteArray() << QByteArrayList{}
+        << QByteArrayList{"-no_rc"} + xorriso +
+               QByteArrayList{"-V", "", "-o", "/out/i.iso", "/data/"}
+        << QByteArrayList{"-no_rc"} + xorriso + QByteArrayList{"-V", "", "-print-size", "/data/"};
     // genisoimage leaves out what it cannot read by itself; xorriso fails on it, so it is told
-    // the entries by name, as patterns that match only themselves.
+    // the entries by their exact paths, with its patterns off.
     const QByteArrayList leftOut{"secret", "sub/a*b?[c]\\d"};
     QTest::newRow("genisoimage, left out")
         << BuilderKind::Genisoimage << QByteArray("L") << leftOut
         << genisoimage + QByteArrayList{"L", "-o", "/out/i.iso", "/data/"}
         << QByteArrayList{"-print-size"} + genisoimage + QByteArrayList{"L", "/data/"};
-    const QByteArrayList excluded{"L", "-m", "/data/secret", "-m",
-                                  "/data/sub/a\\*b\\?\\[c\\]\\\\d"};
+    const QByteArrayList excluded{"-no_rc",
+                                  "-volid",
+                                  "L",
+                                  "-disk_pattern",
+                                  "off",
+                                  "-not_paths",
+                                  "/data/secret",
+                                  "/data/sub/a*b?[c]\\d",
+                                  "--"};
     QTest::newRow("xorriso, left out")
         << BuilderKind::Xorriso << QByteArray("L") << leftOut
-        << xorriso + excluded + QByteArrayList{"-o", "/out/i.iso", "/data/"}
-        << xorriso + excluded + QByteArrayList{"-print-size", "/data/"};
+        << excluded + xorriso + QByteArrayList{"-o", "/out/i.iso", "/data/"}
+        << excluded + xorriso + QByteArrayList{"-print-size", "/data/"};
 }
 
 void TestBuilderArguments::eachBuilder()

@@ -178,6 +178,7 @@ private slots:
     void outputDirectoryNotWritable();
     void unreadableEntriesAreReported_data();
     void unreadableEntriesAreReported();
+    void xorrisoLeavesOutExactlyTheUnreadable();
     void refusedBeforeAnythingIsWritten_data();
     void refusedBeforeAnythingIsWritten();
     void privateEntriesAskedAbout_data();
@@ -197,6 +198,8 @@ private slots:
     void builderChoice_data();
     void builderChoice();
     void reproducibleWithSourceDateEpoch();
+    void sourceDateEpochChecked_data();
+    void sourceDateEpochChecked();
 
 private:
     QString path(const QString& relative) const { return m_work->filePath(relative); }
@@ -910,6 +913,50 @@ void TestImageBuildJob::unreadableEntriesAreReported()
     }
 }
 
+// xorriso stops at an entry it cannot read, so it is told each one by its path: names that
+// read as patterns leave out themselves alone, never a readable name they would match.
+void TestImageBuildJob::xorrisoLeavesOutExactlyTheUnreadable()
+{
+    if (!isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    RUN_UNPRIVILEGED_WHEN_ROOT();
+    const QString source = path("source");
+    const QStringList unreadable{"a*b.txt", "c?d.txt", "[e]f.txt", "g\\h.txt", "[x]/"};
+    const QStringList readable{"aXb.txt", "cZd.txt", "ef.txt", "gh.txt", "x/in.txt"};
+    for (const QString& entry : readable)
+        writeFile(source + "/" + entry, "a");
+    for (const QString& entry : unreadable)
+        writeFile(source + "/" + entry + (entry.endsWith('/') ? "inside.txt" : ""), "hidden");
+    for (const QString& entry : unreadable)
+        QFile::setPermissions(source + "/" + entry, {});
+    const auto restore = qScopeGuard([&] {
+        for (const QString& entry : unreadable)
+            QFile::setPermissions(source + "/" + entry,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out.iso");
+    build.builder = BuilderKind::Xorriso;
+    build.answerYes = true;
+    build.run(m_quick);
+
+    QCOMPARE(build.questions.size(), 1);
+    QVERIFY2(build.errors.isEmpty(),
+             qPrintable(build.errors.value(0).text + build.errors.value(0).details));
+    QCOMPARE(build.messages.size(), 1);
+    QVERIFY2(build.messages.first().text.contains("could not be read"),
+             qPrintable(build.messages.first().text));
+    const QStringList listing =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-f", "-i", build.output})).split('\n');
+    for (const QString& entry : readable)
+        QVERIFY2(listing.contains("/" + entry), qPrintable(entry));
+    for (const QString& entry : unreadable)
+        QVERIFY2(!listing.contains("/" + entry.chopped(entry.endsWith('/') ? 1 : 0)),
+                 qPrintable(entry));
+}
+
 void TestImageBuildJob::refusedBeforeAnythingIsWritten_data()
 {
     QTest::addColumn<QList<QByteArray>>("files"); // raw relative paths
@@ -1439,6 +1486,12 @@ void TestImageBuildJob::builderChoice_data()
                                            << "-o" << genisoimage << genisoimage << "All Done !";
     QTest::newRow("label -o, xorriso") << "small"
                                        << "-o" << xorriso << xorriso << "as the command line asked";
+    // "--" ends xorriso's emulation's options, and an empty label is its own case there.
+    QTest::newRow("label --, xorriso") << "small"
+                                       << "--" << xorriso << xorriso << "as the command line asked";
+    QTest::newRow("empty label, xorriso")
+        << "small"
+        << "" << xorriso << xorriso << "as the command line asked";
     QTest::newRow("link, xorriso") << "links"
                                    << "Links" << xorriso << xorriso
                                    << "the Joliet tree (what Windows shows) does not hold them";
@@ -1546,6 +1599,59 @@ void TestImageBuildJob::reproducibleWithSourceDateEpoch()
     }
     QVERIFY(!images.first().isEmpty());
     QVERIFY(images.first() == images.last());
+}
+
+// SOURCE_DATE_EPOCH reaches xorriso only as a time the image can hold: anything else is
+// refused before anything is written (xorriso would fail after writing the whole image).
+void TestImageBuildJob::sourceDateEpochChecked_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("unset") << QByteArray() << true;
+    QTest::newRow("the epoch") << QByteArray("0") << true;
+    QTest::newRow("last second of 2155") << QByteArray("5869583999") << true;
+    QTest::newRow("first second of 2156") << QByteArray("5869584000") << false;
+    QTest::newRow("a word") << QByteArray("yesterday") << false;
+    QTest::newRow("negative") << QByteArray("-1") << false;
+    QTest::newRow("leading blank") << QByteArray(" 1700000000") << false;
+    QTest::newRow("exponent") << QByteArray("17e8") << false;
+    QTest::newRow("past 64 bits") << QByteArray("99999999999999999999999") << false;
+}
+
+void TestImageBuildJob::sourceDateEpochChecked()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, accepted);
+
+    if (accepted && !value.isEmpty() && !isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    const QString folder = path(QStringLiteral("source"));
+    writeFile(folder + "/a.txt", "a");
+    QDir().mkpath(path(QStringLiteral("out")));
+    EnvironmentGuard epoch("SOURCE_DATE_EPOCH");
+    if (value.isEmpty())
+        qunsetenv("SOURCE_DATE_EPOCH");
+    else
+        qputenv("SOURCE_DATE_EPOCH", value);
+
+    BuildRun build;
+    build.folder = folder;
+    build.output = path(QStringLiteral("out/image.iso"));
+    build.run(m_quick);
+
+    QVERIFY(build.errors.isEmpty());
+    QCOMPARE(build.messages.size(), 1);
+    const QString text = build.messages.first().text;
+    QCOMPARE(text.startsWith(QLatin1String("All Done !")), accepted);
+    QCOMPARE(build.outcome.has_value(), accepted);
+    if (accepted) {
+        QCOMPARE(build.outcome->builder,
+                 value.isEmpty() ? embeddedBuilders().first() : BuilderKind::Xorriso);
+    } else {
+        QVERIFY2(text.contains(QLatin1String("SOURCE_DATE_EPOCH")), qPrintable(text));
+        QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))), QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImageBuildJob)

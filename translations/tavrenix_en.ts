@@ -1024,17 +1024,6 @@ Try &apos;%1 --help&apos; for more information.
         </translation>
     </message>
     <message numerus="yes">
-        <source>%Ln link(s) have a target with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image cannot hold: shorten that part</source>
-        <translation>
-            <numerusform>%Ln link has a target with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image cannot hold: shorten that part</numerusform>
-            <numerusform>%Ln links have a target with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image cannot hold: shorten that part</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Links whose targets have a part over 255 bytes</source>
-        <translation>Links whose targets have a part over 255 bytes</translation>
-    </message>
-    <message numerus="yes">
         <source>%Ln folders cannot be read and would be left out of the image</source>
         <translation>
             <numerusform>%Ln folder cannot be read and would be left out of the image</numerusform>
@@ -1045,6 +1034,24 @@ Try &apos;%1 --help&apos; for more information.
         <source>%1 and %2 cannot be read and would be left out of the image</source>
         <extracomment>%1 is for the files, %2 for the folders</extracomment>
         <translation>%1 and %2 cannot be read and would be left out of the image</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for the image builder xorriso (over %1 bytes). Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln file is too large for the image builder xorriso (over %1 bytes). Split it or move it out</numerusform>
+            <numerusform>%Ln files are too large for the image builder xorriso (over %1 bytes). Split them or move them out</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln link(s) have a target of 1,024 bytes or more, or with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image builder xorriso cannot write: shorten the target</source>
+        <translation>
+            <numerusform>%Ln link has a target of 1,024 bytes or more, or with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image builder xorriso cannot write: shorten the target</numerusform>
+            <numerusform>%Ln links have a target of 1,024 bytes or more, or with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image builder xorriso cannot write: shorten their targets</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links whose targets xorriso cannot write</source>
+        <translation>Links whose targets xorriso cannot write</translation>
     </message>
 </context>
 <context>

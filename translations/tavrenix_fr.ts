@@ -1010,17 +1010,6 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
         </translation>
     </message>
     <message numerus="yes">
-        <source>%Ln link(s) have a target with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image cannot hold: shorten that part</source>
-        <translation>
-            <numerusform>%Ln lien a une cible dont une partie (un nom entre deux «&#xa0;/&#xa0;») dépasse 255 octets, ce que l&apos;image ne peut pas contenir&#xa0;: raccourcissez cette partie</numerusform>
-            <numerusform>%Ln liens ont une cible dont une partie (un nom entre deux «&#xa0;/&#xa0;») dépasse 255 octets, ce que l&apos;image ne peut pas contenir&#xa0;: raccourcissez cette partie</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Links whose targets have a part over 255 bytes</source>
-        <translation>Liens dont la cible a une partie de plus de 255 octets</translation>
-    </message>
-    <message numerus="yes">
         <source>%Ln folders cannot be read and would be left out of the image</source>
         <translation>
             <numerusform>%Ln dossier ne peut pas être lu et serait omis de l&apos;image</numerusform>
@@ -1031,6 +1020,24 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
         <source>%1 and %2 cannot be read and would be left out of the image</source>
         <extracomment>%1 is for the files, %2 for the folders</extracomment>
         <translation>%1 et %2 ne peuvent pas être lus et seraient omis de l&apos;image</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for the image builder xorriso (over %1 bytes). Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln fichier est trop gros pour le générateur d&apos;images xorriso (plus de %1 octets). Découpez-le ou déplacez-le</numerusform>
+            <numerusform>%Ln fichiers sont trop gros pour le générateur d&apos;images xorriso (plus de %1 octets). Découpez-les ou déplacez-les</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln link(s) have a target of 1,024 bytes or more, or with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image builder xorriso cannot write: shorten the target</source>
+        <translation>
+            <numerusform>%Ln lien a une cible de 1 024 octets ou plus, ou avec une partie (un nom entre deux &apos;/&apos;) de plus de 255 octets, que le générateur d&apos;images xorriso ne peut pas écrire : raccourcissez la cible</numerusform>
+            <numerusform>%Ln liens ont une cible de 1 024 octets ou plus, ou avec une partie (un nom entre deux &apos;/&apos;) de plus de 255 octets, que le générateur d&apos;images xorriso ne peut pas écrire : raccourcissez leurs cibles</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links whose targets xorriso cannot write</source>
+        <translation>Liens dont xorriso ne peut pas écrire la cible</translation>
     </message>
 </context>
 <context>

@@ -164,10 +164,13 @@ bool linkTargetFits(qsizetype nameBytes, QByteArrayView target)
 }
 
 // xorriso stores each part of a link's target as a Rock Ridge component, whose length is one
-// byte: a part over 255 bytes fails its build.
+// byte, and refuses a whole target of 1,024 bytes or more: either fails its build.
 bool hasLongLinkPart(QByteArrayView target)
 {
     constexpr qsizetype MaxPart = 255;
+    constexpr qsizetype MaxTarget = 1023;
+    if (target.size() > MaxTarget)
+        return true;
     qsizetype start = 0;
     while (start <= target.size()) {
         qsizetype end = target.indexOf('/', start);
@@ -191,6 +194,7 @@ struct LinkedFile
 struct FolderFindings
 {
     std::vector<LargeFile> largeFiles;
+    std::vector<LargeFile> oversizeFiles;
     std::vector<QByteArray> invalidNames;
     std::vector<QByteArray> beyondBmpNames;
     std::vector<NameClash> nameClashes;
@@ -290,6 +294,7 @@ struct FolderCheck::State
 
     mutable std::mutex mutex; // guards everything below
     KeptFindings<LargeFile> largeFiles;
+    KeptFindings<LargeFile> oversizeFiles;
     KeptFindings<QByteArray> invalidNames;
     KeptFindings<QByteArray> beyondBmpNames;
     KeptFindings<NameClash> nameClashes;
@@ -470,6 +475,7 @@ void FolderCheck::State::merge(FolderFindings& found)
 {
     std::lock_guard lock(mutex);
     largeFiles.addAll(found.largeFiles);
+    oversizeFiles.addAll(found.oversizeFiles);
     invalidNames.addAll(found.invalidNames);
     beyondBmpNames.addAll(found.beyondBmpNames);
     nameClashes.addAll(found.nameClashes);
@@ -525,7 +531,7 @@ bool FolderCheckReport::refusedFor(BuilderKind kind) const
         return byEveryBuilder || !largeFiles.isEmpty() || !unstorableLinks.isEmpty() ||
                rrMovedClash();
     case BuilderKind::Xorriso:
-        return byEveryBuilder || !longLinkParts.isEmpty();
+        return byEveryBuilder || !longLinkParts.isEmpty() || !oversizeFiles.isEmpty();
     }
     return true;
 }
@@ -536,6 +542,7 @@ void FolderCheckReport::judgeFor(BuilderKind kind)
     switch (kind) {
     case BuilderKind::Genisoimage:
         longLinkParts = {};
+        oversizeFiles = {}; // among the large files
         break;
     case BuilderKind::Xorriso:
         // The large files stay: the success box tells how they are stored.
@@ -575,6 +582,8 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
                 found.unreadable.push_back({joinedPath(folder.path, entry.name), entry.kind});
             else if (entry.size > MaxImageFileBytes)
                 found.largeFiles.push_back({joinedPath(folder.path, entry.name), entry.size});
+            if (entry.readable && entry.size > MaxXorrisoFileBytes)
+                found.oversizeFiles.push_back({joinedPath(folder.path, entry.name), entry.size});
             if (entry.readable && entry.links > 1)
                 found.linkedFiles.push_back({entry.device, entry.inode, fileBlocks(entry.size)});
         } else if (entry.kind == EntryKind::Folder) {
@@ -617,6 +626,7 @@ FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& en
     {
         std::lock_guard lock(state.mutex);
         report.largeFiles = state.largeFiles.findings();
+        report.oversizeFiles = state.oversizeFiles.findings();
         report.invalidNames = state.invalidNames.findings();
         report.beyondBmpNames = state.beyondBmpNames.findings();
         report.nameClashes = state.nameClashes.findings();

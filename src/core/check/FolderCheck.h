@@ -95,6 +95,7 @@ struct FolderCheckReport
     // Refusals: the build would fail, or write a broken image.
     bool unknownCharset = false;            // the builder would not start
     CheckFindings<LargeFile> largeFiles;    // above MaxImageFileBytes: refused by genisoimage only
+    CheckFindings<LargeFile> oversizeFiles; // above MaxXorrisoFileBytes: refused by xorriso too
     CheckFindings<QByteArray> invalidNames; // not valid in the charset
     QStringList likelyCharsets;             // what the invalid names look like
     CheckFindings<QByteArray> beyondBmpNames; // emoji and other characters past U+FFFF
@@ -106,8 +107,9 @@ struct FolderCheckReport
     qint64 freeBytes = -1;                    // at the output folder; -1: unknown
     // Links genisoimage writes broken, or on which it never ends.
     CheckFindings<UnstorableLink> unstorableLinks;
-    // Links with a target part over 255 bytes, which xorriso cannot write ("Rock Ridge leaf
-    // name too long"): it fails the build.
+    // Links with a target of 1,024 bytes or more ("Rock Ridge path too long") or with a part
+    // over 255 bytes ("Rock Ridge leaf name too long", or a crash), which xorriso cannot write:
+    // it fails the build.
     CheckFindings<UnstorableLink> longLinkParts;
 
     // The question: entries the builder would leave out (a folder stays, empty).

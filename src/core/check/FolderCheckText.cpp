@@ -162,6 +162,18 @@ QList<Section> refusalSections(const FolderCheckReport& report)
         });
         sections.append(section);
     }
+    if (!report.oversizeFiles.isEmpty() && report.builder == BuilderKind::Xorriso) {
+        Section section(FolderCheckText::tr("%Ln files are too large for the image builder "
+                                            "xorriso (over %1 bytes). Split them or move them out",
+                                            nullptr, formCount(report.oversizeFiles.count))
+                            .arg(number(MaxXorrisoFileBytes)),
+                        FolderCheckText::tr("Files too large for an image"));
+        addItems(section, report.oversizeFiles, [](const LargeFile& file, bool brief) {
+            return entryText(file.path) +
+                   QStringLiteral(" (%1)").arg(brief ? dataSize(file.size) : bytesText(file.size));
+        });
+        sections.append(section);
+    }
     if (!report.invalidNames.isEmpty()) {
         const int n = formCount(report.invalidNames.count);
         const QString charset =
@@ -216,11 +228,12 @@ QList<Section> refusalSections(const FolderCheckReport& report)
     }
     if (!report.longLinkParts.isEmpty() && report.builder == BuilderKind::Xorriso) {
         const qint64 n = report.longLinkParts.count;
-        Section section(FolderCheckText::tr("%Ln link(s) have a target with a part (a name "
-                                            "between two '/') longer than 255 bytes, which the "
-                                            "image cannot hold: shorten that part",
+        Section section(FolderCheckText::tr("%Ln link(s) have a target of 1,024 bytes or more, "
+                                            "or with a part (a name between two '/') longer than "
+                                            "255 bytes, which the image builder xorriso cannot "
+                                            "write: shorten the target",
                                             nullptr, formCount(n)),
-                        FolderCheckText::tr("Links whose targets have a part over 255 bytes"));
+                        FolderCheckText::tr("Links whose targets xorriso cannot write"));
         addItems(section, report.longLinkParts, [](const UnstorableLink& link, bool) {
             return FolderCheckText::tr("%1 → %2-byte target")
                 .arg(entryText(link.path), number(link.targetBytes));

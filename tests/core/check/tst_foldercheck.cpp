@@ -311,6 +311,7 @@ using Fixture = std::function<void(const QByteArray& root)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Tree)
+Q_DECLARE_METATYPE(BuilderKind)
 Q_DECLARE_METATYPE(Fixture)
 
 class TestFolderCheck : public QObject
@@ -320,6 +321,8 @@ class TestFolderCheck : public QObject
 private slots:
     void rules_data();
     void rules();
+    void eachBuilder_data();
+    void eachBuilder();
     void linkTargets_data();
     void linkTargets();
     void linkTargetsAgreeWithTheBuilder_data();
@@ -643,6 +646,68 @@ void TestFolderCheck::rules()
     });
     QCOMPARE(report.asksQuestion(), asks);
     QCOMPARE(buildQuestion(report).isEmpty(), !asks);
+}
+
+// Where the builders' limits differ, the same folder judged for each: refused with the reason
+// (a fragment of the box's text), or built.
+void TestFolderCheck::eachBuilder_data()
+{
+    QTest::addColumn<Tree>("tree");
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::addColumn<QString>("refusal"); // empty: built
+
+    const auto file = [](const QByteArray& path, qint64 size) {
+        return TreeEntry{path, EntryKind::RegularFile, size};
+    };
+    const auto link = [](const QByteArray& path, const QByteArray& target) {
+        return TreeEntry{path, EntryKind::Symlink, 0, true, target};
+    };
+    // Relative targets in pieces of 100 bytes and one of the rest.
+    const auto target = [](qsizetype bytes) {
+        QByteArray made;
+        while (made.size() + 101 < bytes)
+            made += QByteArray(100, 'q') + '/';
+        return made + QByteArray(bytes - made.size(), 'r');
+    };
+    using enum BuilderKind;
+    const QString xorrisoLink = QStringLiteral("1,024 bytes or more");
+    QTest::newRow("link target of 1,023 bytes, xorriso")
+        << Tree{link("l", target(1023))} << Xorriso << QString();
+    QTest::newRow("link target of 1,024 bytes, xorriso")
+        << Tree{link("l", target(1024))} << Xorriso << xorrisoLink;
+    QTest::newRow("link target of 1,024 bytes, genisoimage")
+        << Tree{link("l", target(1024))} << Genisoimage
+        << QStringLiteral("a target the image cannot hold");
+    QTest::newRow("link target piece of 256 bytes, xorriso")
+        << Tree{link("l", QByteArray(256, 'p'))} << Xorriso
+        << QStringLiteral("longer than 255 bytes");
+    QTest::newRow("link target piece of 255 bytes, xorriso")
+        << Tree{link("l", QByteArray(255, 'p'))} << Xorriso << QString();
+    const QString genisoimageSize = QStringLiteral("too large for the image builder genisoimage");
+    const QString xorrisoSize = QStringLiteral("too large for the image builder xorriso");
+    QTest::newRow("file of 429,496,524,800 bytes, xorriso")
+        << Tree{file("big", MaxXorrisoFileBytes)} << Xorriso << QString();
+    QTest::newRow("file of 429,496,524,801 bytes, xorriso")
+        << Tree{file("big", MaxXorrisoFileBytes + 1)} << Xorriso << xorrisoSize;
+    QTest::newRow("file of 429,496,524,801 bytes, genisoimage")
+        << Tree{file("big", MaxXorrisoFileBytes + 1)} << Genisoimage << genisoimageSize;
+    QTest::newRow("file of 4 GiB, genisoimage")
+        << Tree{file("big", MaxImageFileBytes + 1)} << Genisoimage << genisoimageSize;
+    QTest::newRow("file of 4 GiB, xorriso")
+        << Tree{file("big", MaxImageFileBytes + 1)} << Xorriso << QString();
+}
+
+void TestFolderCheck::eachBuilder()
+{
+    QFETCH(Tree, tree);
+    QFETCH(BuilderKind, builder);
+    QFETCH(QString, refusal);
+
+    FolderCheckReport report = checked(tree, QStringLiteral("UTF-8"), QStringLiteral("T"));
+    report.judgeFor(builder);
+    QCOMPARE(report.refused(), !refusal.isEmpty());
+    const QString text = refusalMessage(report).text;
+    QVERIFY2(refusal.isEmpty() ? text.isEmpty() : text.contains(refusal), qPrintable(text));
 }
 
 // The builder cuts a link's target into records of its pieces (2 bytes each, plus the bytes of

@@ -1507,6 +1507,9 @@ void TestImageBuildJob::builderChoice_data()
     QTest::newRow("link target part over 255 bytes, xorriso forced")
         << "long link part"
         << "Link" << xorriso << none << "longer than 255 bytes";
+    QTest::newRow("link target of 1,024 bytes, xorriso forced")
+        << "long link target"
+        << "Link" << xorriso << none << "1,024 bytes or more";
 }
 
 void TestImageBuildJob::builderChoice()
@@ -1537,6 +1540,11 @@ void TestImageBuildJob::builderChoice()
         writeFile(folder + "/1/2/3/4/5/6/7/8/9/deep.txt", "deep");
     } else if (content == "long link part") {
         QVERIFY(QFile::link(QString(300, u'n'), folder + "/long"));
+    } else if (content == "long link target") {
+        QString target;
+        for (int i = 0; i < 10; ++i)
+            target += QString(100, u'q') + u'/';
+        QVERIFY(QFile::link(target + QString(14, u'r'), folder + "/long"));
     }
     BuildRun view;
     view.folder = folder;

@@ -442,6 +442,76 @@ void TestBuilderOutput::eachBuilderReport_data()
                        "xorriso : FAILURE : Grafting failed:  '/été privé.txt' = '" +
                            RecordedFixtures + "/skipped/été privé.txt'",
                        "xorriso : aborting : -abort_on 'FAILURE' encountered 'FAILURE'"};
+    // The sweep's transcripts (tests/data/xorriso-sweep): what the failure box quotes.
+    QTest::newRow("xorriso, a crash after the image was written: a failure all the same")
+        << Xorriso << "xorriso-crash-after-success.txt" << QList<int>{}
+        << QStringList{"UNIX-SIGNAL:  SIGSEGV  errno= 0",
+                       "xorriso : ABORT : Trying to shut down drive and library",
+                       "xorriso : ABORT : Wait the normal burning time before any kill -9",
+                       "xorriso : ABORT : Program done. Even if you do not see a shell prompt."};
+    QTest::newRow("xorriso, disk full before writing")
+        << Xorriso << "xorriso-disk-full.txt" << QList<int>{}
+        << QStringList{"xorriso : FAILURE : Image size 30904s exceeds free space on media 10240s",
+                       "libisofs: MISHAP : Image write cancelled"};
+    QTest::newRow("xorriso, disk full while writing: the system's words quoted")
+        << Xorriso << "xorriso-disk-full-during.txt" << QList<int>{3}
+        << QStringList{
+               "libisofs: MISHAP : Image write cancelled",
+               "libburn : SORRY : Cannot write desired amount of 32768 bytes. write(2) returned "
+               "-1. : No space left on device",
+               "libburn : FATAL : Burn run failed",
+               "xorriso : FATAL : -abort_on 'FAILURE' encountered 'FATAL' during image writing",
+               "xorriso : FAILURE : libburn indicates failure with writing."};
+    QTest::newRow("xorriso, label over 32 bytes")
+        << Xorriso << "xorriso-label-too-long.txt" << QList<int>{}
+        << QStringList{"xorriso : FAILURE : -volid: Text too long (33 > 32)",
+                       "xorriso : aborting : -abort_on 'FAILURE' encountered 'FAILURE'"};
+    QTest::newRow("xorriso, link target piece of 256 bytes, refused")
+        << Xorriso << "xorriso-link-piece.txt" << QList<int>{}
+        << QStringList{"libisofs: FAILURE : Rock Ridge leaf name too long: '/link'",
+                       "xorriso : FAILURE : Grafting failed:  '/link' = '" + RecordedFixtures +
+                           "/xlxxxxxxxxxxxxxx/link'",
+                       "xorriso : aborting : -abort_on 'FAILURE' encountered 'FAILURE'"};
+    QTest::newRow("xorriso, link target piece of 256 bytes, heap corrupted")
+        << Xorriso << "xorriso-link-piece-abort.txt" << QList<int>{}
+        << QStringList{"corrupted size vs. prev_size", "UNIX-SIGNAL:  SIGABRT  errno= 61",
+                       "xorriso : ABORT : Trying to shut down drive and library",
+                       "xorriso : ABORT : Wait the normal burning time before any kill -9",
+                       "xorriso : ABORT : Program done. Even if you do not see a shell prompt."};
+    QTest::newRow("xorriso, link target of 1,024 bytes")
+        << Xorriso << "xorriso-link-too-long.txt" << QList<int>{}
+        << QStringList{"libisofs: FAILURE : Rock Ridge path too long: '/link'",
+                       "xorriso : FAILURE : Grafting failed:  '/link' = '" + RecordedFixtures +
+                           "/xlinklong/link'",
+                       "xorriso : aborting : -abort_on 'FAILURE' encountered 'FAILURE'"};
+    QTest::newRow("xorriso, no output folder")
+        << Xorriso << "xorriso-no-output-folder.txt" << QList<int>{}
+        << QStringList{"libburn : SORRY : Neither stdio-path nor its directory exist",
+                       "xorriso : FAILURE : Cannot acquire drive 'stdio:" + RecordedFixtures +
+                           "/no-such-folder/out.iso'",
+                       "xorriso : aborting : -abort_on 'FAILURE' encountered 'FAILURE'"};
+    QTest::newRow("xorriso, malformed SOURCE_DATE_EPOCH")
+        << Xorriso << "xorriso-source-date-malformed.txt" << QList<int>{}
+        << QStringList{
+               "xorriso : SORRY : Malformed environment variable SOURCE_DATE_EPOCH encountered",
+               "xorriso : HINT : Unset SOURCE_DATE_EPOCH before starting xorriso or see "
+               "https://reproducible-builds.org/specs/source-date-epoch/",
+               "libisofs: WARNING : Cannot add /fifo to Joliet tree. Special files can only be "
+               "added to a Rock Ridge tree.",
+               "libisofs: WARNING : Filename not suitable for Joliet character set UCS-2 : \"smile "
+               "😀.txt\"",
+               "libisofs: WARNING : Sum of filenames not suitable for Joliet character set UCS-2: "
+               "1"};
+    QTest::newRow("xorriso, unreadable entries left out by path")
+        << Xorriso << "xorriso-unreadable-left-out.txt" << QList<int>{} << QStringList{};
+    QTest::newRow("xorriso, special file and a name past U+FFFF")
+        << Xorriso << "xorriso-warnings.txt" << QList<int>{}
+        << QStringList{"libisofs: WARNING : Cannot add /fifo to Joliet tree. Special files can "
+                       "only be added to a Rock Ridge tree.",
+                       "libisofs: WARNING : Filename not suitable for Joliet character set UCS-2 : "
+                       "\"smile 😀.txt\"",
+                       "libisofs: WARNING : Sum of filenames not suitable for Joliet character set "
+                       "UCS-2: 1"};
     // A link target part over 255 bytes crashes it (the check refuses such a folder first).
     QTest::newRow("xorriso, link target part over 255 bytes")
         << Xorriso << "xorriso-long-link-part.txt" << QList<int>{}

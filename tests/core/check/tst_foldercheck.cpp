@@ -1,5 +1,6 @@
 #include "app/Translations.h"
 #include "builder/BuilderPayload.h"
+#include "builder/EmbeddedBuilders.h"
 #include "check/FolderCheck.h"
 #include "check/FolderCheckText.h"
 #include "check/ImageSize.h"
@@ -816,6 +817,8 @@ void TestFolderCheck::linkTargetsAgreeWithTheBuilder_data()
 // builder never ends.
 void TestFolderCheck::linkTargetsAgreeWithTheBuilder()
 {
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("this build does not embed genisoimage, whose limits this test checks");
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, target);
 
@@ -876,6 +879,8 @@ void TestFolderCheck::clashesAgreeWithTheBuilder_data()
 
 void TestFolderCheck::clashesAgreeWithTheBuilder()
 {
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("this build does not embed genisoimage, whose limits this test checks");
     QFETCH(QByteArrayList, names);
     QFETCH(bool, builderAborts);
 
@@ -1447,6 +1452,8 @@ void TestFolderCheck::privateEntriesOnDisk()
 // years that were stored instead.
 void TestFolderCheck::notesAgreeWithTheBuilder()
 {
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("this build does not embed genisoimage, whose limits this test checks");
     QTemporaryDir work;
     const QByteArray tree = QFile::encodeName(work.filePath(QStringLiteral("tree")));
     makeFolder(tree);
@@ -1778,6 +1785,8 @@ void TestFolderCheck::estimateStaysBelowTheBuilder_data()
 
 void TestFolderCheck::estimateStaysBelowTheBuilder()
 {
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("this build does not embed genisoimage, whose limits this test checks");
     QFETCH(Fixture, fixture);
 
     QTemporaryDir work;

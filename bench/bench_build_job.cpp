@@ -4,7 +4,10 @@
 // overhead beyond the builder, and the longest the calling thread's event loop went without
 // turning between the call and the closing box (goal: never over 50 ms).
 //
-//   bench_build_job [runs] [output-directory] [large|small|both] [cold]
+//   bench_build_job [--builder genisoimage|xorriso] [runs] [output-directory]
+//                   [large|small|both] [cold]
+// --builder: the builder the job is forced to use and that runs alone beside it, with the
+// same options as the job gives it (genisoimage by default).
 // cold (root only): the caches are dropped before every run, and medians are printed too;
 // the goals there are the whole job at most 0.6× genisoimage alone on the small files and
 // 1.0× on the large ones.
@@ -28,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 #include <algorithm>
@@ -36,6 +40,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <thread>
 #include <unistd.h>
@@ -169,27 +174,57 @@ private:
     std::thread m_thread;
 };
 
-QStringList builderArguments(const QString& folder, const QString& output)
+// The builder's own arguments, as the job gives them.
+QStringList builderArguments(BuilderKind builder, const QString& folder, const QString& output)
 {
-    return {QStringLiteral("-J"),        QStringLiteral("-joliet-long"),
-            QStringLiteral("-jcharset"), QStringLiteral("UTF-8"),
-            QStringLiteral("-l"),        QStringLiteral("-r"),
-            QStringLiteral("-V"),        QStringLiteral("Bench"),
-            QStringLiteral("-o"),        output,
-            folder + QLatin1Char('/')};
+    const QString tree = folder + QLatin1Char('/');
+    if (builder == BuilderKind::Xorriso) {
+        return {QStringLiteral("-no_rc"),
+                QStringLiteral("-volid"),
+                QStringLiteral("Bench"),
+                QStringLiteral("-as"),
+                QStringLiteral("mkisofs"),
+                QStringLiteral("-J"),
+                QStringLiteral("-joliet-long"),
+                QStringLiteral("-input-charset"),
+                QStringLiteral("UTF-8"),
+                QStringLiteral("-l"),
+                QStringLiteral("-r"),
+                QStringLiteral("-iso-level"),
+                QStringLiteral("3"),
+                QStringLiteral("-o"),
+                output,
+                tree};
+    }
+    return {QStringLiteral("-J"),
+            QStringLiteral("-joliet-long"),
+            QStringLiteral("-jcharset"),
+            QStringLiteral("UTF-8"),
+            QStringLiteral("-l"),
+            QStringLiteral("-r"),
+            QStringLiteral("-V"),
+            QStringLiteral("Bench"),
+            QStringLiteral("-o"),
+            output,
+            tree};
 }
 
 // Each run writes a new image: replacing one in place would reuse pages the previous run
 // freed, and the comparison would measure the page cache instead of the job.
-double runDirect(const QString& folder, const QString& output)
+double runDirect(BuilderKind builder, const QString& folder, const QString& output)
 {
     QFile::remove(output);
     const Clock::time_point start = Clock::now();
-    QProcess builder;
-    builder.setProcessChannelMode(QProcess::MergedChannels);
-    builder.start(QStringLiteral("genisoimage"), builderArguments(folder, output));
-    if (!builder.waitForFinished(-1) || builder.exitCode() != 0)
-        qFatal("genisoimage failed: %s", builder.readAll().constData());
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // Without SOURCE_DATE_EPOCH, as the job runs it when it is not set.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
+    process.setProcessEnvironment(environment);
+    process.start(builderKindName(builder), builderArguments(builder, folder, output));
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        qFatal("%s failed: %s", qPrintable(builderKindName(builder)),
+               process.readAll().constData());
     const double elapsed = msSince(start);
     QFile::remove(output);
     return elapsed;
@@ -217,15 +252,16 @@ struct JobRun
 };
 
 JobRun runJob(const QString& folder, const QString& output,
-              ImageFile imageFile = ImageFile::Removed)
+              ImageFile imageFile = ImageFile::Removed,
+              std::optional<BuilderKind> builder = std::nullopt)
 {
     if (imageFile != ImageFile::Replaced)
         QFile::remove(output);
     // Neither an earlier run's writing nor its freeing goes on into this one.
     ::sync();
     const Clock::time_point start = Clock::now();
-    const RequestOrRefusal made =
-        makeBuildRequest({folder, output, QStringLiteral("UTF-8"), QStringLiteral("Bench"), true});
+    const RequestOrRefusal made = makeBuildRequest(
+        {folder, output, QStringLiteral("UTF-8"), QStringLiteral("Bench"), true, builder});
     if (!made.request)
         qFatal("refused: %s", qPrintable(made.refusal));
     ImageBuildJob job(*made.request);
@@ -310,25 +346,27 @@ template <typename T, typename Field> double best(const QList<T>& runs, Field fi
 
 // Returns the largest stall met.
 double benchTree(const char* name, const QString& folder, const QString& output, int runs,
-                 bool cold)
+                 bool cold, BuilderKind builder)
 {
-    std::printf("\n== %s: %s%s\n", name, qPrintable(folder), cold ? ", cold" : "");
+    const QByteArray alone = builderKindName(builder).toUtf8();
+    std::printf("\n== %s: %s%s, %s\n", name, qPrintable(folder), cold ? ", cold" : "",
+                alone.constData());
     if (!cold)
-        runDirect(folder, output); // warms the page cache
+        runDirect(builder, folder, output); // warms the page cache
     QList<double> direct;
     QList<JobRun> jobs;
     for (int i = 0; i < runs; ++i) {
         if (cold)
             PageCache::drop();
-        direct.append(runDirect(folder, output));
+        direct.append(runDirect(builder, folder, output));
         if (cold)
             PageCache::drop();
-        jobs.append(runJob(folder, output));
+        jobs.append(runJob(folder, output, ImageFile::Removed, builder));
         const JobRun& run = jobs.last();
-        std::printf("run %d: genisoimage %.0f ms | job %.0f ms = check %.0f + builder %.0f "
+        std::printf("run %d: %s alone %.0f ms | job %.0f ms = check %.0f + builder %.0f "
                     "+ verification %.0f + rest | largest stall %.1f ms at %.0f ms\n",
-                    i + 1, direct.last(), run.totalMs, run.checkMs, run.builderMs,
-                    run.verificationMs, run.largestStallMs, run.stallAtMs);
+                    i + 1, alone.constData(), direct.last(), run.totalMs, run.checkMs,
+                    run.builderMs, run.verificationMs, run.largestStallMs, run.stallAtMs);
     }
     const double bestDirect = *std::min_element(direct.begin(), direct.end());
     const double bestJob = best(jobs, [](const JobRun& r) { return r.totalMs; });
@@ -339,24 +377,24 @@ double benchTree(const char* name, const QString& folder, const QString& output,
     const double bestRest = best(jobs, [](const JobRun& r) {
         return r.totalMs - r.builderMs - r.checkMs - r.verificationMs;
     });
-    if (cold) {
+    {
         QList<double> jobTimes;
         for (const JobRun& run : std::as_const(jobs))
             jobTimes.append(run.totalMs);
-        std::printf("median: genisoimage alone %.0f ms (%.0f-%.0f), job %.0f ms (%.0f-%.0f), "
-                    "%.2f×\n",
-                    median(direct), *std::min_element(direct.begin(), direct.end()),
-                    *std::max_element(direct.begin(), direct.end()), median(jobTimes),
-                    *std::min_element(jobTimes.begin(), jobTimes.end()),
-                    *std::max_element(jobTimes.begin(), jobTimes.end()),
-                    median(jobTimes) / median(direct));
+        std::printf(
+            "median: %s alone %.0f ms (%.0f-%.0f), job %.0f ms (%.0f-%.0f), "
+            "%.2f×\n",
+            alone.constData(), median(direct), *std::min_element(direct.begin(), direct.end()),
+            *std::max_element(direct.begin(), direct.end()), median(jobTimes),
+            *std::min_element(jobTimes.begin(), jobTimes.end()),
+            *std::max_element(jobTimes.begin(), jobTimes.end()), median(jobTimes) / median(direct));
     }
     double largestStall = 0;
     for (const JobRun& run : std::as_const(jobs))
         largestStall = std::max(largestStall, run.largestStallMs);
     // Best of the runs: on a shared machine the least disturbed run is the most telling.
-    std::printf("best: genisoimage alone %.0f ms, job %.0f ms (difference %.0f ms)\n", bestDirect,
-                bestJob, bestJob - bestDirect);
+    std::printf("best: %s alone %.0f ms, job %.0f ms (difference %.0f ms)\n", alone.constData(),
+                bestDirect, bestJob, bestJob - bestDirect);
     std::printf("job overhead beyond its builder run: %.0f ms (check %.0f, verification %.0f, "
                 "rest %.0f)\n",
                 bestAround, bestCheck, bestVerification, bestRest);
@@ -408,7 +446,17 @@ double benchReplacement(const QString& folder, const QString& output, int runs)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
+    QStringList arguments = application.arguments();
+    BuilderKind builder = BuilderKind::Genisoimage;
+    const qsizetype builderOption = arguments.indexOf(QStringLiteral("--builder"));
+    if (builderOption > 0) {
+        const std::optional<BuilderKind> named =
+            builderKindNamed(arguments.value(builderOption + 1));
+        if (!named)
+            qFatal("--builder takes genisoimage or xorriso");
+        builder = *named;
+        arguments.remove(builderOption, 2);
+    }
     const int runs = std::max(1, arguments.value(1, QStringLiteral("2")).toInt());
     const QString output =
         arguments.value(2, QDir::tempPath()) + QStringLiteral("/tavrenix-bench.iso");
@@ -428,15 +476,15 @@ int main(int argc, char* argv[])
     } else if (trees != QLatin1String("small")) {
         const QString folder = QDir::tempPath() + QStringLiteral("/tavrenix-bench-1gib");
         generateLargeFolder(folder);
-        largestStall =
-            std::max(largestStall, benchTree("1 GiB in 64 files", folder, output, runs, cold));
+        largestStall = std::max(
+            largestStall, benchTree("1 GiB in 64 files", folder, output, runs, cold, builder));
     }
     if (trees != QLatin1String("large") && trees != QLatin1String("replace")) {
         const QByteArray folder = SmallFileTree::defaultRoot();
         SmallFileTree::ensure(folder);
-        largestStall =
-            std::max(largestStall, benchTree("200,000 small files in 2,000 folders",
-                                             QFile::decodeName(folder), output, runs, cold));
+        largestStall = std::max(largestStall,
+                                benchTree("200,000 small files in 2,000 folders",
+                                          QFile::decodeName(folder), output, runs, cold, builder));
     }
     std::printf("\nlargest stall overall: %.1f ms (goal: <= %.0f ms): %s\n", largestStall,
                 StallGoalMs, largestStall <= StallGoalMs ? "met" : "NOT met");

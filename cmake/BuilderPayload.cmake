@@ -1,56 +1,110 @@
-# Finds the image builder installed on the build machine and the shared libraries it needs
+# Finds the image builders installed on the build machine and the shared libraries each needs
 # beyond the C runtime, copies them into the build tree and describes them as Qt resources:
-# EXEFILE/MKISOFS for the builder, DLLFILE/<soname> for each library. Nothing binary is kept
-# in the source tree.
+# EXEFILE/<NAME> for a builder (MKISOFS for genisoimage, XORRISO for xorriso), DLLFILE/<soname>
+# for each library (one copy when both builders need it) and LIBLIST/<NAME>, the sonames that
+# builder needs, one a line. Nothing binary is kept in the source tree.
+#
+# TAVRENIX_BUILDERS chooses which builders to embed: "auto" (the default) embeds each one found,
+# and at least one must be; a list ("genisoimage;xorriso", "xorriso") requires exactly those.
 #
 # Sets TAVRENIX_PAYLOAD_FILES (absolute paths in the build tree) and gives each file its
 # resource alias through the QT_RESOURCE_ALIAS source property. The global property
 # TAVRENIX_PAYLOAD_SOURCES lists where each file was found, for the package's copyright texts.
+# TAVRENIX_EMBEDDED_BUILDERS lists the builders embedded.
 
-find_program(TAVRENIX_BUILDER_PROGRAM NAMES genisoimage mkisofs
-    DOC "The ISO 9660 image builder that is embedded in the program")
-if(NOT TAVRENIX_BUILDER_PROGRAM)
-    message(FATAL_ERROR
-        "No image builder found: install Debian's genisoimage (apt-get install genisoimage) "
-        "or set TAVRENIX_BUILDER_PROGRAM to the builder's path.")
-endif()
+set(TAVRENIX_BUILDERS auto CACHE STRING
+    "The image builders to embed: auto (each one found), or a list of genisoimage and xorriso")
 
 find_program(TAVRENIX_LDD ldd REQUIRED)
-execute_process(
-    COMMAND ${TAVRENIX_LDD} ${TAVRENIX_BUILDER_PROGRAM}
-    OUTPUT_VARIABLE ldd_output
-    RESULT_VARIABLE ldd_result)
-if(NOT ldd_result EQUAL 0)
-    message(FATAL_ERROR "ldd could not list the libraries of ${TAVRENIX_BUILDER_PROGRAM}")
-endif()
-
 set(payload_dir ${CMAKE_CURRENT_BINARY_DIR}/payload)
 file(MAKE_DIRECTORY ${payload_dir})
-
-# configure_file follows symbolic links, so the copy holds the library itself under its soname.
-configure_file(${TAVRENIX_BUILDER_PROGRAM} ${payload_dir}/mkisofs COPYONLY)
-set_source_files_properties(${payload_dir}/mkisofs PROPERTIES QT_RESOURCE_ALIAS EXEFILE/MKISOFS)
-set(TAVRENIX_PAYLOAD_FILES ${payload_dir}/mkisofs)
-set_property(GLOBAL PROPERTY TAVRENIX_PAYLOAD_SOURCES ${TAVRENIX_BUILDER_PROGRAM})
+set(TAVRENIX_PAYLOAD_FILES)
+set(TAVRENIX_EMBEDDED_BUILDERS)
+set_property(GLOBAL PROPERTY TAVRENIX_PAYLOAD_SOURCES)
 
 # The C runtime (glibc and the dynamic loader) belongs to the system and must match it.
 set(c_runtime_pattern "^(linux-vdso|ld-linux|libc|libm|libpthread|libdl|librt|libresolv|libutil)[.-]")
 
-string(REPLACE "\n" ";" ldd_lines "${ldd_output}")
-foreach(line IN LISTS ldd_lines)
-    if(line MATCHES "^[ \t]*([^ \t]+) => (/[^ \t]+) ")
-        set(soname ${CMAKE_MATCH_1})
-        set(library_path ${CMAKE_MATCH_2})
-        if(soname MATCHES "${c_runtime_pattern}")
-            continue()
+# Embeds the builder at program under the resource name, with the libraries ldd lists for it.
+function(tavrenix_embed_builder builder program resource)
+    execute_process(
+        COMMAND ${TAVRENIX_LDD} ${program}
+        OUTPUT_VARIABLE ldd_output
+        RESULT_VARIABLE ldd_result)
+    if(NOT ldd_result EQUAL 0)
+        message(FATAL_ERROR "ldd could not list the libraries of ${program}")
+    endif()
+    string(TOLOWER ${resource} file_name)
+    # configure_file follows symbolic links, so the copy holds the file itself.
+    configure_file(${program} ${payload_dir}/${file_name} COPYONLY)
+    set_source_files_properties(${payload_dir}/${file_name}
+        PROPERTIES QT_RESOURCE_ALIAS EXEFILE/${resource})
+    set(files ${TAVRENIX_PAYLOAD_FILES} ${payload_dir}/${file_name})
+    set_property(GLOBAL APPEND PROPERTY TAVRENIX_PAYLOAD_SOURCES ${program})
+
+    set(sonames)
+    string(REPLACE "\n" ";" ldd_lines "${ldd_output}")
+    foreach(line IN LISTS ldd_lines)
+        if(line MATCHES "^[ \t]*([^ \t]+) => (/[^ \t]+) ")
+            set(soname ${CMAKE_MATCH_1})
+            set(library_path ${CMAKE_MATCH_2})
+            if(soname MATCHES "${c_runtime_pattern}")
+                continue()
+            endif()
+            list(APPEND sonames ${soname})
+            if(NOT ${payload_dir}/${soname} IN_LIST files)
+                configure_file(${library_path} ${payload_dir}/${soname} COPYONLY)
+                set_source_files_properties(${payload_dir}/${soname}
+                    PROPERTIES QT_RESOURCE_ALIAS DLLFILE/${soname})
+                list(APPEND files ${payload_dir}/${soname})
+                set_property(GLOBAL APPEND PROPERTY TAVRENIX_PAYLOAD_SOURCES ${library_path})
+            endif()
+            message(STATUS "Builder payload library of ${builder}: ${soname} (${library_path})")
         endif()
-        configure_file(${library_path} ${payload_dir}/${soname} COPYONLY)
-        set_source_files_properties(${payload_dir}/${soname}
-            PROPERTIES QT_RESOURCE_ALIAS DLLFILE/${soname})
-        list(APPEND TAVRENIX_PAYLOAD_FILES ${payload_dir}/${soname})
-        set_property(GLOBAL APPEND PROPERTY TAVRENIX_PAYLOAD_SOURCES ${library_path})
-        message(STATUS "Builder payload library: ${soname} (${library_path})")
+    endforeach()
+    list(JOIN sonames "\n" soname_lines)
+    file(WRITE ${payload_dir}/${file_name}.libraries "${soname_lines}\n")
+    set_source_files_properties(${payload_dir}/${file_name}.libraries
+        PROPERTIES QT_RESOURCE_ALIAS LIBLIST/${resource})
+    list(APPEND files ${payload_dir}/${file_name}.libraries)
+    set(TAVRENIX_PAYLOAD_FILES ${files} PARENT_SCOPE)
+    set(TAVRENIX_EMBEDDED_BUILDERS ${TAVRENIX_EMBEDDED_BUILDERS} ${builder} PARENT_SCOPE)
+    message(STATUS "Builder payload: ${builder} (${program})")
+endfunction()
+
+if(TAVRENIX_BUILDERS STREQUAL "auto")
+    set(wanted genisoimage xorriso)
+    set(required FALSE)
+else()
+    set(wanted ${TAVRENIX_BUILDERS})
+    set(required TRUE)
+endif()
+
+foreach(builder IN LISTS wanted)
+    if(builder STREQUAL "genisoimage")
+        find_program(TAVRENIX_GENISOIMAGE_PROGRAM NAMES genisoimage
+            DOC "Debian's genisoimage, embedded as the default image builder")
+        set(program ${TAVRENIX_GENISOIMAGE_PROGRAM})
+        set(resource MKISOFS)
+    elseif(builder STREQUAL "xorriso")
+        find_program(TAVRENIX_XORRISO_PROGRAM NAMES xorriso
+            DOC "xorriso, embedded as the image builder for what genisoimage cannot build")
+        set(program ${TAVRENIX_XORRISO_PROGRAM})
+        set(resource XORRISO)
+    else()
+        message(FATAL_ERROR "Unknown image builder in TAVRENIX_BUILDERS: ${builder} "
+            "(genisoimage and xorriso are known)")
+    endif()
+    if(program)
+        tavrenix_embed_builder(${builder} ${program} ${resource})
+    elseif(required)
+        message(FATAL_ERROR "Image builder ${builder} not found: install it "
+            "(apt-get install ${builder}) or leave it out of TAVRENIX_BUILDERS.")
     endif()
 endforeach()
 
-message(STATUS "Builder payload: ${TAVRENIX_BUILDER_PROGRAM}")
+if(NOT TAVRENIX_EMBEDDED_BUILDERS)
+    message(FATAL_ERROR
+        "No image builder found: install Debian's genisoimage or xorriso "
+        "(apt-get install genisoimage xorriso).")
+endif()

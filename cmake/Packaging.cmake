@@ -24,7 +24,9 @@ Joliet long names, Rock Ridge records and full-length ISO 9660 names. Choose
 the folder, the image file, a volume label and the charset of the file names,
 then follow the build on a progress bar.
 
-The image builder, Debian's genisoimage, is embedded in the program. A failed
-build leaves no partial image and keeps any image that was there.]=])
+The image builders, Debian's genisoimage and xorriso, are embedded in the
+program: genisoimage builds what it can, xorriso the rest, such as files of
+4 GiB or more. A failed build leaves no partial image and keeps any image that
+was there.]=])
 
 include(CPack)

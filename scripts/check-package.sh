@@ -34,6 +34,10 @@ for expected in \
     ./usr/share/man/fr/man1/tavrenix.1.gz \
     ./usr/share/doc/tavrenix/copyright \
     ./usr/share/doc/tavrenix/copyright.genisoimage \
+    ./usr/share/doc/tavrenix/copyright.xorriso \
+    ./usr/share/doc/tavrenix/copyright.libisoburn1 \
+    ./usr/share/doc/tavrenix/copyright.libisofs6 \
+    ./usr/share/doc/tavrenix/copyright.libburn4 \
     ./usr/share/doc/tavrenix/changelog.gz \
     ./usr/share/lintian/overrides/tavrenix; do
     grep -qxF "$expected" <<<"$contents" || fail "the package lacks $expected"
@@ -50,8 +54,10 @@ for size in 16 24 32 48 64 128 256; do
 done
 
 echo "== Copyright"
-cmp "$root/usr/share/doc/tavrenix/copyright.genisoimage" /usr/share/doc/genisoimage/copyright ||
-    fail "the builder's copyright text differs from Debian's"
+for builder in genisoimage xorriso; do
+    cmp "$root/usr/share/doc/tavrenix/copyright.$builder" "/usr/share/doc/$builder/copyright" ||
+        fail "the copyright text of $builder differs from Debian's"
+done
 grep -q '^License: GPL-2+$' "$root/usr/share/doc/tavrenix/copyright" ||
     fail "the copyright file does not state GPL-2+"
 
@@ -101,6 +107,13 @@ grep -q '^Utilisation.*: tavrenix \[options\] \[dossier\]$' <<<"$output" ||
 status=0
 run --no-such-option 2>/dev/null || status=$?
 [[ $status == 2 ]] || fail "an unknown option exited $status instead of 2"
+# Both builders are embedded, and --builder knows them.
+# (Qt wraps the option's text: read as one line.)
+grep -q '(embedded: genisoimage, xorriso)' <<<"$(run --help | tr -s ' \n' ' ')" ||
+    fail "--help does not name both embedded builders"
+status=0
+run --builder mkisofs 2>/dev/null || status=$?
+[[ $status == 2 ]] || fail "an unknown builder exited $status instead of 2"
 
 if ((failures)); then
     echo "== $failures package checks failed" >&2

@@ -6,7 +6,8 @@ packages=(
     build-essential cmake ninja-build clang-format
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools # lupdate, lrelease and their CMake functions
-    genisoimage                # the embedded image builder; brings isoinfo for the tests
+    genisoimage                # the default embedded image builder; brings isoinfo for the tests
+    xorriso                    # the second embedded image builder, and a second reader in the tests
     fonts-liberation           # metric-compatible stand-in for the window's font
     xvfb xauth                 # screenshots under a virtual display
     xdotool x11-apps netpbm    # screenshots: find and click windows, capture them as PNG

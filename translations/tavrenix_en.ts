@@ -117,6 +117,48 @@
         <source>Messages of the image builder</source>
         <translation>Messages of the image builder</translation>
     </message>
+    <message>
+        <source>The image was made by xorriso, not genisoimage, which cannot store files of 4 GiB or more.</source>
+        <translation>The image was made by xorriso, not genisoimage, which cannot store files of 4 GiB or more.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, not genisoimage, which cannot store some of the folder&apos;s links or deep folders.</source>
+        <translation>The image was made by xorriso, not genisoimage, which cannot store some of the folder&apos;s links or deep folders.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, not genisoimage: SOURCE_DATE_EPOCH is set, and only xorriso makes the same image of the same folder every time.</source>
+        <translation>The image was made by xorriso, not genisoimage: SOURCE_DATE_EPOCH is set, and only xorriso makes the same image of the same folder every time.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, as the command line asked.</source>
+        <translation>The image was made by xorriso, as the command line asked.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, the only image builder in this copy of Tavrenix.</source>
+        <translation>The image was made by xorriso, the only image builder in this copy of Tavrenix.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso.</source>
+        <translation>The image was made by xorriso.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files of 4 GiB or more are stored in several extents (ISO level 3): Linux reads them whole; other systems may not read them whole.</source>
+        <translation>
+            <numerusform>%Ln file of 4 GiB or more is stored in several extents (ISO level 3): Linux reads it whole; other systems may not read it whole.</numerusform>
+            <numerusform>%Ln files of 4 GiB or more are stored in several extents (ISO level 3): Linux reads them whole; other systems may not read them whole.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links are in the Rock Ridge tree only: the Joliet tree (what Windows shows) does not hold them.</source>
+        <translation>Links are in the Rock Ridge tree only: the Joliet tree (what Windows shows) does not hold them.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders could not be read and are not in the image.</source>
+        <translation>
+            <numerusform>%Ln folder could not be read and is not in the image.</numerusform>
+            <numerusform>%Ln folders could not be read and are not in the image.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>BuildRequest</name>
@@ -131,6 +173,17 @@
     <message>
         <source>Select an output path out of the folder path</source>
         <translation>Select an output path out of the folder path</translation>
+    </message>
+    <message>
+        <source>SOURCE_DATE_EPOCH must be a count of seconds since 1970 in digits only, no later than the end of 2155. Correct it or unset it.</source>
+        <translation>SOURCE_DATE_EPOCH must be a count of seconds since 1970 in digits only, no later than the end of 2155. Correct it or unset it.</translation>
+    </message>
+</context>
+<context>
+    <name>BuilderChoiceText</name>
+    <message>
+        <source>This copy of Tavrenix does not embed the image builder %1; it embeds: %2.</source>
+        <translation>This copy of Tavrenix does not embed the image builder %1; it embeds: %2.</translation>
     </message>
 </context>
 <context>
@@ -536,6 +589,19 @@ Try &apos;%1 --help&apos; for more information.
         <source>Only one folder can be given.</source>
         <translation>Only one folder can be given.</translation>
     </message>
+    <message>
+        <source>Builds every image with this image builder (embedded: %1); without it, genisoimage builds what it can and xorriso the rest.</source>
+        <translation>Builds every image with this image builder (embedded: %1); without it, genisoimage builds what it can and xorriso the rest.</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <extracomment>The value&apos;s name of --builder in the list of --help</extracomment>
+        <translation>name</translation>
+    </message>
+    <message>
+        <source>Unknown image builder &apos;%1&apos;: the builders are genisoimage and xorriso.</source>
+        <translation>Unknown image builder &apos;%1&apos;: the builders are genisoimage and xorriso.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -618,13 +684,6 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>The image would need at least %1 blocks of %2 bytes; an image counts at most %3. Leave part of the folder out</source>
         <translation>The image would need at least %1 blocks of %2 bytes; an image counts at most %3. Leave part of the folder out</translation>
-    </message>
-    <message numerus="yes">
-        <source>%Ln files are too large for an image (over %1 bytes). Split them or move them out</source>
-        <translation>
-            <numerusform>%Ln file is too large for an image (over %1 bytes). Split it or move it out</numerusform>
-            <numerusform>%Ln files are too large for an image (over %1 bytes). Split them or move them out</numerusform>
-        </translation>
     </message>
     <message>
         <source>Files too large for an image</source>
@@ -956,6 +1015,43 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>Build the image without the entries that cannot be read, and with the private ones readable by everyone? Choose No to change their permissions first.</source>
         <translation>Build the image without the entries that cannot be read, and with the private ones readable by everyone? Choose No to change their permissions first.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for the image builder genisoimage (over %1 bytes), and xorriso, which can store them, is not used for this build. Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln file is too large for the image builder genisoimage (over %1 bytes), and xorriso, which can store it, is not used for this build. Split it or move it out</numerusform>
+            <numerusform>%Ln files are too large for the image builder genisoimage (over %1 bytes), and xorriso, which can store them, is not used for this build. Split them or move them out</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders cannot be read and would be left out of the image</source>
+        <translation>
+            <numerusform>%Ln folder cannot be read and would be left out of the image</numerusform>
+            <numerusform>%Ln folders cannot be read and would be left out of the image</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 cannot be read and would be left out of the image</source>
+        <extracomment>%1 is for the files, %2 for the folders</extracomment>
+        <translation>%1 and %2 cannot be read and would be left out of the image</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for the image builder xorriso (over %1 bytes). Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln file is too large for the image builder xorriso (over %1 bytes). Split it or move it out</numerusform>
+            <numerusform>%Ln files are too large for the image builder xorriso (over %1 bytes). Split them or move them out</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln link(s) have a target of 1,024 bytes or more, or with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image builder xorriso cannot write: shorten the target</source>
+        <translation>
+            <numerusform>%Ln link has a target of 1,024 bytes or more, or with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image builder xorriso cannot write: shorten the target</numerusform>
+            <numerusform>%Ln links have a target of 1,024 bytes or more, or with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image builder xorriso cannot write: shorten their targets</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links whose targets xorriso cannot write</source>
+        <translation>Links whose targets xorriso cannot write</translation>
     </message>
 </context>
 <context>

@@ -117,6 +117,48 @@
         <source>Messages of the image builder</source>
         <translation>Messages du générateur d&apos;images</translation>
     </message>
+    <message>
+        <source>The image was made by xorriso, not genisoimage, which cannot store files of 4 GiB or more.</source>
+        <translation>L&apos;image a été créée par xorriso, et non par genisoimage, qui ne peut pas stocker de fichiers de 4&#xa0;Gio ou plus.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, not genisoimage, which cannot store some of the folder&apos;s links or deep folders.</source>
+        <translation>L&apos;image a été créée par xorriso, et non par genisoimage, qui ne peut pas stocker certains liens ou dossiers profonds du dossier.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, not genisoimage: SOURCE_DATE_EPOCH is set, and only xorriso makes the same image of the same folder every time.</source>
+        <translation>L&apos;image a été créée par xorriso, et non par genisoimage&#xa0;: SOURCE_DATE_EPOCH est définie, et seul xorriso crée à chaque fois la même image du même dossier.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, as the command line asked.</source>
+        <translation>L&apos;image a été créée par xorriso, comme la ligne de commande le demandait.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, the only image builder in this copy of Tavrenix.</source>
+        <translation>L&apos;image a été créée par xorriso, le seul générateur d&apos;images de cette copie de Tavrenix.</translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso.</source>
+        <translation>L&apos;image a été créée par xorriso.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files of 4 GiB or more are stored in several extents (ISO level 3): Linux reads them whole; other systems may not read them whole.</source>
+        <translation>
+            <numerusform>%Ln fichier de 4&#xa0;Gio ou plus est stocké en plusieurs extents (niveau ISO 3)&#xa0;: Linux le lit en entier&#xa0;; d&apos;autres systèmes peuvent ne pas le lire en entier.</numerusform>
+            <numerusform>%Ln fichiers de 4&#xa0;Gio ou plus sont stockés en plusieurs extents (niveau ISO 3)&#xa0;: Linux les lit en entier&#xa0;; d&apos;autres systèmes peuvent ne pas les lire en entier.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links are in the Rock Ridge tree only: the Joliet tree (what Windows shows) does not hold them.</source>
+        <translation>Les liens ne sont que dans l&apos;arbre Rock Ridge&#xa0;: l&apos;arbre Joliet (ce que Windows affiche) ne les contient pas.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders could not be read and are not in the image.</source>
+        <translation>
+            <numerusform>%Ln dossier n&apos;a pas pu être lu et n&apos;est pas dans l&apos;image.</numerusform>
+            <numerusform>%Ln dossiers n&apos;ont pas pu être lus et ne sont pas dans l&apos;image.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>BuildRequest</name>
@@ -131,6 +173,17 @@
     <message>
         <source>Select an output path out of the folder path</source>
         <translation>Choisissez une image hors du dossier à convertir</translation>
+    </message>
+    <message>
+        <source>SOURCE_DATE_EPOCH must be a count of seconds since 1970 in digits only, no later than the end of 2155. Correct it or unset it.</source>
+        <translation>SOURCE_DATE_EPOCH doit être un nombre de secondes depuis 1970, en chiffres seulement, au plus tard à la fin de 2155. Corrigez-la ou retirez-la.</translation>
+    </message>
+</context>
+<context>
+    <name>BuilderChoiceText</name>
+    <message>
+        <source>This copy of Tavrenix does not embed the image builder %1; it embeds: %2.</source>
+        <translation>Cette copie de Tavrenix n&apos;intègre pas le générateur d&apos;images %1&#xa0;; elle intègre&#xa0;: %2.</translation>
     </message>
 </context>
 <context>
@@ -522,6 +575,19 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
         <source>Only one folder can be given.</source>
         <translation>Un seul dossier peut être indiqué.</translation>
     </message>
+    <message>
+        <source>Builds every image with this image builder (embedded: %1); without it, genisoimage builds what it can and xorriso the rest.</source>
+        <translation>Crée chaque image avec ce générateur d&apos;images (intégrés&#xa0;: %1)&#xa0;; sans elle, genisoimage crée ce qu&apos;il peut et xorriso le reste.</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <extracomment>The value&apos;s name of --builder in the list of --help</extracomment>
+        <translation>nom</translation>
+    </message>
+    <message>
+        <source>Unknown image builder &apos;%1&apos;: the builders are genisoimage and xorriso.</source>
+        <translation>Générateur d&apos;images «&#xa0;%1&#xa0;» inconnu&#xa0;: les générateurs sont genisoimage et xorriso.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -604,13 +670,6 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>The image would need at least %1 blocks of %2 bytes; an image counts at most %3. Leave part of the folder out</source>
         <translation>L&apos;image aurait besoin d&apos;au moins %1 blocs de %2 octets&#xa0;; une image en compte au plus %3. Laissez une partie du dossier de côté</translation>
-    </message>
-    <message numerus="yes">
-        <source>%Ln files are too large for an image (over %1 bytes). Split them or move them out</source>
-        <translation>
-            <numerusform>%Ln fichier est trop grand pour une image (plus de %1 octets). Découpez-le ou déplacez-le ailleurs</numerusform>
-            <numerusform>%Ln fichiers sont trop grands pour une image (plus de %1 octets). Découpez-les ou déplacez-les ailleurs</numerusform>
-        </translation>
     </message>
     <message>
         <source>Files too large for an image</source>
@@ -942,6 +1001,43 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>Build the image without the entries that cannot be read, and with the private ones readable by everyone? Choose No to change their permissions first.</source>
         <translation>Créer l&apos;image sans les entrées illisibles, et avec les entrées privées lisibles par tous&#xa0;? Choisissez Non pour d&apos;abord changer leurs droits d&apos;accès.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for the image builder genisoimage (over %1 bytes), and xorriso, which can store them, is not used for this build. Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln fichier est trop gros pour le générateur d&apos;images genisoimage (plus de %1 octets), et xorriso, qui peut le stocker, n&apos;est pas utilisé pour cette création. Découpez-le ou déplacez-le</numerusform>
+            <numerusform>%Ln fichiers sont trop gros pour le générateur d&apos;images genisoimage (plus de %1 octets), et xorriso, qui peut les stocker, n&apos;est pas utilisé pour cette création. Découpez-les ou déplacez-les</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folders cannot be read and would be left out of the image</source>
+        <translation>
+            <numerusform>%Ln dossier ne peut pas être lu et serait omis de l&apos;image</numerusform>
+            <numerusform>%Ln dossiers ne peuvent pas être lus et seraient omis de l&apos;image</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 cannot be read and would be left out of the image</source>
+        <extracomment>%1 is for the files, %2 for the folders</extracomment>
+        <translation>%1 et %2 ne peuvent pas être lus et seraient omis de l&apos;image</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for the image builder xorriso (over %1 bytes). Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln fichier est trop gros pour le générateur d&apos;images xorriso (plus de %1 octets). Découpez-le ou déplacez-le</numerusform>
+            <numerusform>%Ln fichiers sont trop gros pour le générateur d&apos;images xorriso (plus de %1 octets). Découpez-les ou déplacez-les</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln link(s) have a target of 1,024 bytes or more, or with a part (a name between two &apos;/&apos;) longer than 255 bytes, which the image builder xorriso cannot write: shorten the target</source>
+        <translation>
+            <numerusform>%Ln lien a une cible de 1 024 octets ou plus, ou avec une partie (un nom entre deux &apos;/&apos;) de plus de 255 octets, que le générateur d&apos;images xorriso ne peut pas écrire : raccourcissez la cible</numerusform>
+            <numerusform>%Ln liens ont une cible de 1 024 octets ou plus, ou avec une partie (un nom entre deux &apos;/&apos;) de plus de 255 octets, que le générateur d&apos;images xorriso ne peut pas écrire : raccourcissez leurs cibles</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links whose targets xorriso cannot write</source>
+        <translation>Liens dont xorriso ne peut pas écrire la cible</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include "builder/EmbeddedBuilders.h"
+#include "job/BuilderChoice.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFile>
@@ -59,8 +62,19 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                   CommandLine::tr("Displays this help and exits."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      CommandLine::tr("Displays the version and exits."));
+    QStringList embedded;
+    for (const BuilderKind kind : embeddedBuilders())
+        embedded.append(builderKindName(kind));
+    const QCommandLineOption builder(
+        QStringLiteral("builder"),
+        CommandLine::tr("Builds every image with this image builder (embedded: %1); "
+                        "without it, genisoimage builds what it can and xorriso the rest.")
+            .arg(embedded.join(QStringLiteral(", "))),
+        //: The value's name of --builder in the list of --help
+        CommandLine::tr("name"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(builder);
     addQtOptions(parser);
     parser.addPositionalArgument(
         //: The argument's name in the list of --help
@@ -93,6 +107,16 @@ CommandLine parseCommandLine(const QStringList& arguments)
     CommandLine commandLine;
     if (!positional.isEmpty())
         commandLine.folder = positional.first();
+    if (parser.isSet(builder)) {
+        const QString name = parser.value(builder);
+        commandLine.builder = builderKindNamed(name);
+        if (!commandLine.builder)
+            return usageError(CommandLine::tr("Unknown image builder '%1': the builders are "
+                                              "genisoimage and xorriso.")
+                                  .arg(name));
+        if (!isBuilderEmbedded(*commandLine.builder))
+            return usageError(notEmbeddedText(*commandLine.builder, embeddedBuilders()));
+    }
     return commandLine;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "request/BuilderKind.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,8 @@ public:
 
     Action action = Action::OpenWindow;
     std::optional<QString> folder;
+    // --builder: the image builder every build uses; else each build chooses its own.
+    std::optional<BuilderKind> builder;
     // For Print: the text, for standard output when the exit code is 0, else standard error.
     QString text;
     int exitCode = 0;

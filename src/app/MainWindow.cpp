@@ -265,8 +265,12 @@ void MainWindow::updateEnabledControls()
 
 BuildInputs MainWindow::buildInputs() const
 {
-    return {m_ui->folderEdit->text(), m_ui->imageEdit->text(), m_ui->charsetCombo->currentText(),
-            m_ui->volumeLabelEdit->text(), m_ui->hideBuilderOutputCheck->isChecked()};
+    return {m_ui->folderEdit->text(),
+            m_ui->imageEdit->text(),
+            m_ui->charsetCombo->currentText(),
+            m_ui->volumeLabelEdit->text(),
+            m_ui->hideBuilderOutputCheck->isChecked(),
+            m_builder};
 }
 
 void MainWindow::startOrStopBuild()

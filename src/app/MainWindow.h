@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class MainWindow;
@@ -33,6 +34,8 @@ public:
 
     // Shows the folder and counts its size, as a folder confirmed in the chooser.
     void setFolder(const QString& folder);
+    // The image builder every build uses (--builder); nothing: each build chooses.
+    void setBuilder(std::optional<BuilderKind> builder) { m_builder = builder; }
     // Stops a running build, which then ends without leaving anything behind.
     void stopBuild();
     bool isBuilding() const { return m_job != nullptr; }
@@ -91,4 +94,5 @@ private:
     bool m_closeWhenBuilt = false;
     BuildStep m_buildStep = BuildStep::Checking;
     QString m_title; // without the closing note
+    std::optional<BuilderKind> m_builder;
 };

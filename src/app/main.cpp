@@ -25,6 +25,7 @@ int main(int argc, char* argv[])
 
     TavrenixApplication application(argc, argv);
     MainWindow mainWindow;
+    mainWindow.setBuilder(commandLine.builder);
     mainWindow.show();
     if (commandLine.folder) {
         QMetaObject::invokeMethod(

@@ -2,6 +2,7 @@
 #include "app/FileChooser.h"
 #include "app/MainWindow.h"
 #include "app/StartFolder.h"
+#include "builder/EmbeddedBuilders.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
 
@@ -21,6 +22,7 @@
 using TestSupport::writeFile;
 
 Q_DECLARE_METATYPE(CommandLine::Action)
+Q_DECLARE_METATYPE(BuilderKind)
 
 using WindowTestSupport::control;
 
@@ -73,6 +75,8 @@ private slots:
 
     void parsing_data();
     void parsing();
+    void builderOption_data();
+    void builderOption();
     void executableAnswersWithoutDisplay_data();
     void executableAnswersWithoutDisplay();
     void folderArgumentActsAsTheFolderChooser_data();
@@ -170,6 +174,51 @@ void TestCommandLine::parsing()
         QVERIFY(commandLine.text.endsWith(QLatin1Char('\n')));
     } else {
         QVERIFY(commandLine.text.isEmpty());
+    }
+}
+
+void TestCommandLine::builderOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<std::optional<BuilderKind>>("builder");
+    QTest::addColumn<QString>("error"); // how standard error starts; empty: none
+
+    const std::optional<BuilderKind> none;
+    QTest::newRow("none") << QStringList{"tavrenix", "photos"} << none << "";
+    QTest::newRow("xorriso") << QStringList{"tavrenix", "--builder", "xorriso", "photos"}
+                             << std::optional(BuilderKind::Xorriso) << "";
+    QTest::newRow("genisoimage, with =") << QStringList{"tavrenix", "--builder=genisoimage"}
+                                         << std::optional(BuilderKind::Genisoimage) << "";
+    QTest::newRow("unknown") << QStringList{"tavrenix", "--builder", "mkisofs"} << none
+                             << "tavrenix: Unknown image builder 'mkisofs': the builders are "
+                                "genisoimage and xorriso.\n";
+    QTest::newRow("without its value") << QStringList{"tavrenix", "--builder"} << none
+                                       << "tavrenix: Missing value after '--builder'.\n";
+}
+
+// --builder forces a builder that this executable embeds; any other name is a usage error.
+void TestCommandLine::builderOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(std::optional<BuilderKind>, builder);
+    QFETCH(QString, error);
+
+    if (builder && !isBuilderEmbedded(*builder)) {
+        const CommandLine refused = parseCommandLine(arguments);
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.text.contains(QLatin1String("does not embed the image builder")),
+                 qPrintable(refused.text));
+        return;
+    }
+    const CommandLine commandLine = parseCommandLine(arguments);
+    QCOMPARE(commandLine.builder, builder);
+    if (error.isEmpty()) {
+        QCOMPARE(commandLine.action, CommandLine::Action::OpenWindow);
+        QCOMPARE(commandLine.exitCode, 0);
+    } else {
+        QCOMPARE(commandLine.action, CommandLine::Action::Print);
+        QCOMPARE(commandLine.exitCode, 2);
+        QVERIFY2(commandLine.text.startsWith(error), qPrintable(commandLine.text));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/MessageBox.h"
 #include "app/StartFolder.h"
 #include "app/Translations.h"
+#include "builder/EmbeddedBuilders.h"
 #include "check/ImageSize.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
@@ -521,23 +522,31 @@ void TestTranslations::boxesInOneLanguage_data()
     const QString frenchLimit = QLocale(QLocale::French).toString(MaxImageFileBytes);
     QTest::newRow("as written")
         << "default"
-        << "The image cannot be built:\n2 files are too large for an image (over " + englishLimit +
-               " bytes). Split them or move them out:\n    big1 (4.66 GiB)\n    big2 (4.66 GiB)"
+        << "The image cannot be built:\n2 files are too large for the image builder genisoimage "
+           "(over " +
+               englishLimit +
+               " bytes), and xorriso, which can store them, is not used for this build. Split them "
+               "or move them out:\n    big1 (4.66 GiB)\n    big2 (4.66 GiB)"
         << "1 name differs in the Joliet tree (what Windows shows)."
         << "The folder \"<work>/gone\" does not exist.";
     QTest::newRow("French")
         << "fr"
-        << u"L'image ne peut pas être créée\u00a0:\n2 fichiers sont trop grands pour une image "
+        << u"L'image ne peut pas être créée\u00a0:\n2 fichiers sont trop gros pour le générateur "
+           u"d'images genisoimage "
            "(plus de "_qs +
                frenchLimit +
-               u" octets). Découpez-les ou déplacez-les ailleurs\u00a0:\n    big1 (4,66 Gio)\n"
+               u" octets), et xorriso, qui peut les stocker, n'est pas utilisé pour cette "
+               u"création. Découpez-les ou déplacez-les\u00a0:\n    big1 (4,66 Gio)\n"
                "    big2 (4,66 Gio)"_qs
         << "1 nom diffère dans l'arborescence Joliet (ce qu'affiche Windows)."
         << u"Le dossier «\u00a0<work>/gone\u00a0» n'existe pas."_qs;
     QTest::newRow("English")
         << "en"
-        << "The image cannot be built:\n2 files are too large for an image (over " + englishLimit +
-               " bytes). Split them or move them out:\n    big1 (4.66 GiB)\n    big2 (4.66 GiB)"
+        << "The image cannot be built:\n2 files are too large for the image builder genisoimage "
+           "(over " +
+               englishLimit +
+               " bytes), and xorriso, which can store them, is not used for this build. Split them "
+               "or move them out:\n    big1 (4.66 GiB)\n    big2 (4.66 GiB)"
         << "1 name differs in the Joliet tree (what Windows shows)."
         << "The folder \"<work>/gone\" does not exist.";
 }
@@ -549,8 +558,12 @@ void TestTranslations::boxesInOneLanguage()
     QFETCH(QString, notes);
     QFETCH(QString, failure);
 
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("the refusal of large files needs genisoimage, which this build does not embed");
     const Translations texts(languageNamed(language));
     MainWindow window;
+    // xorriso would build the large files: the refusal is genisoimage's.
+    window.setBuilder(BuilderKind::Genisoimage);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QDir().mkpath(path("out"));

@@ -244,7 +244,7 @@ void BuildRun::run(const ImageBuildSettings& settings, bool cancelAtOnce)
 
 void BuildRun::start(const ImageBuildSettings& settings, bool cancelAtOnce)
 {
-    const RequestOrRefusal made = makeBuildRequest({folder, output, charset, label, hide});
+    const RequestOrRefusal made = makeBuildRequest({folder, output, charset, label, hide, builder});
     if (!made.request) {
         messages.append({made.refusal, {}});
         return;

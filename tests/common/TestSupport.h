@@ -29,6 +29,7 @@ public:
     QString charset = QStringLiteral("UTF-8");
     QString label = QStringLiteral("Image ISO");
     bool hide = true;
+    std::optional<BuilderKind> builder = {}; // as --builder forces it
 
     QList<BuildStep> steps;
     QList<BuildProgress> progress;

@@ -4,19 +4,29 @@
 
 #include <QFile>
 
-QList<QByteArray> builderArguments(const BuildRequest& request, const QString& imagePath)
+namespace {
+
+QList<QByteArray> imageOptions(const BuildRequest& request)
 {
     return {
-        "-J",
-        "-joliet-long",
-        "-jcharset",
-        request.charset.encodedName(),
-        "-l",
-        "-r",
-        "-V",
-        request.label,
-        "-o",
-        QFile::encodeName(imagePath),
-        QFile::encodeName(request.folder) + '/',
+        "-J", "-joliet-long", "-jcharset", request.charset.encodedName(),
+        "-l", "-r",           "-V",        request.label,
     };
+}
+
+} // namespace
+
+QList<QByteArray> builderArguments(const BuildRequest& request, const QString& imagePath)
+{
+    return imageOptions(request) + QList<QByteArray>{
+                                       "-o",
+                                       QFile::encodeName(imagePath),
+                                       QFile::encodeName(request.folder) + '/',
+                                   };
+}
+
+QList<QByteArray> builderSizeCountArguments(const BuildRequest& request)
+{
+    return QList<QByteArray>{"-print-size"} + imageOptions(request) +
+           QList<QByteArray>{QFile::encodeName(request.folder) + '/'};
 }

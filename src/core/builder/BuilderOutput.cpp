@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -196,7 +197,71 @@ QByteArray folderPrefixOf(const QString& folder)
     return prefix + '/';
 }
 
+bool startsWithAny(QByteArrayView line, std::initializer_list<QByteArrayView> prefixes)
+{
+    for (const QByteArrayView prefix : prefixes) {
+        if (line.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+bool isXorrisoNoise(QByteArrayView line)
+{
+    constexpr QByteArrayView update = "xorriso : UPDATE :";
+    constexpr QByteArrayView jolietLink = "libisofs: WARNING : Cannot add ";
+    constexpr QByteArrayView jolietLinkEnd =
+        " to Joliet tree. Symlinks can only be added to a Rock Ridge tree.";
+    // Its notes say what it assumed (the local charset, which the request sets anyway); its
+    // warning on a label that is not ISO 9660's d-characters comes with every lowercase label,
+    // which it keeps as given, as genisoimage does.
+    constexpr QByteArrayView note = "xorriso : NOTE : ";
+    constexpr QByteArrayView label =
+        "xorriso : WARNING : -volid text does not comply to ISO 9660 / ECMA 119 rules";
+    if (line.trimmed().isEmpty() || line.startsWith(update) || line.startsWith(note) ||
+        line == label)
+        return true;
+    if (line.startsWith(jolietLink) && line.endsWith(jolietLinkEnd))
+        return true;
+    // "xorriso 1.5.4 : RockRidge filesystem manipulator, libburnia project."
+    if (line.startsWith("xorriso ") && line.endsWith(" : RockRidge filesystem manipulator, "
+                                                     "libburnia project."))
+        return true;
+    return startsWithAny(line, {"Drive current:", "Media current:", "Media status :",
+                                "Media summary:", "Added to ISO image:", "ISO image produced:",
+                                "Written to medium :", "Writing to '"}) &&
+           !line.contains("FAILURE") && !line.contains("SORRY");
+}
+
 } // namespace
+
+BuilderLine classifyXorrisoLine(const QByteArray& line)
+{
+    constexpr QByteArrayView update = "xorriso : UPDATE :";
+    BuilderLine result;
+    if (line.startsWith(update)) {
+        const QByteArrayView rest = QByteArrayView(line).sliced(update.size());
+        if (const auto percent = percentAndRest(rest)) {
+            result.kind = BuilderLine::Kind::Progress;
+            result.percent = percent->first;
+            result.estimatedFinish = parseEstimatedFinish(rest);
+            return result;
+        }
+    }
+    result.kind = isXorrisoNoise(line) ? BuilderLine::Kind::Noise : BuilderLine::Kind::Message;
+    return result;
+}
+
+std::optional<qint64> printedXorrisoBlocks(const QByteArray& output)
+{
+    std::optional<qint64> blocks;
+    for (const QByteArray& line : LineSplitter::split(output)) {
+        const QByteArray trimmed = line.trimmed();
+        if (allDigits(trimmed) && trimmed.size() <= 18)
+            blocks = trimmed.toLongLong();
+    }
+    return blocks && *blocks > 0 ? blocks : std::nullopt;
+}
 
 std::optional<int> parsePercent(QByteArrayView line)
 {
@@ -308,32 +373,4 @@ QList<SkippedEntry> skippedEntries(const QByteArray& output, const QString& fold
             entries.append(std::move(classified.skipped));
     }
     return entries;
-}
-
-BuilderReport::BuilderReport(const QString& folder, const QString& payloadDirectory)
-    : m_folderPrefix(builderFolderPrefix(folder)), m_payloadDirectory(payloadDirectory)
-{}
-
-bool BuilderReport::addLine(const QByteArray& line)
-{
-    BuilderLine classified = classifyBuilderLine(line, m_folderPrefix);
-    switch (classified.kind) {
-    case BuilderLine::Kind::Progress:
-        m_percent = classified.percent;
-        m_estimatedFinish = classified.estimatedFinish;
-        return true;
-    case BuilderLine::Kind::Skipped:
-        m_skipped.append(std::move(classified.skipped));
-        break;
-    case BuilderLine::Kind::Message:
-        m_messages.append(
-            withoutPayloadDirectory(QString::fromLocal8Bit(line), m_payloadDirectory));
-        break;
-    case BuilderLine::Kind::ShortName:
-        ++m_shortNames;
-        break;
-    case BuilderLine::Kind::Noise:
-        break;
-    }
-    return false;
 }

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-// What the image builder's merged output means. It writes progress lines such as
+// What the image builders' merged output means. genisoimage writes progress lines such as
 // " 42.17% done, estimate finish Mon Dec 14 14:32:05 2026", warnings and errors (the names in
 // them as bytes in the locale's encoding), and closing totals after a successful build.
 
@@ -57,36 +57,21 @@ struct BuilderLine
 
 // The folder as it shows at the start of the paths in the builder's messages; empty for none.
 QByteArray builderFolderPrefix(const QString& folder);
+// A line of genisoimage's output.
 BuilderLine classifyBuilderLine(const QByteArray& line, const QByteArray& folderPrefix);
 
-// What one run of the builder said, read once as its lines arrive: the progress, the entries
-// it left out and its messages (without the payload directory).
-class BuilderReport
-{
-public:
-    BuilderReport(const QString& folder, const QString& payloadDirectory);
+// A line of xorriso's output: its progress reads "xorriso : UPDATE :  42.17% done, estimate
+// finish ..."; its messages start with "xorriso : " or "libisofs: " and a severity. Its
+// banner, the state of its output "drive", its counts of files added, its notes, its warning
+// on a lowercase label and its closing lines are noise, and so are its warnings that a link stays
+// out of the Joliet tree, which the success box tells once for all links. It reports no skipped
+// entry: it fails on what it cannot read.
+BuilderLine classifyXorrisoLine(const QByteArray& line);
 
-    // True when the line moved the progress.
-    bool addLine(const QByteArray& line);
+// The image's size in blocks as xorriso's -print-size run reports it: a line of digits alone.
+std::optional<qint64> printedXorrisoBlocks(const QByteArray& output);
 
-    int percent() const { return m_percent; }
-    const std::optional<QDateTime>& estimatedFinish() const { return m_estimatedFinish; }
-    const QList<SkippedEntry>& skipped() const { return m_skipped; }
-    const QStringList& messages() const { return m_messages; }
-    // Lines that only reported a shortened ISO 9660 name, not among the messages.
-    qint64 shortNames() const { return m_shortNames; }
-
-private:
-    QByteArray m_folderPrefix;
-    QString m_payloadDirectory;
-    int m_percent = -1;
-    std::optional<QDateTime> m_estimatedFinish;
-    QList<SkippedEntry> m_skipped;
-    QStringList m_messages;
-    qint64 m_shortNames = 0;
-};
-
-// The image's size in blocks as the builder's -print-size run reports it.
+// The image's size in blocks as genisoimage's -print-size run reports it.
 std::optional<qint64> printedImageBlocks(const QByteArray& output);
 
 // The output without its progress lines, closing totals and blank lines: what is left are

@@ -20,6 +20,7 @@ namespace {
 
 const QString BuilderResourceType = QStringLiteral("EXEFILE");
 const QString LibraryResourceType = QStringLiteral("DLLFILE");
+const QString LibraryListType = QStringLiteral("LIBLIST");
 const QString PayloadPrefix = QStringLiteral("tavrenix-");
 // Room for the directory, the lock file and block rounding, beyond the files' own sizes.
 constexpr qint64 PayloadSlack = 64 * 1024;
@@ -56,12 +57,26 @@ QString reasonFor(int error)
     }
 }
 
-qint64 payloadSize(const QString& builderResource)
+// The libraries the builder links, by soname: each builder embedded has its list; a stand-in
+// builder of the tests has none and gets them all.
+QStringList librariesOf(const QString& builderResource)
 {
-    qint64 size = QFileInfo(builderResource).size() + PayloadSlack;
-    const QDir libraries(QLatin1String(":/") + LibraryResourceType);
-    for (const QFileInfo& library : libraries.entryInfoList(QDir::Files))
-        size += library.size();
+    QFile list(resourcePath(LibraryListType, builderResource));
+    if (list.fileName().isEmpty() || !list.open(QIODevice::ReadOnly))
+        return QDir(QLatin1String(":/") + LibraryResourceType).entryList(QDir::Files);
+    QStringList sonames;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            sonames.append(QString::fromUtf8(line.trimmed()));
+    }
+    return sonames;
+}
+
+qint64 payloadSize(const QString& builderSource, const QStringList& libraries)
+{
+    qint64 size = QFileInfo(builderSource).size() + PayloadSlack;
+    for (const QString& soname : libraries)
+        size += QFileInfo(resourcePath(LibraryResourceType, soname)).size();
     return size;
 }
 
@@ -113,13 +128,12 @@ QString unfitness(const QString& directory, qint64 payloadBytes)
     return {};
 }
 
-void writePayload(const PrivateDirectory& directory, const QString& builderResource)
+void writePayload(const PrivateDirectory& directory, const QString& builderResource,
+                  const QString& programName, const QStringList& libraries)
 {
-    const QString builder = directory.filePath(QLatin1String(BuilderPayload::BuilderName));
+    const QString builder = directory.filePath(programName);
     extractResourceToFile(BuilderResourceType, builderResource, builder);
     QFile::setPermissions(builder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QStringList libraries =
-        QDir(QLatin1String(":/") + LibraryResourceType).entryList(QDir::Files);
     for (const QString& soname : libraries)
         extractResourceToFile(LibraryResourceType, soname, directory.filePath(soname));
 }
@@ -183,12 +197,14 @@ void extractResourceToFile(const QString& type, const QString& name, const QStri
             BuilderPayload::tr("Cannot write file %1: %2").arg(path, systemErrorText(errno)));
 }
 
-BuilderPayload::BuilderPayload(const QString& builderResource)
+BuilderPayload::BuilderPayload(const QString& builderResource, const QString& programName)
+    : m_programName(programName)
 {
     const QString builderSource = resourcePath(BuilderResourceType, builderResource);
     if (builderSource.isEmpty())
         throw BuildError(BuilderPayload::tr("Resource %1 not found").arg(builderResource));
-    const qint64 bytes = payloadSize(builderSource);
+    const QStringList libraries = librariesOf(builderResource);
+    const qint64 bytes = payloadSize(builderSource, libraries);
     const QString cache = cacheCandidate();
 
     QStringList passedOver;
@@ -202,7 +218,7 @@ BuilderPayload::BuilderPayload(const QString& builderResource)
                 reason = reasonFor(directory->error());
             } else {
                 try {
-                    writePayload(*directory, builderResource);
+                    writePayload(*directory, builderResource, programName, libraries);
                     m_directory = std::move(directory);
                     return;
                 } catch (const BuildError& error) {
@@ -234,7 +250,7 @@ QString BuilderPayload::directory() const
 
 QString BuilderPayload::builderPath() const
 {
-    return m_directory->filePath(QLatin1String(BuilderName));
+    return m_directory->filePath(m_programName);
 }
 
 QProcessEnvironment BuilderPayload::builderEnvironment(QProcessEnvironment base) const

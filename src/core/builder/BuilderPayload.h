@@ -26,7 +26,7 @@ void removeStalePayloadDirectories();
 // created or fully written.
 void extractResourceToFile(const QString& type, const QString& name, const QString& path);
 
-// The builder and the libraries it links, written into a private directory (mode 0700, unique
+// A builder and the libraries it links, written into a private directory (mode 0700, unique
 // name, locked while in use) for one build, and removed with it on every path. The directory
 // is made in the first candidate that is writable, has room and allows programs to run.
 class BuilderPayload
@@ -34,13 +34,15 @@ class BuilderPayload
     Q_DECLARE_TR_FUNCTIONS(BuilderPayload)
 
 public:
-    // The builder's resource name and the name it is written under.
+    // genisoimage's resource name and the name it is written under.
     static constexpr char BuilderName[] = "mkisofs";
 
-    // Throws BuildError when the builder is not embedded, or when no candidate can hold it:
-    // the text then names each directory tried and why it was passed over. Tests pass the
-    // resource name of a stand-in builder.
-    explicit BuilderPayload(const QString& builderResource = QLatin1String(BuilderName));
+    // Writes the builder EXEFILE/<builderResource> as programName, with the libraries that
+    // LIBLIST/<builderResource> names (all of them when it has no list: a stand-in of the
+    // tests). Throws BuildError when the builder is not embedded, or when no candidate can
+    // hold it: the text then names each directory tried and why it was passed over.
+    explicit BuilderPayload(const QString& builderResource = QLatin1String(BuilderName),
+                            const QString& programName = QLatin1String(BuilderName));
     ~BuilderPayload();
 
     QString directory() const;
@@ -52,4 +54,5 @@ public:
 
 private:
     std::unique_ptr<PrivateDirectory> m_directory;
+    QString m_programName;
 };

@@ -163,6 +163,26 @@ bool linkTargetFits(qsizetype nameBytes, QByteArrayView target)
     return true;
 }
 
+// xorriso stores each part of a link's target as a Rock Ridge component, whose length is one
+// byte, and refuses a whole target of 1,024 bytes or more: either fails its build.
+bool hasLongLinkPart(QByteArrayView target)
+{
+    constexpr qsizetype MaxPart = 255;
+    constexpr qsizetype MaxTarget = 1023;
+    if (target.size() > MaxTarget)
+        return true;
+    qsizetype start = 0;
+    while (start <= target.size()) {
+        qsizetype end = target.indexOf('/', start);
+        if (end < 0)
+            end = target.size();
+        if (end - start > MaxPart)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 struct LinkedFile
 {
     quint64 device;
@@ -174,10 +194,12 @@ struct LinkedFile
 struct FolderFindings
 {
     std::vector<LargeFile> largeFiles;
+    std::vector<LargeFile> oversizeFiles;
     std::vector<QByteArray> invalidNames;
     std::vector<QByteArray> beyondBmpNames;
     std::vector<NameClash> nameClashes;
     std::vector<UnstorableLink> unstorableLinks;
+    std::vector<UnstorableLink> longLinkParts;
     std::vector<CheckedEntry> unreadable;
     std::vector<CheckedEntry> privateEntries;
     std::vector<NameChange> nameChanges;
@@ -272,10 +294,12 @@ struct FolderCheck::State
 
     mutable std::mutex mutex; // guards everything below
     KeptFindings<LargeFile> largeFiles;
+    KeptFindings<LargeFile> oversizeFiles;
     KeptFindings<QByteArray> invalidNames;
     KeptFindings<QByteArray> beyondBmpNames;
     KeptFindings<NameClash> nameClashes;
     KeptFindings<UnstorableLink> unstorableLinks;
+    KeptFindings<UnstorableLink> longLinkParts;
     KeptFindings<CheckedEntry> unreadable;
     qint64 unreadableFolders = 0;
     KeptFindings<CheckedEntry> privateEntries;
@@ -451,10 +475,12 @@ void FolderCheck::State::merge(FolderFindings& found)
 {
     std::lock_guard lock(mutex);
     largeFiles.addAll(found.largeFiles);
+    oversizeFiles.addAll(found.oversizeFiles);
     invalidNames.addAll(found.invalidNames);
     beyondBmpNames.addAll(found.beyondBmpNames);
     nameClashes.addAll(found.nameClashes);
     unstorableLinks.addAll(found.unstorableLinks);
+    longLinkParts.addAll(found.longLinkParts);
     for (const CheckedEntry& entry : found.unreadable)
         unreadableFolders += entry.kind == EntryKind::Folder ? 1 : 0;
     unreadable.addAll(found.unreadable);
@@ -495,11 +521,37 @@ bool FolderCheckReport::notEnoughSpace() const
     return freeBytes >= 0 && estimatedBytes() > freeBytes;
 }
 
-bool FolderCheckReport::refused() const
+bool FolderCheckReport::refusedFor(BuilderKind kind) const
 {
-    return unknownCharset || !largeFiles.isEmpty() || !invalidNames.isEmpty() ||
-           !beyondBmpNames.isEmpty() || !nameClashes.isEmpty() || !unstorableLinks.isEmpty() ||
-           rrMovedClash() || labelBeyondBmp || tooManyBlocks() || notEnoughSpace();
+    const bool byEveryBuilder = unknownCharset || !invalidNames.isEmpty() ||
+                                !beyondBmpNames.isEmpty() || !nameClashes.isEmpty() ||
+                                labelBeyondBmp || tooManyBlocks() || notEnoughSpace();
+    switch (kind) {
+    case BuilderKind::Genisoimage:
+        return byEveryBuilder || !largeFiles.isEmpty() || !unstorableLinks.isEmpty() ||
+               rrMovedClash();
+    case BuilderKind::Xorriso:
+        return byEveryBuilder || !longLinkParts.isEmpty() || !oversizeFiles.isEmpty();
+    }
+    return true;
+}
+
+void FolderCheckReport::judgeFor(BuilderKind kind)
+{
+    builder = kind;
+    switch (kind) {
+    case BuilderKind::Genisoimage:
+        longLinkParts = {};
+        oversizeFiles = {}; // among the large files
+        break;
+    case BuilderKind::Xorriso:
+        // The large files stay: the success box tells how they are stored.
+        unstorableLinks = {};
+        movedFolders = {};
+        rrMovedEntry.clear();
+        deepFolder.clear();
+        break;
+    }
 }
 
 bool FolderCheckReport::hasJolietNotes() const
@@ -530,6 +582,8 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
                 found.unreadable.push_back({joinedPath(folder.path, entry.name), entry.kind});
             else if (entry.size > MaxImageFileBytes)
                 found.largeFiles.push_back({joinedPath(folder.path, entry.name), entry.size});
+            if (entry.readable && entry.size > MaxXorrisoFileBytes)
+                found.oversizeFiles.push_back({joinedPath(folder.path, entry.name), entry.size});
             if (entry.readable && entry.links > 1)
                 found.linkedFiles.push_back({entry.device, entry.inode, fileBlocks(entry.size)});
         } else if (entry.kind == EntryKind::Folder) {
@@ -547,6 +601,9 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
             if (entry.kind == EntryKind::Symlink &&
                 !linkTargetFits(entry.name.size(), entry.linkTarget))
                 found.unstorableLinks.push_back(
+                    {joinedPath(folder.path, entry.name), entry.linkTarget.size()});
+            if (entry.kind == EntryKind::Symlink && hasLongLinkPart(entry.linkTarget))
+                found.longLinkParts.push_back(
                     {joinedPath(folder.path, entry.name), entry.linkTarget.size()});
         }
         if (folder.depth == 0 && entry.name == RelocationFolderName &&
@@ -569,10 +626,12 @@ FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& en
     {
         std::lock_guard lock(state.mutex);
         report.largeFiles = state.largeFiles.findings();
+        report.oversizeFiles = state.oversizeFiles.findings();
         report.invalidNames = state.invalidNames.findings();
         report.beyondBmpNames = state.beyondBmpNames.findings();
         report.nameClashes = state.nameClashes.findings();
         report.unstorableLinks = state.unstorableLinks.findings();
+        report.longLinkParts = state.longLinkParts.findings();
         report.unreadable = state.unreadable.findings();
         report.unreadableFolders = state.unreadableFolders;
         report.privateEntries = state.privateEntries.findings();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "request/BuilderKind.h"
 #include "request/Charset.h"
 #include "walk/WalkedFolder.h"
 
@@ -88,12 +89,15 @@ template <typename T> struct CheckFindings
 struct FolderCheckReport
 {
     Charset charset;
+    // The builder whose limits refused() and the notes apply; see judgeFor().
+    BuilderKind builder = DefaultBuilder;
 
     // Refusals: the build would fail, or write a broken image.
-    bool unknownCharset = false;              // the builder would not start
-    CheckFindings<LargeFile> largeFiles;      // above MaxImageFileBytes
-    CheckFindings<QByteArray> invalidNames;   // not valid in the charset
-    QStringList likelyCharsets;               // what the invalid names look like
+    bool unknownCharset = false;            // the builder would not start
+    CheckFindings<LargeFile> largeFiles;    // above MaxImageFileBytes: refused by genisoimage only
+    CheckFindings<LargeFile> oversizeFiles; // above MaxXorrisoFileBytes: refused by xorriso too
+    CheckFindings<QByteArray> invalidNames; // not valid in the charset
+    QStringList likelyCharsets;             // what the invalid names look like
     CheckFindings<QByteArray> beyondBmpNames; // emoji and other characters past U+FFFF
     CheckFindings<NameClash> nameClashes;     // not told apart in one folder
     QByteArray rrMovedEntry;                  // "rr_moved" at the top, when deepFolder
@@ -101,8 +105,12 @@ struct FolderCheckReport
     bool labelBeyondBmp = false;              // the label has a character past U+FFFF
     qint64 estimatedBlocks = 0;               // never above what the builder writes
     qint64 freeBytes = -1;                    // at the output folder; -1: unknown
-    // Links the builder writes broken, or on which it never ends.
+    // Links genisoimage writes broken, or on which it never ends.
     CheckFindings<UnstorableLink> unstorableLinks;
+    // Links with a target of 1,024 bytes or more ("Rock Ridge path too long") or with a part
+    // over 255 bytes ("Rock Ridge leaf name too long", or a crash), which xorriso cannot write:
+    // it fails the build.
+    CheckFindings<UnstorableLink> longLinkParts;
 
     // The question: entries the builder would leave out (a folder stays, empty).
     CheckFindings<CheckedEntry> unreadable;
@@ -131,7 +139,15 @@ struct FolderCheckReport
     bool notEnoughSpace() const;
     bool labelChanged() const { return !jolietLabel.isEmpty() && jolietLabel != label; }
 
-    bool refused() const;
+    // Whether that builder cannot build the folder as it is (or the image cannot be made at
+    // all: a charset, a size, names no builder takes).
+    bool refusedFor(BuilderKind kind) const;
+    bool refused() const { return refusedFor(builder); }
+    // Judges the folder for that builder: what concerns only another builder goes (genisoimage
+    // cannot write a file of 4 GiB or more, relocates deep folders into rr_moved and breaks
+    // some links; xorriso does none of that but cannot write a link target part over 255
+    // bytes).
+    void judgeFor(BuilderKind kind);
     bool asksAboutUnreadable() const { return !unreadable.isEmpty(); }
     bool asksAboutPrivate() const { return !privateEntries.isEmpty(); }
     bool asksQuestion() const { return asksAboutUnreadable() || asksAboutPrivate(); }

@@ -148,13 +148,27 @@ QList<Section> refusalSections(const FolderCheckReport& report)
                                     .arg(number(report.estimatedBlocks), number(ImageBlockBytes),
                                          number(MaxImageBlocks - 1))));
     }
-    if (!report.largeFiles.isEmpty()) {
-        Section section(FolderCheckText::tr("%Ln files are too large for an image (over %1 "
-                                            "bytes). Split them or move them out",
+    if (!report.largeFiles.isEmpty() && report.builder == BuilderKind::Genisoimage) {
+        Section section(FolderCheckText::tr("%Ln files are too large for the image builder "
+                                            "genisoimage (over %1 bytes), and xorriso, which "
+                                            "can store them, is not used for this build. "
+                                            "Split them or move them out",
                                             nullptr, formCount(report.largeFiles.count))
                             .arg(number(MaxImageFileBytes)),
                         FolderCheckText::tr("Files too large for an image"));
         addItems(section, report.largeFiles, [](const LargeFile& file, bool brief) {
+            return entryText(file.path) +
+                   QStringLiteral(" (%1)").arg(brief ? dataSize(file.size) : bytesText(file.size));
+        });
+        sections.append(section);
+    }
+    if (!report.oversizeFiles.isEmpty() && report.builder == BuilderKind::Xorriso) {
+        Section section(FolderCheckText::tr("%Ln files are too large for the image builder "
+                                            "xorriso (over %1 bytes). Split them or move them out",
+                                            nullptr, formCount(report.oversizeFiles.count))
+                            .arg(number(MaxXorrisoFileBytes)),
+                        FolderCheckText::tr("Files too large for an image"));
+        addItems(section, report.oversizeFiles, [](const LargeFile& file, bool brief) {
             return entryText(file.path) +
                    QStringLiteral(" (%1)").arg(brief ? dataSize(file.size) : bytesText(file.size));
         });
@@ -200,7 +214,7 @@ QList<Section> refusalSections(const FolderCheckReport& report)
         });
         sections.append(section);
     }
-    if (!report.unstorableLinks.isEmpty()) {
+    if (!report.unstorableLinks.isEmpty() && report.builder == BuilderKind::Genisoimage) {
         const qint64 n = report.unstorableLinks.count;
         Section section(FolderCheckText::tr("%Ln link(s) have targets the image cannot "
                                             "hold: shorten the target or make it relative",
@@ -212,7 +226,21 @@ QList<Section> refusalSections(const FolderCheckReport& report)
         });
         sections.append(section);
     }
-    if (report.rrMovedClash()) {
+    if (!report.longLinkParts.isEmpty() && report.builder == BuilderKind::Xorriso) {
+        const qint64 n = report.longLinkParts.count;
+        Section section(FolderCheckText::tr("%Ln link(s) have a target of 1,024 bytes or more, "
+                                            "or with a part (a name between two '/') longer than "
+                                            "255 bytes, which the image builder xorriso cannot "
+                                            "write: shorten the target",
+                                            nullptr, formCount(n)),
+                        FolderCheckText::tr("Links whose targets xorriso cannot write"));
+        addItems(section, report.longLinkParts, [](const UnstorableLink& link, bool) {
+            return FolderCheckText::tr("%1 → %2-byte target")
+                .arg(entryText(link.path), number(link.targetBytes));
+        });
+        sections.append(section);
+    }
+    if (report.rrMovedClash() && report.builder == BuilderKind::Genisoimage) {
         sections.append(Section(
             FolderCheckText::tr("The image builder needs the name %1, used at the top of the "
                                 "folder, for folders 8 or more levels deep (such as %2). Rename %1")
@@ -378,8 +406,20 @@ QList<Section> imageNoteSections(const FolderCheckReport& report)
     return sections;
 }
 
-QString unreadableSentence(qint64 files, qint64 folders)
+// xorriso fails on a folder it cannot open: it is left out whole, not kept empty.
+QString unreadableSentence(qint64 files, qint64 folders, BuilderKind builder)
 {
+    if (builder == BuilderKind::Xorriso && folders > 0) {
+        if (files == 0) {
+            return FolderCheckText::tr(
+                "%Ln folders cannot be read and would be left out of the image", nullptr,
+                formCount(folders));
+        }
+        //: %1 is for the files, %2 for the folders
+        return FolderCheckText::tr("%1 and %2 cannot be read and would be left out of the image")
+            .arg(FolderCheckText::tr("%Ln files", nullptr, formCount(files)),
+                 FolderCheckText::tr("%Ln folders", nullptr, formCount(folders)));
+    }
     if (folders == 0) {
         return FolderCheckText::tr("%Ln files cannot be read and would be left out of the image",
                                    nullptr, formCount(files));
@@ -463,8 +503,9 @@ CheckMessage buildQuestion(const FolderCheckReport& report)
     QList<Section> sections;
     if (report.asksAboutUnreadable()) {
         const qint64 folders = report.unreadableFolders;
-        Section section(unreadableSentence(report.unreadable.count - folders, folders),
-                        FolderCheckText::tr("Files and folders that cannot be read"));
+        Section section(
+            unreadableSentence(report.unreadable.count - folders, folders, report.builder),
+            FolderCheckText::tr("Files and folders that cannot be read"));
         addItems(section, report.unreadable, describe);
         sections.append(section);
     }

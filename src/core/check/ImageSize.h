@@ -10,6 +10,9 @@ inline constexpr qint64 ImageBlockBytes = 2048;
 inline constexpr qint64 MaxImageBlocks = qint64(1) << 32;
 // The largest regular file the builder accepts without -allow-limited-size.
 inline constexpr qint64 MaxImageFileBytes = 4'294'967'294;
+// The largest file xorriso writes: 100 extents of 4,294,965,248 bytes; it refuses anything
+// larger.
+inline constexpr qint64 MaxXorrisoFileBytes = 429'496'524'800;
 
 // What the entries of one listed folder add to the image, counted low: the estimate built
 // from these never exceeds what the builder writes (-J -joliet-long -l -r), and stays close.

@@ -3,6 +3,7 @@
 #include "builder/BuilderOutput.h"
 #include "check/FolderCheck.h"
 #include "iso/ImageVerifier.h"
+#include "job/BuilderChoice.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -76,6 +77,9 @@ struct BuildOutcome
     };
     Result result = Result::Failed;
     QString imagePath;
+    // The builder chosen after the check, and why.
+    BuilderKind builder = DefaultBuilder;
+    BuilderChoice::Reason builderReason = BuilderChoice::Reason::Default;
     // What the walk found: the refusal, or the notes of a successful build. Null when the
     // build ended before the walk did.
     std::shared_ptr<const FolderCheckReport> check;

@@ -27,7 +27,7 @@ QString joined(const QStringList& lines)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString skippedEntryLine(const SkippedEntry& entry)
+QString skippedEntryLine(const SkippedEntry& entry, BuilderKind builder)
 {
     QString line = displayLocalName(QFile::encodeName(entry.path));
     if (entry.isFolder)
@@ -35,9 +35,57 @@ QString skippedEntryLine(const SkippedEntry& entry)
     if (!entry.reason.isEmpty())
         line = BuildOutcomeText::tr("%1: %2", "an entry and why it could not be read")
                    .arg(line, entry.reason);
-    if (entry.isFolder)
+    // genisoimage keeps a folder it cannot open, empty; xorriso is told to leave it out.
+    if (entry.isFolder && builder == BuilderKind::Genisoimage)
         line += BuildOutcomeText::tr(" (the folder is in the image, empty)");
     return line;
+}
+
+// Why xorriso made the image, in one sentence.
+QString builderReasonSentence(BuilderChoice::Reason reason)
+{
+    switch (reason) {
+    case BuilderChoice::Reason::LargeFiles:
+        return BuildOutcomeText::tr("The image was made by xorriso, not genisoimage, which "
+                                    "cannot store files of 4 GiB or more.");
+    case BuilderChoice::Reason::GenisoimageLimits:
+        return BuildOutcomeText::tr("The image was made by xorriso, not genisoimage, which "
+                                    "cannot store some of the folder's links or deep folders.");
+    case BuilderChoice::Reason::Reproducible:
+        return BuildOutcomeText::tr("The image was made by xorriso, not genisoimage: "
+                                    "SOURCE_DATE_EPOCH is set, and only xorriso makes the same "
+                                    "image of the same folder every time.");
+    case BuilderChoice::Reason::Forced:
+        return BuildOutcomeText::tr("The image was made by xorriso, as the command line asked.");
+    case BuilderChoice::Reason::OnlyEmbedded:
+        return BuildOutcomeText::tr("The image was made by xorriso, the only image builder "
+                                    "in this copy of Tavrenix.");
+    case BuilderChoice::Reason::Default:
+        break;
+    }
+    return BuildOutcomeText::tr("The image was made by xorriso.");
+}
+
+// What a user must know of an image xorriso made, beyond what the check's notes say.
+QStringList xorrisoSentences(const BuildOutcome& outcome)
+{
+    QStringList sentences{builderReasonSentence(outcome.builderReason)};
+    if (outcome.check && !outcome.check->largeFiles.isEmpty()) {
+        sentences.append(BuildOutcomeText::tr(
+            "%Ln files of 4 GiB or more are stored in several extents (ISO level 3): Linux "
+            "reads them whole; other systems may not read them whole.",
+            nullptr, formCount(outcome.check->largeFiles.count)));
+    }
+    const bool hasLinks = outcome.check && std::any_of(outcome.check->specialEntries.items.cbegin(),
+                                                       outcome.check->specialEntries.items.cend(),
+                                                       [](const CheckedEntry& entry) {
+                                                           return entry.kind == EntryKind::Symlink;
+                                                       });
+    if (hasLinks) {
+        sentences.append(BuildOutcomeText::tr("Links are in the Rock Ridge tree only: the Joliet "
+                                              "tree (what Windows shows) does not hold them."));
+    }
+    return sentences;
 }
 
 // Each kind under its own heading, a blank line between them: the entries left out, the
@@ -50,7 +98,7 @@ QString successDetails(const BuildOutcome& outcome, const CheckMessage& notes)
         QStringList lines;
         for (const SkippedEntry& entry :
              outcome.skipped.first(std::min<qsizetype>(outcome.skipped.size(), MaxDetailItems)))
-            lines.append(skippedEntryLine(entry));
+            lines.append(skippedEntryLine(entry, outcome.builder));
         sections.append(detailsSection(BuildOutcomeText::tr("Files and folders that could not "
                                                             "be read"),
                                        outcome.skipped.size(), lines));
@@ -90,11 +138,16 @@ OutcomeMessage successMessage(const BuildOutcome& outcome)
     if (files > 0)
         text.append(BuildOutcomeText::tr("%Ln files could not be read and are not in the image.",
                                          nullptr, formCount(files)));
-    if (folders > 0) {
+    if (folders > 0 && outcome.builder == BuilderKind::Xorriso) {
+        text.append(BuildOutcomeText::tr("%Ln folders could not be read and are not in the image.",
+                                         nullptr, formCount(folders)));
+    } else if (folders > 0) {
         text.append(
             BuildOutcomeText::tr("%Ln folders could not be read and are in the image, empty.",
                                  nullptr, formCount(folders)));
     }
+    if (outcome.builder == BuilderKind::Xorriso)
+        text += xorrisoSentences(outcome);
     const CheckMessage notes = outcome.check ? successNotes(*outcome.check) : CheckMessage{};
     if (!notes.isEmpty())
         text.append(notes.text);

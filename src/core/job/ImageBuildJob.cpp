@@ -1,12 +1,15 @@
 #include "job/ImageBuildJob.h"
 
-#include "builder/BuilderArguments.h"
 #include "builder/BuilderOutput.h"
+#include "builder/BuilderReport.h"
 #include "builder/ConsoleProcess.h"
+#include "builder/EmbeddedBuilders.h"
+#include "builder/ImageBuilder.h"
 #include "builder/StagedImageFile.h"
 #include "check/JolietName.h"
 #include "check/PrebuildCheck.h"
 #include "iso/IsoImageReader.h"
+#include "job/BuilderChoice.h"
 #include "support/BuildError.h"
 
 #include <QFile>
@@ -75,9 +78,9 @@ QList<SkippedEntry> entriesLeftOut(const FolderCheckReport& check,
 // The builder writes a name with a line break as it is, so its report of such an entry comes
 // as several lines, which read as messages. The entry is listed already: those lines go, and
 // the first one gives the reason.
-void takeSplitReports(QList<SkippedEntry>& entries, QStringList& messages, const QString& folder)
+void takeSplitReports(QList<SkippedEntry>& entries, QStringList& messages, const QString& folder,
+                      const QString& builderPrefix)
 {
-    const QString builderPrefix = QStringLiteral("genisoimage: ");
     for (SkippedEntry& entry : entries) {
         const qsizetype lineBreak =
             entry.path.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
@@ -100,6 +103,15 @@ void takeSplitReports(QList<SkippedEntry>& entries, QStringList& messages, const
             break;
         }
     }
+}
+
+// The entries the user agreed to build without, for a builder that must be told.
+QList<QByteArray> unreadablePaths(const FolderCheckReport& check)
+{
+    QList<QByteArray> paths;
+    for (const CheckedEntry& entry : check.unreadable.items)
+        paths.append(entry.path);
+    return paths;
 }
 
 qint64 fileSize(const QString& path)
@@ -191,7 +203,11 @@ void ImageBuildJob::checked(PrebuildCheck check)
         finish(BuildOutcome::Result::Stopped);
         return;
     }
-    m_outcome.check = std::make_shared<const FolderCheckReport>(std::move(check.report));
+    auto report = std::make_shared<FolderCheckReport>(std::move(check.report));
+    m_outcome.check = report;
+    if (!chooseBuilder())
+        return;
+    report->judgeFor(m_outcome.builder);
     if (m_outcome.check->refused()) {
         finish(BuildOutcome::Result::Refused);
         return;
@@ -202,6 +218,22 @@ void ImageBuildJob::checked(PrebuildCheck check)
         return;
     }
     prepareBuilder();
+}
+
+// The builder for this folder, or false when the one forced is not embedded (the job ended).
+bool ImageBuildJob::chooseBuilder()
+{
+    const BuilderChoice choice = ::chooseBuilder(*m_outcome.check, m_request, embeddedBuilders());
+    if (!choice.error.isEmpty()) {
+        BuildFailure failure;
+        failure.text = choice.error;
+        fail(std::move(failure));
+        return false;
+    }
+    m_imageBuilder = &imageBuilder(choice.kind);
+    m_outcome.builder = choice.kind;
+    m_outcome.builderReason = choice.reason;
+    return true;
 }
 
 // Writes the builder out and makes the staged image's private directory, off this thread.
@@ -215,10 +247,12 @@ void ImageBuildJob::prepareBuilder()
     };
     m_worker.start(
         this,
-        [resource = m_settings.builderResource, image = m_request.image] {
+        [resource = m_settings.builderResource.isEmpty() ? m_imageBuilder->resourceName()
+                                                         : m_settings.builderResource,
+         program = m_imageBuilder->programName(), image = m_request.image] {
             auto prepared = std::make_shared<Prepared>();
             prepared->stagedImage = std::make_unique<StagedImageFile>(image);
-            prepared->payload = std::make_unique<BuilderPayload>(resource);
+            prepared->payload = std::make_unique<BuilderPayload>(resource, program);
             return prepared;
         },
         [this](std::optional<std::shared_ptr<Prepared>>&& prepared, std::exception_ptr error) {
@@ -241,10 +275,18 @@ ConsoleCommand ImageBuildJob::builderCommand() const
 {
     ConsoleCommand command;
     command.program = m_payload->builderPath();
-    command.arguments = builderArguments(m_request, m_stagedImage->path());
+    command.arguments = m_imageBuilder->arguments(m_request, m_stagedImage->path(),
+                                                  unreadablePaths(*m_outcome.check));
     // The builder looks for option files in its working directory: keep it in its own.
     command.workingDirectory = m_payload->directory();
     command.environment = m_payload->builderEnvironment();
+    // Never inherited: the request's, checked when it was made, so that what chose the builder
+    // is what the builder sees (xorriso fails on a malformed one after writing the whole
+    // image); genisoimage gets none.
+    command.environment.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
+    if (!m_request.sourceDateEpoch.isEmpty() && m_imageBuilder->kind() == BuilderKind::Xorriso)
+        command.environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"),
+                                   QString::fromLocal8Bit(m_request.sourceDateEpoch));
     command.niceness = m_settings.builderNiceness;
     // Read whether or not the user wants to see it: the progress, the builder's messages and
     // the verification depend on it, and the window shows it from builderOutput().
@@ -263,9 +305,8 @@ bool ImageBuildJob::isSpaceTight(const FolderCheckReport& check)
 void ImageBuildJob::startSizeProbe()
 {
     ConsoleCommand command = builderCommand();
-    command.arguments.prepend("-print-size");
-    const qsizetype output = command.arguments.indexOf("-o");
-    command.arguments.remove(output, 2);
+    command.arguments =
+        m_imageBuilder->sizeCountArguments(m_request, unreadablePaths(*m_outcome.check));
     m_builder = new ConsoleProcess(this);
     connect(m_builder, &ConsoleProcess::finished, this, [this](const ConsoleRunResult& result) {
         m_builder->deleteLater();
@@ -274,7 +315,7 @@ void ImageBuildJob::startSizeProbe()
             finish(BuildOutcome::Result::Stopped);
             return;
         }
-        const std::optional<qint64> blocks = printedImageBlocks(result.output);
+        const std::optional<qint64> blocks = m_imageBuilder->printedBlocks(result.output);
         if (result.succeeded() && blocks) {
             auto check = std::make_shared<FolderCheckReport>(*m_outcome.check);
             check->estimatedBlocks = *blocks;
@@ -294,7 +335,8 @@ void ImageBuildJob::startSizeProbe()
 void ImageBuildJob::startBuilder()
 {
     const ConsoleCommand command = builderCommand();
-    m_builderReport = std::make_unique<BuilderReport>(m_request.folder, m_payload->directory());
+    m_builderReport =
+        std::make_unique<BuilderReport>(*m_imageBuilder, m_request.folder, m_payload->directory());
     m_builder = new ConsoleProcess(this);
     connect(m_builder, &ConsoleProcess::lineRead, this, &ImageBuildJob::builderLine);
     connect(m_builder, &ConsoleProcess::finished, this, &ImageBuildJob::builderFinished);
@@ -343,6 +385,15 @@ void ImageBuildJob::startVerification(VerificationMode mode)
         return names->convert(name).name;
     };
     options.leftOut = leftOutEntries(*m_outcome.check, m_builderReport->skipped());
+    // The verifier expects every entry in both trees. Until it can be told that the Joliet
+    // tree holds no links, the links the check listed are not compared at all: a link past
+    // those listed still shows as a difference, never the other way round.
+    if (!m_imageBuilder->jolietHoldsLinks()) {
+        for (const CheckedEntry& entry : m_outcome.check->specialEntries.items) {
+            if (entry.kind == EntryKind::Symlink)
+                options.leftOut.insert(entry.path);
+        }
+    }
     options.stop = &m_verificationStop;
     if (mode == VerificationMode::FollowingTheBuilder)
         options.imageComplete = &m_imageComplete;
@@ -442,7 +493,7 @@ void ImageBuildJob::builderFailed(const ConsoleRunResult& result)
                            ? BuildFailure::Kind::BuilderCrashed
                            : BuildFailure::Kind::BuilderExitCode;
         failure.exitCode = result.exitCode;
-        failure.builderMessages = builderMessages(result.output, payloadDirectory);
+        failure.builderMessages = m_builderReport->messages();
         failure.builderOutput =
             withoutPayloadDirectory(QString::fromLocal8Bit(result.output), payloadDirectory);
     }
@@ -481,7 +532,8 @@ void ImageBuildJob::succeed()
     m_outcome.skipped = entriesLeftOut(*m_outcome.check, m_builderReport->skipped());
     m_outcome.builderMessages = m_builderReport->messages();
     m_outcome.shortNames = m_builderReport->shortNames();
-    takeSplitReports(m_outcome.skipped, m_outcome.builderMessages, m_request.folder);
+    takeSplitReports(m_outcome.skipped, m_outcome.builderMessages, m_request.folder,
+                     QString::fromLatin1(m_imageBuilder->messagePrefix()));
     finish(BuildOutcome::Result::Succeeded);
 }
 

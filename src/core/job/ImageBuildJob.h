@@ -18,10 +18,12 @@ class BuilderReport;
 class StagedImageFile;
 struct PrebuildCheck;
 
+class ImageBuilder;
+
 struct ImageBuildSettings
 {
-    // Tests pass the resource name of a stand-in builder.
-    QString builderResource = QLatin1String(BuilderPayload::BuilderName);
+    // Tests pass the resource name of a stand-in builder; empty: the chosen builder's own.
+    QString builderResource;
     // Added to the builder's nice value: a long build leaves the desktop responsive.
     int builderNiceness = 10;
 };
@@ -70,6 +72,7 @@ signals:
 private:
     void enterStep(BuildStep step);
     void checked(PrebuildCheck check);
+    bool chooseBuilder();
     void prepareBuilder();
     ConsoleCommand builderCommand() const;
     static bool isSpaceTight(const FolderCheckReport& check);
@@ -112,6 +115,7 @@ private:
     std::atomic<bool> m_verificationStop{false};
     bool m_readBack = false;
 
+    const ImageBuilder* m_imageBuilder = nullptr; // chosen after the check
     std::unique_ptr<BuilderPayload> m_payload;
     std::unique_ptr<StagedImageFile> m_stagedImage;
     std::unique_ptr<BuilderReport> m_builderReport;

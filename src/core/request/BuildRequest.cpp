@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // Resolves links in the longest leading part of the path that exists and keeps the rest as
@@ -52,7 +54,24 @@ RequestOrRefusal makeBuildRequest(const BuildInputs& inputs)
     request.labelText = inputs.label;
     request.label = *label.bytes;
     request.hideBuilderOutput = inputs.hideBuilderOutput;
+    request.builder = inputs.builder;
+    request.sourceDateEpoch = qgetenv("SOURCE_DATE_EPOCH");
+    if (!isValidSourceDateEpoch(request.sourceDateEpoch)) {
+        return refused(QT_TRANSLATE_NOOP(
+            "BuildRequest", "SOURCE_DATE_EPOCH must be a count of seconds since 1970 in digits "
+                            "only, no later than the end of 2155. Correct it or unset it."));
+    }
     return {std::move(request), {}};
+}
+
+bool isValidSourceDateEpoch(const QByteArray& value)
+{
+    if (value.isEmpty())
+        return true;
+    if (value.size() > 12 ||
+        !std::all_of(value.cbegin(), value.cend(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return value.toLongLong() <= LastSourceDateEpoch;
 }
 
 QString outputDirectory(const QString& outputPath)

@@ -1,4 +1,6 @@
 #include "builder/BuilderArguments.h"
+#include "builder/EmbeddedBuilders.h"
+#include "builder/ImageBuilder.h"
 #include "request/BuildRequest.h"
 #include "request/VolumeLabel.h"
 
@@ -7,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(BuilderKind)
+
 class TestBuilderArguments : public QObject
 {
     Q_OBJECT
@@ -14,6 +18,8 @@ class TestBuilderArguments : public QObject
 private slots:
     void arguments_data();
     void arguments();
+    void eachBuilder_data();
+    void eachBuilder();
     void outputDirectory_data();
     void outputDirectory();
     void insideFolder_data();
@@ -72,6 +78,78 @@ void TestBuilderArguments::arguments()
     request.charset = Charset::fromItem(charsetItem);
     request.label = label;
     QCOMPARE(builderArguments(request, output), expected);
+}
+
+// Each builder's arguments for the image and for the count of its blocks, made from the same
+// request: the count names no image, and a label that reads like an option stays the label.
+void TestBuilderArguments::eachBuilder_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::addColumn<QByteArray>("label");
+    QTest::addColumn<QByteArrayList>("leftOut");
+    QTest::addColumn<QByteArrayList>("image");
+    QTest::addColumn<QByteArrayList>("sizeCount");
+
+    const QByteArrayList genisoimage{"-J", "-joliet-long", "-jcharset", "UTF-8", "-l", "-r", "-V"};
+    const QByteArrayList xorriso{"-as",   "mkisofs", "-J", "-joliet-long", "-input-charset",
+                                 "UTF-8", "-l",      "-r", "-iso-level",   "3"};
+    for (const QByteArray& label : {QByteArray("-o"), QByteArray("Image ISO")}) {
+        QTest::addRow("genisoimage, label %s", label.constData())
+            << BuilderKind::Genisoimage << label << QByteArrayList{}
+            << genisoimage + QByteArrayList{label, "-o", "/out/i.iso", "/data/"}
+            << QByteArrayList{"-print-size"} + genisoimage + QByteArrayList{label, "/data/"};
+    }
+    // xorriso: its startup files never read; the label given to the native -volid, where
+    // "--" or "-o" is only a label, and an empty one to the emulation's -V.
+    for (const QByteArray& label : {QByteArray("-o"), QByteArray("--"), QByteArray("Image ISO")}) {
+        const QByteArrayList head{"-no_rc", "-volid", label};
+        QTest::addRow("xorriso, label %s", label.constData())
+            << BuilderKind::Xorriso << label << QByteArrayList{}
+            << head + xorriso + QByteArrayList{"-o", "/out/i.iso", "/data/"}
+            << head + xorriso + QByteArrayList{"-print-size", "/data/"};
+    }
+    QTest::newRow("xorriso, empty label")
+        << BuilderKind::Xorriso << QByteArray() << QByteArrayList{}
+        << QByteArrayList{"-no_rc"} + xorriso +
+               QByteArrayList{"-V", "", "-o", "/out/i.iso", "/data/"}
+        << QByteArrayList{"-no_rc"} + xorriso + QByteArrayList{"-V", "", "-print-size", "/data/"};
+    // genisoimage leaves out what it cannot read by itself; xorriso fails on it, so it is told
+    // the entries by their exact paths, with its patterns off.
+    const QByteArrayList leftOut{"secret", "sub/a*b?[c]\\d"};
+    QTest::newRow("genisoimage, left out")
+        << BuilderKind::Genisoimage << QByteArray("L") << leftOut
+        << genisoimage + QByteArrayList{"L", "-o", "/out/i.iso", "/data/"}
+        << QByteArrayList{"-print-size"} + genisoimage + QByteArrayList{"L", "/data/"};
+    const QByteArrayList excluded{"-no_rc",
+                                  "-volid",
+                                  "L",
+                                  "-disk_pattern",
+                                  "off",
+                                  "-not_paths",
+                                  "/data/secret",
+                                  "/data/sub/a*b?[c]\\d",
+                                  "--"};
+    QTest::newRow("xorriso, left out")
+        << BuilderKind::Xorriso << QByteArray("L") << leftOut
+        << excluded + xorriso + QByteArrayList{"-o", "/out/i.iso", "/data/"}
+        << excluded + xorriso + QByteArrayList{"-print-size", "/data/"};
+}
+
+void TestBuilderArguments::eachBuilder()
+{
+    QFETCH(BuilderKind, builder);
+    QFETCH(QByteArray, label);
+    QFETCH(QByteArrayList, leftOut);
+    QFETCH(QByteArrayList, image);
+    QFETCH(QByteArrayList, sizeCount);
+
+    BuildRequest request;
+    request.folder = QStringLiteral("/data");
+    request.charset = Charset::fromItem(QStringLiteral("UTF-8"));
+    request.label = label;
+    const ImageBuilder& imageMaker = imageBuilder(builder);
+    QCOMPARE(imageMaker.arguments(request, QStringLiteral("/out/i.iso"), leftOut), image);
+    QCOMPARE(imageMaker.sizeCountArguments(request, leftOut), sizeCount);
 }
 
 void TestBuilderArguments::outputDirectory_data()

@@ -1,4 +1,7 @@
 #include "builder/BuilderOutput.h"
+#include "builder/BuilderReport.h"
+#include "builder/EmbeddedBuilders.h"
+#include "builder/ImageBuilder.h"
 #include "builder/LineSplitter.h"
 
 #include <QFile>
@@ -39,6 +42,8 @@ QString collidingPath(char tail)
 
 } // namespace
 
+Q_DECLARE_METATYPE(BuilderKind)
+
 class TestBuilderOutput : public QObject
 {
     Q_OBJECT
@@ -58,6 +63,10 @@ private slots:
     void payloadDirectoryRemoval();
     void skipped_data();
     void skipped();
+    void eachBuilderReport_data();
+    void eachBuilderReport();
+    void printedBlocks_data();
+    void printedBlocks();
     void shortNames_data();
     void shortNames();
 };
@@ -401,6 +410,169 @@ void TestBuilderOutput::skipped()
     QCOMPARE(described(skippedEntries(output, folder)), entries);
 }
 
+// Each builder's transcripts read as the job reads them, line by line: the progress, the
+// messages a box quotes (without the payload directory) and the entries it left out.
+void TestBuilderOutput::eachBuilderReport_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<int>>("positions");
+    QTest::addColumn<QStringList>("messages");
+
+    using enum BuilderKind;
+    QTest::newRow("genisoimage, success")
+        << Genisoimage << "success.txt" << QList<int>{16, 32, 48, 64, 80, 97} << QStringList{};
+    QTest::newRow("genisoimage, file of 4 GiB")
+        << Genisoimage << "file-too-large.txt" << QList<int>{}
+        << QStringList{"File " + RecordedFixtures + "/huge/sparse.bin is larger than 4GiB-1.",
+                       "-allow-limited-size was not specified. There is no way do represent "
+                       "this file size. Aborting."};
+    // Its banner, notes, the state of its "drive", the files added, the warning on a lowercase
+    // label and the closing lines are noise; the progress lines have no estimate this short.
+    QTest::newRow("xorriso, success")
+        << Xorriso << "xorriso-success.txt" << QList<int>{1, 6, 21, 36, 48, 53, 55, 67, 85}
+        << QStringList{};
+    // A warning for each link kept out of the Joliet tree: the box says it once for all.
+    QTest::newRow("xorriso, links")
+        << Xorriso << "xorriso-links.txt" << QList<int>{} << QStringList{};
+    // It fails on an entry it cannot read, where genisoimage leaves it out.
+    QTest::newRow("xorriso, unreadable file")
+        << Xorriso << "xorriso-unreadable.txt" << QList<int>{}
+        << QStringList{"libisofs: FAILURE : Access to file is not allowed",
+                       "xorriso : FAILURE : Grafting failed:  '/été privé.txt' = '" +
+                           RecordedFixtures + "/skipped/été privé.txt'",
+                       "xorriso : aborting : -abort_on 'FAILURE' encountered 'FAILURE'"};
+    // The sweep's transcripts (tests/data/xorriso-sweep): what the failure box quotes.
+    QTest::newRow("xorriso, a crash after the image was written: a failure all the same")
+        << Xorriso << "xorriso-crash-after-success.txt" << QList<int>{}
+        << QStringList{"UNIX-SIGNAL:  SIGSEGV  errno= 0",
+                       "xorriso : ABORT : Trying to shut down drive and library",
+                       "xorriso : ABORT : Wait the normal burning time before any kill -9",
+                       "xorriso : ABORT : Program done. Even if you do not see a shell prompt."};
+    QTest::newRow("xorriso, disk full before writing")
+        << Xorriso << "xorriso-disk-full.txt" << QList<int>{}
+        << QStringList{"xorriso : FAILURE : Image size 30904s exceeds free space on media 10240s",
+                       "libisofs: MISHAP : Image write cancelled"};
+    QTest::newRow("xorriso, disk full while writing: the system's words quoted")
+        << Xorriso << "xorriso-disk-full-during.txt" << QList<int>{3}
+        << QStringList{
+               "libisofs: MISHAP : Image write cancelled",
+               "libburn : SORRY : Cannot write desired amount of 32768 bytes. write(2) returned "
+               "-1. : No space left on device",
+               "libburn : FATAL : Burn run failed",
+               "xorriso : FATAL : -abort_on 'FAILURE' encountered 'FATAL' during image writing",
+               "xorriso : FAILURE : libburn indicates failure with writing."};
+    QTest::newRow("xorriso, label over 32 bytes")
+        << Xorriso << "xorriso-label-too-long.txt" << QList<int>{}
+        << QStringList{"xorriso : FAILURE : -volid: Text too long (33 > 32)",
+                       "xorriso : aborting : -abort_on 'FAILURE' encountered 'FAILURE'"};
+    QTest::newRow("xorriso, link target piece of 256 bytes, refused")
+        << Xorriso << "xorriso-link-piece.txt" << QList<int>{}
+        << QStringList{"libisofs: FAILURE : Rock Ridge leaf name too long: '/link'",
+                       "xorriso : FAILURE : Grafting failed:  '/link' = '" + RecordedFixtures +
+                           "/xlxxxxxxxxxxxxxx/link'",
+                       "xorriso : aborting : -abort_on 'FAILURE' encountered 'FAILURE'"};
+    QTest::newRow("xorriso, link target piece of 256 bytes, heap corrupted")
+        << Xorriso << "xorriso-link-piece-abort.txt" << QList<int>{}
+        << QStringList{"corrupted size vs. prev_size", "UNIX-SIGNAL:  SIGABRT  errno= 61",
+                       "xorriso : ABORT : Trying to shut down drive and library",
+                       "xorriso : ABORT : Wait the normal burning time before any kill -9",
+                       "xorriso : ABORT : Program done. Even if you do not see a shell prompt."};
+    QTest::newRow("xorriso, link target of 1,024 bytes")
+        << Xorriso << "xorriso-link-too-long.txt" << QList<int>{}
+        << QStringList{"libisofs: FAILURE : Rock Ridge path too long: '/link'",
+                       "xorriso : FAILURE : Grafting failed:  '/link' = '" + RecordedFixtures +
+                           "/xlinklong/link'",
+                       "xorriso : aborting : -abort_on 'FAILURE' encountered 'FAILURE'"};
+    QTest::newRow("xorriso, no output folder")
+        << Xorriso << "xorriso-no-output-folder.txt" << QList<int>{}
+        << QStringList{"libburn : SORRY : Neither stdio-path nor its directory exist",
+                       "xorriso : FAILURE : Cannot acquire drive 'stdio:" + RecordedFixtures +
+                           "/no-such-folder/out.iso'",
+                       "xorriso : aborting : -abort_on 'FAILURE' encountered 'FAILURE'"};
+    QTest::newRow("xorriso, malformed SOURCE_DATE_EPOCH")
+        << Xorriso << "xorriso-source-date-malformed.txt" << QList<int>{}
+        << QStringList{
+               "xorriso : SORRY : Malformed environment variable SOURCE_DATE_EPOCH encountered",
+               "xorriso : HINT : Unset SOURCE_DATE_EPOCH before starting xorriso or see "
+               "https://reproducible-builds.org/specs/source-date-epoch/",
+               "libisofs: WARNING : Cannot add /fifo to Joliet tree. Special files can only be "
+               "added to a Rock Ridge tree.",
+               "libisofs: WARNING : Filename not suitable for Joliet character set UCS-2 : \"smile "
+               "😀.txt\"",
+               "libisofs: WARNING : Sum of filenames not suitable for Joliet character set UCS-2: "
+               "1"};
+    QTest::newRow("xorriso, unreadable entries left out by path")
+        << Xorriso << "xorriso-unreadable-left-out.txt" << QList<int>{} << QStringList{};
+    QTest::newRow("xorriso, special file and a name past U+FFFF")
+        << Xorriso << "xorriso-warnings.txt" << QList<int>{}
+        << QStringList{"libisofs: WARNING : Cannot add /fifo to Joliet tree. Special files can "
+                       "only be added to a Rock Ridge tree.",
+                       "libisofs: WARNING : Filename not suitable for Joliet character set UCS-2 : "
+                       "\"smile 😀.txt\"",
+                       "libisofs: WARNING : Sum of filenames not suitable for Joliet character set "
+                       "UCS-2: 1"};
+    // A link target part over 255 bytes crashes it (the check refuses such a folder first).
+    QTest::newRow("xorriso, link target part over 255 bytes")
+        << Xorriso << "xorriso-long-link-part.txt" << QList<int>{}
+        << QStringList{"double free or corruption (!prev)", "UNIX-SIGNAL:  SIGABRT  errno= 61",
+                       "xorriso : ABORT : Trying to shut down drive and library",
+                       "xorriso : ABORT : Wait the normal burning time before any kill -9",
+                       "xorriso : ABORT : Program done. Even if you do not see a shell prompt."};
+}
+
+void TestBuilderOutput::eachBuilderReport()
+{
+    QFETCH(BuilderKind, builder);
+    QFETCH(QString, file);
+    QFETCH(QList<int>, positions);
+    QFETCH(QStringList, messages);
+
+    BuilderReport report(imageBuilder(builder), RecordedFixtures + "/folder", RecordedPayload);
+    QList<int> seen;
+    for (const QByteArray& line : LineSplitter::split(transcript(file))) {
+        if (report.addLine(line))
+            seen.append(report.percent());
+    }
+    QCOMPARE(seen, positions);
+    QCOMPARE(report.messages(), messages);
+    QVERIFY(report.skipped().isEmpty());
+}
+
+// The image's size in blocks as each builder's -print-size reports it.
+void TestBuilderOutput::printedBlocks_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<qint64>("blocks"); // 0: none
+
+    using enum BuilderKind;
+    QTest::newRow("genisoimage") << Genisoimage
+                                 << QByteArray("I: -input-charset not specified\nTotal extents "
+                                               "scheduled to be written = 2621624\n")
+                                 << qint64(2621624);
+    QTest::newRow("xorriso") << Xorriso
+                             << QByteArray("xorriso 1.5.4 : RockRidge filesystem manipulator, "
+                                           "libburnia project.\n\nxorriso : UPDATE :       4 "
+                                           "files added in 1 seconds\n2621624\n")
+                             << qint64(2621624);
+    QTest::newRow("xorriso, failed") << Xorriso
+                                     << QByteArray("xorriso : FAILURE : Cannot determine "
+                                                   "attributes of source file '/nonexist'\n")
+                                     << qint64(0);
+    QTest::newRow("genisoimage, xorriso's form")
+        << Genisoimage << QByteArray("2621624\n") << qint64(0);
+}
+
+void TestBuilderOutput::printedBlocks()
+{
+    QFETCH(BuilderKind, builder);
+    QFETCH(QByteArray, output);
+    QFETCH(qint64, blocks);
+
+    QCOMPARE(imageBuilder(builder).printedBlocks(output).value_or(0), blocks);
+}
+
 // The builder reports each short ISO 9660 name it made up for a name that clashed once cut;
 // those lines are counted, not quoted, wherever the entry is and whatever its name holds.
 void TestBuilderOutput::shortNames_data()
@@ -431,7 +603,8 @@ void TestBuilderOutput::shortNames()
     QFETCH(int, shortNames);
     QFETCH(QStringList, messages);
 
-    BuilderReport report(RecordedFixtures + "/short-names", RecordedPayload);
+    BuilderReport report(imageBuilder(BuilderKind::Genisoimage), RecordedFixtures + "/short-names",
+                         RecordedPayload);
     for (const QByteArray& line : LineSplitter::split(output))
         report.addLine(line);
     QCOMPARE(report.shortNames(), shortNames);

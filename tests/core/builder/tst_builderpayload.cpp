@@ -1,5 +1,6 @@
 #include "builder/BuilderPayload.h"
 #include "builder/ConsoleProcess.h"
+#include "builder/EmbeddedBuilders.h"
 #include "common/TestSupport.h"
 #include "support/BuildError.h"
 #include "support/DeferredRemoval.h"
@@ -112,6 +113,8 @@ void TestBuilderPayload::extractErrors_data()
 
 void TestBuilderPayload::extractErrors()
 {
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("this build does not embed genisoimage, whose limits this test checks");
     QFETCH(QString, type);
     QFETCH(QString, name);
     QFETCH(QString, path);
@@ -122,6 +125,8 @@ void TestBuilderPayload::extractErrors()
 
 void TestBuilderPayload::resourceNamesIgnoreCase()
 {
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("this build does not embed genisoimage, whose limits this test checks");
     QTemporaryDir directory;
     const QString path = directory.filePath(QStringLiteral("builder"));
     extractResourceToFile(QStringLiteral("EXEFILE"), QStringLiteral("MkIsOfS"), path);
@@ -130,6 +135,8 @@ void TestBuilderPayload::resourceNamesIgnoreCase()
 
 void TestBuilderPayload::payloadIsPrivateAndRemoved()
 {
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("this build does not embed genisoimage, whose limits this test checks");
     QString directory;
     {
         const BuilderPayload first;
@@ -157,6 +164,8 @@ void TestBuilderPayload::payloadIsPrivateAndRemoved()
 
 void TestBuilderPayload::extractedBuilderRuns()
 {
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("this build does not embed genisoimage, whose limits this test checks");
     const BuilderPayload payload;
     ConsoleCommand command;
     command.program = payload.builderPath();

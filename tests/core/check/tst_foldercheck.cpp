@@ -1,5 +1,6 @@
 #include "app/Translations.h"
 #include "builder/BuilderPayload.h"
+#include "builder/EmbeddedBuilders.h"
 #include "check/FolderCheck.h"
 #include "check/FolderCheckText.h"
 #include "check/ImageSize.h"
@@ -311,6 +312,7 @@ using Fixture = std::function<void(const QByteArray& root)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Tree)
+Q_DECLARE_METATYPE(BuilderKind)
 Q_DECLARE_METATYPE(Fixture)
 
 class TestFolderCheck : public QObject
@@ -320,6 +322,8 @@ class TestFolderCheck : public QObject
 private slots:
     void rules_data();
     void rules();
+    void eachBuilder_data();
+    void eachBuilder();
     void linkTargets_data();
     void linkTargets();
     void linkTargetsAgreeWithTheBuilder_data();
@@ -645,6 +649,68 @@ void TestFolderCheck::rules()
     QCOMPARE(buildQuestion(report).isEmpty(), !asks);
 }
 
+// Where the builders' limits differ, the same folder judged for each: refused with the reason
+// (a fragment of the box's text), or built.
+void TestFolderCheck::eachBuilder_data()
+{
+    QTest::addColumn<Tree>("tree");
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::addColumn<QString>("refusal"); // empty: built
+
+    const auto file = [](const QByteArray& path, qint64 size) {
+        return TreeEntry{path, EntryKind::RegularFile, size};
+    };
+    const auto link = [](const QByteArray& path, const QByteArray& target) {
+        return TreeEntry{path, EntryKind::Symlink, 0, true, target};
+    };
+    // Relative targets in pieces of 100 bytes and one of the rest.
+    const auto target = [](qsizetype bytes) {
+        QByteArray made;
+        while (made.size() + 101 < bytes)
+            made += QByteArray(100, 'q') + '/';
+        return made + QByteArray(bytes - made.size(), 'r');
+    };
+    using enum BuilderKind;
+    const QString xorrisoLink = QStringLiteral("1,024 bytes or more");
+    QTest::newRow("link target of 1,023 bytes, xorriso")
+        << Tree{link("l", target(1023))} << Xorriso << QString();
+    QTest::newRow("link target of 1,024 bytes, xorriso")
+        << Tree{link("l", target(1024))} << Xorriso << xorrisoLink;
+    QTest::newRow("link target of 1,024 bytes, genisoimage")
+        << Tree{link("l", target(1024))} << Genisoimage
+        << QStringLiteral("a target the image cannot hold");
+    QTest::newRow("link target piece of 256 bytes, xorriso")
+        << Tree{link("l", QByteArray(256, 'p'))} << Xorriso
+        << QStringLiteral("longer than 255 bytes");
+    QTest::newRow("link target piece of 255 bytes, xorriso")
+        << Tree{link("l", QByteArray(255, 'p'))} << Xorriso << QString();
+    const QString genisoimageSize = QStringLiteral("too large for the image builder genisoimage");
+    const QString xorrisoSize = QStringLiteral("too large for the image builder xorriso");
+    QTest::newRow("file of 429,496,524,800 bytes, xorriso")
+        << Tree{file("big", MaxXorrisoFileBytes)} << Xorriso << QString();
+    QTest::newRow("file of 429,496,524,801 bytes, xorriso")
+        << Tree{file("big", MaxXorrisoFileBytes + 1)} << Xorriso << xorrisoSize;
+    QTest::newRow("file of 429,496,524,801 bytes, genisoimage")
+        << Tree{file("big", MaxXorrisoFileBytes + 1)} << Genisoimage << genisoimageSize;
+    QTest::newRow("file of 4 GiB, genisoimage")
+        << Tree{file("big", MaxImageFileBytes + 1)} << Genisoimage << genisoimageSize;
+    QTest::newRow("file of 4 GiB, xorriso")
+        << Tree{file("big", MaxImageFileBytes + 1)} << Xorriso << QString();
+}
+
+void TestFolderCheck::eachBuilder()
+{
+    QFETCH(Tree, tree);
+    QFETCH(BuilderKind, builder);
+    QFETCH(QString, refusal);
+
+    FolderCheckReport report = checked(tree, QStringLiteral("UTF-8"), QStringLiteral("T"));
+    report.judgeFor(builder);
+    QCOMPARE(report.refused(), !refusal.isEmpty());
+    const QString text = refusalMessage(report).text;
+    QVERIFY2(refusal.isEmpty() ? text.isEmpty() : text.contains(refusal), qPrintable(text));
+}
+
 // The builder cuts a link's target into records of its pieces (2 bytes each, plus the bytes of
 // a piece other than "." and ".."): first into the link's directory record, 110 bytes less the
 // name's for them and their 5-byte head, then into one entry of at most 255 bytes. The rows
@@ -751,6 +817,8 @@ void TestFolderCheck::linkTargetsAgreeWithTheBuilder_data()
 // builder never ends.
 void TestFolderCheck::linkTargetsAgreeWithTheBuilder()
 {
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("this build does not embed genisoimage, whose limits this test checks");
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, target);
 
@@ -811,6 +879,8 @@ void TestFolderCheck::clashesAgreeWithTheBuilder_data()
 
 void TestFolderCheck::clashesAgreeWithTheBuilder()
 {
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("this build does not embed genisoimage, whose limits this test checks");
     QFETCH(QByteArrayList, names);
     QFETCH(bool, builderAborts);
 
@@ -989,14 +1059,16 @@ void TestFolderCheck::refusalText()
                                               {"film.mkv", EntryKind::RegularFile, 5'000'000'000}},
                                              QStringLiteral("UTF-8"), QStringLiteral("Image ISO"));
     const CheckMessage message = refusalMessage(report);
-    QCOMPARE(message.text, "The image cannot be built:\n"
-                           "1 file is too large for an image (over 4,294,967,294 bytes). Split "
-                           "it or move it out:\n"
-                           "    film.mkv (4.66 GiB)\n"
-                           "2 names are not valid UTF-8 (they look like iso8859-1 or CP1252): "
-                           "choose that charset or rename them:\n"
-                           "    docs/caf\\xE9.txt\n"
-                           "    docs/na\\xEFve.txt");
+    QCOMPARE(message.text,
+             "The image cannot be built:\n"
+             "1 file is too large for the image builder genisoimage (over 4,294,967,294 bytes), "
+             "and xorriso, which can store it, is not used for this build. Split "
+             "it or move it out:\n"
+             "    film.mkv (4.66 GiB)\n"
+             "2 names are not valid UTF-8 (they look like iso8859-1 or CP1252): "
+             "choose that charset or rename them:\n"
+             "    docs/caf\\xE9.txt\n"
+             "    docs/na\\xEFve.txt");
     QCOMPARE(message.details, "Files too large for an image (1):\n"
                               "film.mkv (5,000,000,000 bytes)\n\n"
                               "Names not valid UTF-8 (2):\n"
@@ -1380,6 +1452,8 @@ void TestFolderCheck::privateEntriesOnDisk()
 // years that were stored instead.
 void TestFolderCheck::notesAgreeWithTheBuilder()
 {
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("this build does not embed genisoimage, whose limits this test checks");
     QTemporaryDir work;
     const QByteArray tree = QFile::encodeName(work.filePath(QStringLiteral("tree")));
     makeFolder(tree);
@@ -1513,25 +1587,33 @@ void TestFolderCheck::textsInEachLanguage_data()
     QTest::newRow("fr: 1 large file")
         << "fr" << Tree{film} << PlentyOfSpace << label
         << "L'image ne peut pas être créée" + nbsp +
-               ":\n1 fichier est trop grand pour une image "
+               ":\n1 fichier est trop gros pour le générateur d'images genisoimage "
                "(plus de " +
                french.toString(MaxImageFileBytes) +
-               " octets). Découpez-le ou déplacez-le ailleurs" + nbsp + ":\n    film.mkv (" +
+               " octets), et xorriso, qui peut le stocker, n'est pas utilisé pour cette création. "
+               "Découpez-le ou déplacez-le" +
+               nbsp + ":\n    film.mkv (" +
                french.formattedDataSize(5'000'000'000, 2, QLocale::DataSizeIecFormat) + ")";
     QTest::newRow("fr: 2 large files")
         << "fr" << Tree{film, clip} << PlentyOfSpace << label
-        << "\n2 fichiers sont trop grands pour une image (plus de " +
+        << "\n2 fichiers sont trop gros pour le générateur d'images genisoimage (plus de " +
                french.toString(MaxImageFileBytes) +
-               " octets). Découpez-les ou déplacez-les ailleurs" + nbsp + ":\n";
+               " octets), et xorriso, qui peut les stocker, n'est pas utilisé pour cette création. "
+               "Découpez-les ou déplacez-les" +
+               nbsp + ":\n";
     QTest::newRow("en: 1 large file")
         << "en" << Tree{film} << PlentyOfSpace << label
-        << "The image cannot be built:\n1 file is too large for an image (over " +
+        << "The image cannot be built:\n1 file is too large for the image builder genisoimage "
+           "(over " +
                english.toString(MaxImageFileBytes) +
-               " bytes). Split it or move it out:\n    film.mkv (4.66 GiB)";
+               " bytes), and xorriso, which can store it, is not used for this build. Split it or "
+               "move it out:\n    film.mkv (4.66 GiB)";
     QTest::newRow("en: 2 large files")
         << "en" << Tree{film, clip} << PlentyOfSpace << label
-        << "\n2 files are too large for an image (over " + english.toString(MaxImageFileBytes) +
-               " bytes). Split them or move them out:\n";
+        << "\n2 files are too large for the image builder genisoimage (over " +
+               english.toString(MaxImageFileBytes) +
+               " bytes), and xorriso, which can store them, is not used for this build. Split them "
+               "or move them out:\n";
     QTest::newRow("fr: more than are listed")
         << "fr" << emoji << PlentyOfSpace << label
         << u"\n    n11😀 … et 9 autres\nLes détails les énumèrent tous."_qs;
@@ -1703,6 +1785,8 @@ void TestFolderCheck::estimateStaysBelowTheBuilder_data()
 
 void TestFolderCheck::estimateStaysBelowTheBuilder()
 {
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("this build does not embed genisoimage, whose limits this test checks");
     QFETCH(Fixture, fixture);
 
     QTemporaryDir work;

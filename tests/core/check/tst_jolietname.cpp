@@ -1,4 +1,5 @@
 #include "builder/BuilderPayload.h"
+#include "builder/EmbeddedBuilders.h"
 #include "check/JolietName.h"
 #include "support/IconvConverter.h"
 
@@ -195,6 +196,8 @@ private:
 
 void TestJolietName::initTestCase()
 {
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        QSKIP("this build does not embed genisoimage, whose limits this test checks");
     m_payload = std::make_unique<BuilderPayload>();
 }
 

@@ -1,3 +1,4 @@
+#include "builder/EmbeddedBuilders.h"
 #include "check/FolderCheckText.h"
 #include "check/PrebuildCheck.h"
 #include "common/TestSupport.h"
@@ -26,9 +27,34 @@
 
 using TestSupport::writeFile;
 
+Q_DECLARE_METATYPE(BuilderKind)
+
 namespace {
 
 constexpr qint64 SectorSize = 2048;
+
+// Restores an environment variable as it was when the object goes.
+class EnvironmentGuard
+{
+public:
+    explicit EnvironmentGuard(const char* name)
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name))
+    {}
+    ~EnvironmentGuard()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_value;
+};
 
 // The volume name of the Joliet descriptor, which is what desktops show for the disc.
 QString jolietVolumeId(const QString& imagePath)
@@ -152,6 +178,7 @@ private slots:
     void outputDirectoryNotWritable();
     void unreadableEntriesAreReported_data();
     void unreadableEntriesAreReported();
+    void xorrisoLeavesOutExactlyTheUnreadable();
     void refusedBeforeAnythingIsWritten_data();
     void refusedBeforeAnythingIsWritten();
     void privateEntriesAskedAbout_data();
@@ -168,6 +195,11 @@ private slots:
     void diskFullDuringTheBuild();
     void jolietNameChangesAreListed();
     void fileRewrittenDuringTheBuild();
+    void builderChoice_data();
+    void builderChoice();
+    void reproducibleWithSourceDateEpoch();
+    void sourceDateEpochChecked_data();
+    void sourceDateEpochChecked();
 
 private:
     QString path(const QString& relative) const { return m_work->filePath(relative); }
@@ -451,8 +483,6 @@ void TestImageBuildJob::failures_data()
     QTest::newRow("output directory missing")
         << builder << "UTF-8" << source << path("absent/out.iso")
         << "Cannot create the image file in " + path("absent") + ": ";
-    QTest::newRow("file of 4 GiB") << builder << "UTF-8" << path("huge") << output
-                                   << "1 file is too large for an image (over 4,294,967,294 bytes)";
 }
 
 void TestImageBuildJob::failures()
@@ -883,6 +913,50 @@ void TestImageBuildJob::unreadableEntriesAreReported()
     }
 }
 
+// xorriso stops at an entry it cannot read, so it is told each one by its path: names that
+// read as patterns leave out themselves alone, never a readable name they would match.
+void TestImageBuildJob::xorrisoLeavesOutExactlyTheUnreadable()
+{
+    if (!isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    RUN_UNPRIVILEGED_WHEN_ROOT();
+    const QString source = path("source");
+    const QStringList unreadable{"a*b.txt", "c?d.txt", "[e]f.txt", "g\\h.txt", "[x]/"};
+    const QStringList readable{"aXb.txt", "cZd.txt", "ef.txt", "gh.txt", "x/in.txt"};
+    for (const QString& entry : readable)
+        writeFile(source + "/" + entry, "a");
+    for (const QString& entry : unreadable)
+        writeFile(source + "/" + entry + (entry.endsWith('/') ? "inside.txt" : ""), "hidden");
+    for (const QString& entry : unreadable)
+        QFile::setPermissions(source + "/" + entry, {});
+    const auto restore = qScopeGuard([&] {
+        for (const QString& entry : unreadable)
+            QFile::setPermissions(source + "/" + entry,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out.iso");
+    build.builder = BuilderKind::Xorriso;
+    build.answerYes = true;
+    build.run(m_quick);
+
+    QCOMPARE(build.questions.size(), 1);
+    QVERIFY2(build.errors.isEmpty(),
+             qPrintable(build.errors.value(0).text + build.errors.value(0).details));
+    QCOMPARE(build.messages.size(), 1);
+    QVERIFY2(build.messages.first().text.contains("could not be read"),
+             qPrintable(build.messages.first().text));
+    const QStringList listing =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-f", "-i", build.output})).split('\n');
+    for (const QString& entry : readable)
+        QVERIFY2(listing.contains("/" + entry), qPrintable(entry));
+    for (const QString& entry : unreadable)
+        QVERIFY2(!listing.contains("/" + entry.chopped(entry.endsWith('/') ? 1 : 0)),
+                 qPrintable(entry));
+}
+
 void TestImageBuildJob::refusedBeforeAnythingIsWritten_data()
 {
     QTest::addColumn<QList<QByteArray>>("files"); // raw relative paths
@@ -893,7 +967,8 @@ void TestImageBuildJob::refusedBeforeAnythingIsWritten_data()
     QTest::newRow("two names, one Joliet name")
         << QList<QByteArray>{"a:b", "a_b"}
         << "1 group of names would share one name in the Joliet tree (what Windows shows).";
-    QTest::newRow("rr_moved at the top and a folder 9 levels deep")
+    // xorriso builds it (builderChoice): refused only when genisoimage must build.
+    QTest::newRow("rr_moved at the top and a folder 9 levels deep, genisoimage forced")
         << QList<QByteArray>{"rr_moved/x.txt", "1/2/3/4/5/6/7/8/9/deep.txt"}
         << "The image builder needs the name \"rr_moved\", used at the top of the folder";
 }
@@ -914,6 +989,12 @@ void TestImageBuildJob::refusedBeforeAnythingIsWritten()
     BuildRun build;
     build.folder = source;
     build.output = path("out/image.iso");
+    if (QString::fromLatin1(QTest::currentDataTag())
+            .endsWith(QLatin1String("genisoimage forced"))) {
+        if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+            QSKIP("this build does not embed genisoimage");
+        build.builder = BuilderKind::Genisoimage;
+    }
     const CreatedNames created(m_temp->path());
     QVERIFY(created.isWatching());
     build.run(m_quick);
@@ -1383,6 +1464,202 @@ void TestImageBuildJob::fileRewrittenDuringTheBuild()
     QVERIFY(build.messages.isEmpty());
     QCOMPARE(TestSupport::readFile(build.output), earlier);
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{"image.iso"});
+}
+
+// Which builder makes the image: genisoimage where it can, xorriso for what it cannot, or the
+// one forced; what the forced one cannot build is refused with the reason.
+void TestImageBuildJob::builderChoice_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<std::optional<BuilderKind>>("forced");
+    QTest::addColumn<std::optional<BuilderKind>>("expected"); // nothing: refused
+    QTest::addColumn<QString>("fragment");                    // of the box's text
+
+    const std::optional<BuilderKind> none;
+    const std::optional<BuilderKind> genisoimage = BuilderKind::Genisoimage;
+    const std::optional<BuilderKind> xorriso = BuilderKind::Xorriso;
+    QTest::newRow("small folder") << "small"
+                                  << "Image" << none << genisoimage << "All Done !";
+    // The size count and the build take the label as it is, however it reads.
+    QTest::newRow("label -o, genisoimage") << "small"
+                                           << "-o" << genisoimage << genisoimage << "All Done !";
+    QTest::newRow("label -o, xorriso") << "small"
+                                       << "-o" << xorriso << xorriso << "as the command line asked";
+    // "--" ends xorriso's emulation's options, and an empty label is its own case there.
+    QTest::newRow("label --, xorriso") << "small"
+                                       << "--" << xorriso << xorriso << "as the command line asked";
+    QTest::newRow("empty label, xorriso")
+        << "small"
+        << "" << xorriso << xorriso << "as the command line asked";
+    QTest::newRow("link, xorriso") << "links"
+                                   << "Links" << xorriso << xorriso
+                                   << "the Joliet tree (what Windows shows) does not hold them";
+    QTest::newRow("4 GiB file") << "4 GiB"
+                                << "Huge" << none << xorriso
+                                << "cannot store files of 4 GiB or more";
+    QTest::newRow("4 GiB file, genisoimage forced")
+        << "4 GiB"
+        << "Huge" << genisoimage << none << "too large for the image builder genisoimage";
+    QTest::newRow("rr_moved at the top and a folder 9 levels deep")
+        << "deep"
+        << "Deep" << none << xorriso << "cannot store some of the folder's links or deep folders";
+    QTest::newRow("link target part over 255 bytes, xorriso forced")
+        << "long link part"
+        << "Link" << xorriso << none << "longer than 255 bytes";
+    QTest::newRow("link target of 1,024 bytes, xorriso forced")
+        << "long link target"
+        << "Link" << xorriso << none << "1,024 bytes or more";
+}
+
+void TestImageBuildJob::builderChoice()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, label);
+    QFETCH(std::optional<BuilderKind>, forced);
+    QFETCH(std::optional<BuilderKind>, expected);
+    QFETCH(QString, fragment);
+
+    for (const auto builder : {forced, expected}) {
+        if (builder && !isBuilderEmbedded(*builder))
+            QSKIP("this build does not embed the builder the row needs");
+    }
+    if ((content == "4 GiB" || content == "deep") && !isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    const QString folder = path(QStringLiteral("source"));
+    writeFile(folder + "/a.txt", "a");
+    if (content == "4 GiB") {
+        // Sparse: the builder reads zeros without the disk holding them.
+        QFile huge(folder + "/huge.bin");
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(4) << 30));
+    } else if (content == "links") {
+        QVERIFY(QFile::link(QStringLiteral("a.txt"), folder + "/to-a"));
+    } else if (content == "deep") {
+        writeFile(folder + "/rr_moved/x.txt", "x");
+        writeFile(folder + "/1/2/3/4/5/6/7/8/9/deep.txt", "deep");
+    } else if (content == "long link part") {
+        QVERIFY(QFile::link(QString(300, u'n'), folder + "/long"));
+    } else if (content == "long link target") {
+        QString target;
+        for (int i = 0; i < 10; ++i)
+            target += QString(100, u'q') + u'/';
+        QVERIFY(QFile::link(target + QString(14, u'r'), folder + "/long"));
+    }
+    BuildRun view;
+    view.folder = folder;
+    view.output = path(QStringLiteral("out/image.iso"));
+    view.label = label;
+    view.builder = forced;
+    QDir().mkpath(path(QStringLiteral("out")));
+    view.run();
+
+    QVERIFY(view.outcome);
+    if (expected) {
+        QVERIFY2(view.errors.isEmpty(),
+                 qPrintable(view.errors.value(0).text + view.errors.value(0).details));
+        QCOMPARE(view.outcome->builder, *expected);
+        QCOMPARE(view.messages.size(), 1);
+        QVERIFY2(view.messages.first().text.contains(fragment),
+                 qPrintable(view.messages.first().text));
+        QCOMPARE(view.messages.first().text.contains(QLatin1String("xorriso")),
+                 *expected == BuilderKind::Xorriso);
+        QCOMPARE(jolietVolumeId(view.output), label);
+    } else {
+        QCOMPARE(view.outcome->result, BuildOutcome::Result::Refused);
+        QCOMPARE(view.errors.size(), 1);
+        QVERIFY2(view.errors.first().text.contains(fragment), qPrintable(view.errors.first().text));
+        QCOMPARE(leftInTemp(), QStringList());
+        QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))), QStringList());
+    }
+}
+
+// With SOURCE_DATE_EPOCH set, the image goes to xorriso, and two builds of the same folder
+// are the same bytes.
+void TestImageBuildJob::reproducibleWithSourceDateEpoch()
+{
+    if (!isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    const QString folder = path(QStringLiteral("source"));
+    writeFile(folder + "/a.txt", "a");
+    writeFile(folder + "/sub/b.bin", QByteArray(300'000, 'b'));
+    QVERIFY(QFile::link(QStringLiteral("a.txt"), folder + "/link"));
+    QDir().mkpath(path(QStringLiteral("out")));
+    EnvironmentGuard epoch("SOURCE_DATE_EPOCH");
+    qputenv("SOURCE_DATE_EPOCH", "1700000000");
+
+    QList<QByteArray> images;
+    for (const QString& name :
+         {QStringLiteral("out/first.iso"), QStringLiteral("out/second.iso")}) {
+        BuildRun view;
+        view.folder = folder;
+        view.output = path(name);
+        view.run();
+        QVERIFY2(view.errors.isEmpty(),
+                 qPrintable(view.errors.value(0).text + view.errors.value(0).details));
+        QVERIFY(view.outcome);
+        QCOMPARE(view.outcome->builder, BuilderKind::Xorriso);
+        QVERIFY2(view.messages.value(0).text.contains(QLatin1String("SOURCE_DATE_EPOCH is set")),
+                 qPrintable(view.messages.value(0).text));
+        QFile image(view.output);
+        QVERIFY(image.open(QIODevice::ReadOnly));
+        images.append(image.readAll());
+    }
+    QVERIFY(!images.first().isEmpty());
+    QVERIFY(images.first() == images.last());
+}
+
+// SOURCE_DATE_EPOCH reaches xorriso only as a time the image can hold: anything else is
+// refused before anything is written (xorriso would fail after writing the whole image).
+void TestImageBuildJob::sourceDateEpochChecked_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("unset") << QByteArray() << true;
+    QTest::newRow("the epoch") << QByteArray("0") << true;
+    QTest::newRow("last second of 2155") << QByteArray("5869583999") << true;
+    QTest::newRow("first second of 2156") << QByteArray("5869584000") << false;
+    QTest::newRow("a word") << QByteArray("yesterday") << false;
+    QTest::newRow("negative") << QByteArray("-1") << false;
+    QTest::newRow("leading blank") << QByteArray(" 1700000000") << false;
+    QTest::newRow("exponent") << QByteArray("17e8") << false;
+    QTest::newRow("past 64 bits") << QByteArray("99999999999999999999999") << false;
+}
+
+void TestImageBuildJob::sourceDateEpochChecked()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, accepted);
+
+    if (accepted && !value.isEmpty() && !isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    const QString folder = path(QStringLiteral("source"));
+    writeFile(folder + "/a.txt", "a");
+    QDir().mkpath(path(QStringLiteral("out")));
+    EnvironmentGuard epoch("SOURCE_DATE_EPOCH");
+    if (value.isEmpty())
+        qunsetenv("SOURCE_DATE_EPOCH");
+    else
+        qputenv("SOURCE_DATE_EPOCH", value);
+
+    BuildRun build;
+    build.folder = folder;
+    build.output = path(QStringLiteral("out/image.iso"));
+    build.run(m_quick);
+
+    QVERIFY(build.errors.isEmpty());
+    QCOMPARE(build.messages.size(), 1);
+    const QString text = build.messages.first().text;
+    QCOMPARE(text.startsWith(QLatin1String("All Done !")), accepted);
+    QCOMPARE(build.outcome.has_value(), accepted);
+    if (accepted) {
+        QCOMPARE(build.outcome->builder,
+                 value.isEmpty() ? embeddedBuilders().first() : BuilderKind::Xorriso);
+    } else {
+        QVERIFY2(text.contains(QLatin1String("SOURCE_DATE_EPOCH")), qPrintable(text));
+        QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))), QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImageBuildJob)

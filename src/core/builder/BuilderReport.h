@@ -1,0 +1,43 @@
+#pragma once
+
+#include "builder/BuilderOutput.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class ImageBuilder;
+
+// What one run of a builder said, read once as its lines arrive: the progress, the entries
+// it left out and its messages (without the payload directory).
+class BuilderReport
+{
+public:
+    BuilderReport(const ImageBuilder& builder, const QString& folder,
+                  const QString& payloadDirectory);
+
+    // True when the line moved the progress.
+    bool addLine(const QByteArray& line);
+
+    int percent() const { return m_percent; }
+    bool hasPercent() const { return m_percent >= 0; }
+    const std::optional<QDateTime>& estimatedFinish() const { return m_estimatedFinish; }
+    const QList<SkippedEntry>& skipped() const { return m_skipped; }
+    const QStringList& messages() const { return m_messages; }
+    // Lines that only reported a shortened ISO 9660 name, not among the messages.
+    qint64 shortNames() const { return m_shortNames; }
+
+private:
+    const ImageBuilder& m_builder;
+    QByteArray m_folderPrefix;
+    QString m_payloadDirectory;
+    int m_percent = -1;
+    std::optional<QDateTime> m_estimatedFinish;
+    QList<SkippedEntry> m_skipped;
+    QStringList m_messages;
+    qint64 m_shortNames = 0;
+};

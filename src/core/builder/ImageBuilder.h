@@ -1,0 +1,54 @@
+#pragma once
+
+#include "builder/BuilderOutput.h"
+#include "request/BuilderKind.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct BuildRequest;
+
+// One image builder the program embeds, as the rest of the program needs to know it: its
+// payload, the arguments made from a request (for the image and for the size count before a
+// build) and what its output lines mean. The builders are stateless: of() hands out one
+// shared instance of each.
+class ImageBuilder
+{
+public:
+    virtual ~ImageBuilder() = default;
+
+    static const ImageBuilder& of(BuilderKind kind);
+    // The builders whose payload is in this executable, the default first.
+    static QList<BuilderKind> embedded();
+    static bool isEmbedded(BuilderKind kind);
+
+    virtual BuilderKind kind() const = 0;
+    QString name() const { return builderKindName(kind()); }
+    // Its embedded resource (EXEFILE/<name>, LIBLIST/<name>) and the file name it is written
+    // under in the payload directory.
+    virtual QString resourceName() const = 0;
+    virtual QString programName() const = 0;
+
+    // The arguments that build the image of the request's folder into imagePath. leftOut:
+    // entries of the folder (relative, raw bytes) the user agreed to build without.
+    virtual QList<QByteArray> arguments(const BuildRequest& request, const QString& imagePath,
+                                        const QList<QByteArray>& leftOut = {}) const = 0;
+    // The arguments that only count the image's blocks (-print-size), writing nothing.
+    virtual QList<QByteArray> sizeCountArguments(const BuildRequest& request,
+                                                 const QList<QByteArray>& leftOut = {}) const = 0;
+    // The image's size in blocks as a size count's output gives it.
+    virtual std::optional<qint64> printedBlocks(const QByteArray& output) const = 0;
+
+    // What one line of its merged output is. folderPrefix: builderFolderPrefix(folder).
+    virtual BuilderLine classifyLine(const QByteArray& line,
+                                     const QByteArray& folderPrefix) const = 0;
+    // Whether its Joliet tree holds links (as empty files) like the Rock Ridge tree.
+    virtual bool jolietHoldsLinks() const = 0;
+
+    // How its own messages start ("genisoimage: "), to find the rest of a report that a line
+    // break in a name cut into several lines.
+    virtual QByteArray messagePrefix() const = 0;
+};

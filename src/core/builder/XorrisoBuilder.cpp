@@ -1,0 +1,78 @@
+#include "builder/XorrisoBuilder.h"
+
+#include "request/BuildRequest.h"
+
+#include <QFile>
+
+namespace {
+
+QList<QByteArray> commonArguments(const BuildRequest& request, const QList<QByteArray>& leftOut)
+{
+    QByteArray folder = QFile::encodeName(request.folder);
+    while (folder.endsWith('/'))
+        folder.chop(1);
+    // -no_rc first: otherwise xorriso runs the commands of the user's ~/.xorrisorc (or of
+    // /etc), which may change the image.
+    QList<QByteArray> arguments{"-no_rc"};
+    // Given to the native command, the label is its parameter whatever it reads like: the
+    // emulation's -V would take "--" as the end of its own arguments. An empty label only -V
+    // gives (an empty -volid means xorriso's default one).
+    if (!request.label.isEmpty())
+        arguments += QList<QByteArray>{"-volid", request.label};
+    // The entries left out, named exactly: with patterns off, "*?[" and backslashes stand for
+    // themselves; absolute paths never read "--", which ends the list.
+    if (!leftOut.isEmpty()) {
+        arguments += QList<QByteArray>{"-disk_pattern", "off", "-not_paths"};
+        for (const QByteArray& entry : leftOut)
+            arguments.append(folder + '/' + entry);
+        arguments.append("--");
+    }
+    arguments += QList<QByteArray>{
+        "-as",
+        "mkisofs",
+        "-J",
+        "-joliet-long",
+        // genisoimage's -jcharset: xorriso knows only this name for it.
+        "-input-charset",
+        request.charset.encodedName(),
+        "-l",
+        "-r",
+        // Files of 4 GiB or more in several extents; smaller ones are written as at level 2.
+        "-iso-level",
+        "3",
+    };
+    if (request.label.isEmpty())
+        arguments += QList<QByteArray>{"-V", QByteArray()};
+    return arguments;
+}
+
+QByteArray folderArgument(const BuildRequest& request)
+{
+    return QFile::encodeName(request.folder) + '/';
+}
+
+} // namespace
+
+QList<QByteArray> XorrisoBuilder::arguments(const BuildRequest& request, const QString& imagePath,
+                                            const QList<QByteArray>& leftOut) const
+{
+    return commonArguments(request, leftOut) +
+           QList<QByteArray>{"-o", QFile::encodeName(imagePath), folderArgument(request)};
+}
+
+QList<QByteArray> XorrisoBuilder::sizeCountArguments(const BuildRequest& request,
+                                                     const QList<QByteArray>& leftOut) const
+{
+    return commonArguments(request, leftOut) +
+           QList<QByteArray>{"-print-size", folderArgument(request)};
+}
+
+std::optional<qint64> XorrisoBuilder::printedBlocks(const QByteArray& output) const
+{
+    return printedXorrisoBlocks(output);
+}
+
+BuilderLine XorrisoBuilder::classifyLine(const QByteArray& line, const QByteArray&) const
+{
+    return classifyXorrisoLine(line);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "builder/ImageBuilder.h"
+
+// xorriso (libburnia), run as "xorriso -as mkisofs" at ISO level 3, so that a file of 4 GiB
+// or more is stored in several extents. It fails on an entry it cannot read, so the entries
+// the user agreed to leave out are excluded by name; it puts no link in the Joliet tree,
+// relocates no deep folder, and with SOURCE_DATE_EPOCH in its environment writes the same
+// bytes for the same folder.
+class XorrisoBuilder : public ImageBuilder
+{
+public:
+    BuilderKind kind() const override { return BuilderKind::Xorriso; }
+    QString resourceName() const override { return QStringLiteral("XORRISO"); }
+    QString programName() const override { return QStringLiteral("xorriso"); }
+    QList<QByteArray> arguments(const BuildRequest& request, const QString& imagePath,
+                                const QList<QByteArray>& leftOut = {}) const override;
+    QList<QByteArray> sizeCountArguments(const BuildRequest& request,
+                                         const QList<QByteArray>& leftOut = {}) const override;
+    std::optional<qint64> printedBlocks(const QByteArray& output) const override;
+    BuilderLine classifyLine(const QByteArray& line, const QByteArray& folderPrefix) const override;
+    bool jolietHoldsLinks() const override { return false; }
+    QByteArray messagePrefix() const override { return "xorriso : "; }
+};

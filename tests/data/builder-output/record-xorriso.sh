@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Records xorriso's merged output for xorriso-links.txt and xorriso-long-link-part.txt beside
+# this script (record.sh records the other xorriso-*.txt transcripts), run as Tavrenix runs
+# it: "xorriso -as mkisofs" from /tmp/tavrenix-Ab12Cd, that directory first on LD_LIBRARY_PATH.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+[[ $(id -u) == 0 ]] || { echo "record-xorriso.sh must run as root" >&2; exit 1; }
+
+payload=/tmp/tavrenix-Ab12Cd
+fixtures=/tmp/tavrenix-recording
+mkdir -m 0700 "$payload" "$fixtures"
+cleanup() {
+    chmod -R u+rwx "$fixtures" 2>/dev/null || true
+    rm -rf "$payload" "$fixtures"
+}
+trap cleanup EXIT
+cp /usr/bin/xorriso "$payload/xorriso"
+chmod 0755 "$fixtures" "$payload"
+mkdir -m 0777 "$fixtures/out"
+mkdir -m 0755 "$fixtures/home"
+
+# record NAME [USER-PREFIX...] -- BUILDER-ARGUMENTS...
+record() {
+    local name=$1
+    shift
+    local prefix=()
+    while [[ $1 != -- ]]; do prefix+=("$1"); shift; done
+    shift
+    local code=0
+    (cd "$payload" && env HOME="$fixtures/home" LD_LIBRARY_PATH="$payload" \
+        "${prefix[@]}" "$payload/xorriso" -as mkisofs "$@") >"xorriso-$name.txt" 2>&1 || code=$?
+    echo "xorriso-$name.txt: exit code $code"
+}
+
+options() { echo -J -joliet-long -input-charset "$1" -l -r -iso-level 3 -V "$2" -o "$3"; }
+
+# A success with two links, which stay out of the Joliet tree (a warning each).
+mkdir -p "$fixtures/links"
+echo a >"$fixtures/links/a.txt"
+ln -s a.txt "$fixtures/links/to-a"
+ln -s /nowhere "$fixtures/links/broken"
+record links -- $(options UTF-8 Links "$fixtures/out/links.iso") "$fixtures/links/"
+
+# A failure on a link whose target has a part of 300 bytes.
+mkdir -p "$fixtures/long-link"
+ln -s "$(printf 'n%.0s' $(seq 300))" "$fixtures/long-link/long"
+record long-link-part -- $(options UTF-8 LongLink "$fixtures/out/long.iso") "$fixtures/long-link/"

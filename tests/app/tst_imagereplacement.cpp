@@ -213,7 +213,10 @@ void TestImageReplacement::earlierImageFreedAfterTheBuild()
         const QStringList links = linksTo(path("out"), earlier.st_ino);
         QCOMPARE(links.size(), 1);
         QVERIFY2(links.first().startsWith(QLatin1String(".tavrenix-")), qPrintable(links.first()));
-        QCOMPARE(statusOf(path("out/") + links.first()).st_blocks, earlier.st_blocks);
+        // Its blocks still held (the file system may count a block more for its extents).
+        const struct stat moved = statusOf(path("out/") + links.first());
+        QCOMPARE(moved.st_size, earlier.st_size);
+        QVERIFY(moved.st_blocks * 512 >= EarlierImageSize);
     }
     // The staged directory waits for the removal thread.
     QCOMPARE(QDir(path("out"))

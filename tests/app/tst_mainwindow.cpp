@@ -927,9 +927,11 @@ void TestMainWindow::startWaitsForBothBuildAndScan()
                     return;
                 captionsDuringBuild.append(start->isEnabled() ? start->text() : QString());
                 m_window->setFolder(path("small"));
-                waitForFolderScan();
                 // On a busy machine the build may end first (the scan's threads yield to the
-                // builder); then its box was shown and the next folder's count began.
+                // builder); then its box was shown and the next folder's count began, held.
+                QVERIFY(QTest::qWaitFor(
+                    [&] { return !folderScan()->isRunning() || !m_recorder->boxes.isEmpty(); },
+                    60'000));
                 if (!m_recorder->boxes.isEmpty()) {
                     buildEndedFirst = true;
                     return;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
@@ -243,6 +244,9 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
 
     bool closeAsked = false;
     bool closeRefused = false;
+    // The watch below reads these: it goes with this function, however the function ends.
+    QPointer<QTimer> builderWatchAlive;
+    const auto stopWatch = qScopeGuard([&builderWatchAlive] { delete builderWatchAlive.data(); });
     qsizetype childrenDuringTheBuild = 0;
     const qint64 ownId = QCoreApplication::applicationPid();
     // The user closes the window while the build runs.
@@ -253,7 +257,9 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
         closeRefused = !m_window->close();
     };
     if (duringABuild) {
-        writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
+        // Large enough that the builder runs for many ticks of the watch below, also on a
+        // loaded machine under the sanitizers.
+        writeFile(path("source/big.bin"), QByteArray(200'000'000, 'x'));
         QDir().mkpath(path("out"));
         answerFolder(path("source"));
         QTest::mouseClick(control<QPushButton>(*m_window, "folderButton"), Qt::LeftButton);
@@ -268,6 +274,7 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
         // moves while the image is verified after the builder has ended.
         auto* builderWatch = new QTimer(this);
         builderWatch->setInterval(1);
+        builderWatchAlive = builderWatch;
         connect(builderWatch, &QTimer::timeout, this, [&, builderWatch] {
             if (closeAsked)
                 builderWatch->deleteLater();

@@ -495,7 +495,7 @@ void TestBuilderOutput::eachBuilderReport_data()
         << QStringList{
                "xorriso : SORRY : Malformed environment variable SOURCE_DATE_EPOCH encountered",
                "xorriso : HINT : Unset SOURCE_DATE_EPOCH before starting xorriso or see "
-               "https://reproducible-builds.org/specs/source-date-epoch/",
+               "https://reproducible-builds.org/…",
                "libisofs: WARNING : Cannot add /fifo to Joliet tree. Special files can only be "
                "added to a Rock Ridge tree.",
                "libisofs: WARNING : Filename not suitable for Joliet character set UCS-2 : \"smile "

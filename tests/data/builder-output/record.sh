@@ -45,6 +45,8 @@ record() {
     local code=0
     (cd "$payload" && env HOME="$fixtures/home" LD_LIBRARY_PATH="$payload" TZ=UTC \
         "${prefix[@]}" "$builder" "$@") >"$name.txt" 2>&1 || code=$?
+    # A web address in a builder's hint is kept to its site: the page it names is no input.
+    sed -i -E 's#(https?://[^/ ]+)/[^ ]*#\1/…#g' "$name.txt"
     echo "$name.txt: exit code $code"
 }
 

@@ -608,6 +608,8 @@ def messages(stderr, work, chatter=False):
         text = escape(text.replace(work, 'W'))
         text = re.sub(r"'stdio:W[^']*'", "'stdio:W/…'", text)
         text = re.sub(r'\d+(\.\d+)?[kmg] free', 'N free', text)
+        # A web address in a hint is kept to its site: the page it names is no input.
+        text = re.sub(r'(https?://[^/ ]+)/[^ ]*', r'\1/…', text)
         if text not in seen:
             order.append(text)
             seen[text] = 0

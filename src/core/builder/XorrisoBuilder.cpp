@@ -63,8 +63,11 @@ QList<QByteArray> XorrisoBuilder::arguments(const BuildRequest& request, const Q
 QList<QByteArray> XorrisoBuilder::sizeCountArguments(const BuildRequest& request,
                                                      const QList<QByteArray>& leftOut) const
 {
+    // Started with -no_rc, xorriso no longer counts standard output among its start
+    // arguments, and -print-size alone fails on it ("-*dev ... was not a start argument"):
+    // the count needs an output named, which it never opens.
     return commonArguments(request, leftOut) +
-           QList<QByteArray>{"-print-size", folderArgument(request)};
+           QList<QByteArray>{"-o", "/dev/null", "-print-size", folderArgument(request)};
 }
 
 std::optional<qint64> XorrisoBuilder::printedBlocks(const QByteArray& output) const

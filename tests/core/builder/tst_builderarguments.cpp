@@ -106,13 +106,14 @@ void TestBuilderArguments::eachBuilder_data()
         QTest::addRow("xorriso, label %s", label.constData())
             << BuilderKind::Xorriso << label << QByteArrayList{}
             << head + xorriso + QByteArrayList{"-o", "/out/i.iso", "/data/"}
-            << head + xorriso + QByteArrayList{"-print-size", "/data/"};
+            << head + xorriso + QByteArrayList{"-o", "/dev/null", "-print-size", "/data/"};
     }
     QTest::newRow("xorriso, empty label")
         << BuilderKind::Xorriso << QByteArray() << QByteArrayList{}
         << QByteArrayList{"-no_rc"} + xorriso +
                QByteArrayList{"-V", "", "-o", "/out/i.iso", "/data/"}
-        << QByteArrayList{"-no_rc"} + xorriso + QByteArrayList{"-V", "", "-print-size", "/data/"};
+        << QByteArrayList{"-no_rc"} + xorriso +
+               QByteArrayList{"-V", "", "-o", "/dev/null", "-print-size", "/data/"};
     // genisoimage leaves out what it cannot read by itself; xorriso fails on it, so it is told
     // the entries by their exact paths, with its patterns off.
     const QByteArrayList leftOut{"secret", "sub/a*b?[c]\\d"};
@@ -132,7 +133,7 @@ void TestBuilderArguments::eachBuilder_data()
     QTest::newRow("xorriso, left out")
         << BuilderKind::Xorriso << QByteArray("L") << leftOut
         << excluded + xorriso + QByteArrayList{"-o", "/out/i.iso", "/data/"}
-        << excluded + xorriso + QByteArrayList{"-print-size", "/data/"};
+        << excluded + xorriso + QByteArrayList{"-o", "/dev/null", "-print-size", "/data/"};
 }
 
 void TestBuilderArguments::eachBuilder()

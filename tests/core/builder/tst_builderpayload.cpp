@@ -1,7 +1,9 @@
 #include "builder/BuilderPayload.h"
 #include "builder/ConsoleProcess.h"
 #include "builder/EmbeddedBuilders.h"
+#include "builder/ImageBuilder.h"
 #include "common/TestSupport.h"
+#include "request/BuildRequest.h"
 #include "support/BuildError.h"
 #include "support/DeferredRemoval.h"
 
@@ -12,6 +14,52 @@
 #include <QTest>
 
 #include <sys/stat.h>
+
+Q_DECLARE_METATYPE(BuilderKind)
+
+namespace {
+
+ConsoleRunResult runBuilder(const BuilderPayload& payload, const QList<QByteArray>& arguments)
+{
+    ConsoleCommand command;
+    command.program = payload.builderPath();
+    command.arguments = arguments;
+    command.workingDirectory = payload.directory();
+    command.environment = payload.builderEnvironment();
+    ConsoleProcess process;
+    QSignalSpy finished(&process, &ConsoleProcess::finished);
+    process.start(command);
+    if (!finished.wait(60'000))
+        qFatal("the builder did not end");
+    return finished.first().first().value<ConsoleRunResult>();
+}
+
+// The builder this build embeds first, whose payload the tests below write.
+const ImageBuilder& firstEmbedded()
+{
+    return imageBuilder(embeddedBuilders().first());
+}
+
+// The sonames the builder's payload holds, from its embedded list.
+QStringList librariesOf(const ImageBuilder& builder)
+{
+    const QDir lists(QStringLiteral(":/LIBLIST"));
+    for (const QString& entry : lists.entryList(QDir::Files)) {
+        if (entry.compare(builder.resourceName(), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(TestSupport::readFile(lists.filePath(entry)))
+                .split(u'\n', Qt::SkipEmptyParts);
+    }
+    return {};
+}
+
+void addBuilderRows()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::newRow("genisoimage") << BuilderKind::Genisoimage;
+    QTest::newRow("xorriso") << BuilderKind::Xorriso;
+}
+
+} // namespace
 
 class TestBuilderPayload : public QObject
 {
@@ -25,7 +73,10 @@ private slots:
     void extractErrors();
     void resourceNamesIgnoreCase();
     void payloadIsPrivateAndRemoved();
+    void extractedBuilderRuns_data();
     void extractedBuilderRuns();
+    void sizeCountIsTheImagesSize_data();
+    void sizeCountIsTheImagesSize();
 
 private:
     QString errorText(const std::function<void()>& action);
@@ -95,26 +146,20 @@ void TestBuilderPayload::extractErrors_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("error");
 
+    const QString builder = firstEmbedded().resourceName();
     QTest::newRow("missing resource") << "EXEFILE"
                                       << "nothing" << QDir::tempPath() + "/x"
                                       << "Resource nothing not found";
-    QTest::newRow("wrong type") << "DLLFILE"
-                                << "mkisofs" << QDir::tempPath() + "/x"
-                                << "Resource mkisofs not found";
-    QTest::newRow("cannot create") << "EXEFILE"
-                                   << "mkisofs"
-                                   << "/nonexistent-dir/mkisofs"
-                                   << "Cannot create file /nonexistent-dir/mkisofs";
-    QTest::newRow("device full") << "EXEFILE"
-                                 << "mkisofs"
-                                 << "/dev/full"
+    QTest::newRow("wrong type") << "DLLFILE" << builder << QDir::tempPath() + "/x"
+                                << "Resource " + builder + " not found";
+    QTest::newRow("cannot create") << "EXEFILE" << builder << "/nonexistent-dir/" + builder
+                                   << "Cannot create file /nonexistent-dir/" + builder;
+    QTest::newRow("device full") << "EXEFILE" << builder << "/dev/full"
                                  << "Cannot write file /dev/full: No space left on device";
 }
 
 void TestBuilderPayload::extractErrors()
 {
-    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
-        QSKIP("this build does not embed genisoimage, whose limits this test checks");
     QFETCH(QString, type);
     QFETCH(QString, name);
     QFETCH(QString, path);
@@ -125,22 +170,28 @@ void TestBuilderPayload::extractErrors()
 
 void TestBuilderPayload::resourceNamesIgnoreCase()
 {
-    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
-        QSKIP("this build does not embed genisoimage, whose limits this test checks");
+    // Every other letter changed: "MkIsOfS", "XoRrIsO".
+    const QString name = firstEmbedded().resourceName();
+    QString mixed = name;
+    for (qsizetype i = 0; i < mixed.size(); ++i)
+        mixed[i] = i % 2 == 0 ? mixed.at(i).toUpper() : mixed.at(i).toLower();
     QTemporaryDir directory;
     const QString path = directory.filePath(QStringLiteral("builder"));
-    extractResourceToFile(QStringLiteral("EXEFILE"), QStringLiteral("MkIsOfS"), path);
-    QVERIFY(QFileInfo(path).size() > 100'000);
+    extractResourceToFile(QStringLiteral("EXEFILE"), mixed, path);
+    const QByteArray extracted = TestSupport::readFile(path);
+    QVERIFY(!extracted.isEmpty());
+    QVERIFY(extracted == TestSupport::readFile(":/EXEFILE/" + name));
 }
 
 void TestBuilderPayload::payloadIsPrivateAndRemoved()
 {
-    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
-        QSKIP("this build does not embed genisoimage, whose limits this test checks");
+    const ImageBuilder& builder = firstEmbedded();
+    const QStringList libraries = librariesOf(builder);
+    QVERIFY(!libraries.isEmpty());
     QString directory;
     {
-        const BuilderPayload first;
-        const BuilderPayload second;
+        const BuilderPayload first(builder.resourceName(), builder.programName());
+        const BuilderPayload second(builder.resourceName(), builder.programName());
         directory = first.directory();
         QVERIFY(directory != second.directory());
         QVERIFY(directory.startsWith(temporaryDirectory() + QStringLiteral("tavrenix-")));
@@ -151,8 +202,9 @@ void TestBuilderPayload::payloadIsPrivateAndRemoved()
         QCOMPARE(status.st_mode & 07777, mode_t(0700));
         QVERIFY(QFileInfo(first.builderPath()).isExecutable());
         const QStringList files = TestSupport::entriesOf(directory);
-        QVERIFY2(files.contains(QStringLiteral("mkisofs")), qPrintable(files.join(u',')));
-        QVERIFY2(files.contains(QStringLiteral("libmagic.so.1")), qPrintable(files.join(u',')));
+        QVERIFY2(files.contains(builder.programName()), qPrintable(files.join(u',')));
+        for (const QString& library : libraries)
+            QVERIFY2(files.contains(library), qPrintable(library + ": " + files.join(u',')));
 
         const QString libraryPath =
             first.builderEnvironment().value(QStringLiteral("LD_LIBRARY_PATH"));
@@ -162,22 +214,57 @@ void TestBuilderPayload::payloadIsPrivateAndRemoved()
     QVERIFY(!QFileInfo::exists(directory));
 }
 
+void TestBuilderPayload::extractedBuilderRuns_data()
+{
+    addBuilderRows();
+}
+
 void TestBuilderPayload::extractedBuilderRuns()
 {
-    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
-        QSKIP("this build does not embed genisoimage, whose limits this test checks");
-    const BuilderPayload payload;
-    ConsoleCommand command;
-    command.program = payload.builderPath();
-    command.arguments = {"-version"};
-    command.environment = payload.builderEnvironment();
-    ConsoleProcess process;
-    QSignalSpy finished(&process, &ConsoleProcess::finished);
-    process.start(command);
-    QVERIFY(finished.wait(60'000));
-    const auto result = finished.first().first().value<ConsoleRunResult>();
+    QFETCH(BuilderKind, builder);
+    if (!isBuilderEmbedded(builder))
+        QSKIP("this build does not embed the builder");
+    const ImageBuilder& embedded = imageBuilder(builder);
+    const BuilderPayload payload(embedded.resourceName(), embedded.programName());
+    const ConsoleRunResult result = runBuilder(payload, {"-version"});
     QVERIFY2(result.succeeded(), result.output.constData());
-    QVERIFY2(result.output.contains("genisoimage"), result.output.constData());
+    QVERIFY2(result.output.contains(embedded.name().toLatin1()), result.output.constData());
+}
+
+void TestBuilderPayload::sizeCountIsTheImagesSize_data()
+{
+    addBuilderRows();
+}
+
+// The count that decides a build where room is tight: what the builder itself then writes, and
+// nothing written by the count.
+void TestBuilderPayload::sizeCountIsTheImagesSize()
+{
+    QFETCH(BuilderKind, builder);
+    if (!isBuilderEmbedded(builder))
+        QSKIP("this build does not embed the builder");
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    TestSupport::writeFile(work.filePath("source/a.bin"), QByteArray(300'000, 'a'));
+    TestSupport::writeFile(work.filePath("source/sub/b.txt"), "b");
+    QDir().mkpath(work.filePath("out"));
+    BuildRequest request;
+    request.folder = work.filePath("source");
+    request.charset = Charset::fromItem(QStringLiteral("UTF-8"));
+    request.label = "Count";
+    const ImageBuilder& embedded = imageBuilder(builder);
+    const BuilderPayload payload(embedded.resourceName(), embedded.programName());
+
+    const ConsoleRunResult count = runBuilder(payload, embedded.sizeCountArguments(request));
+    QVERIFY2(count.succeeded(), count.output.constData());
+    const std::optional<qint64> blocks = embedded.printedBlocks(count.output);
+    QVERIFY2(blocks, count.output.constData());
+    QCOMPARE(TestSupport::entriesOf(work.filePath("out")), QStringList());
+
+    const QString image = work.filePath("out/image.iso");
+    const ConsoleRunResult built = runBuilder(payload, embedded.arguments(request, image));
+    QVERIFY2(built.succeeded(), built.output.constData());
+    QCOMPARE(QFileInfo(image).size(), *blocks * 2048);
 }
 
 QTEST_GUILESS_MAIN(TestBuilderPayload)

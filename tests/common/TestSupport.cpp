@@ -285,6 +285,8 @@ void BuildRun::connectJob()
         if (onProgress)
             call([this, percent = shown.percent] { onProgress(percent); });
     });
+    QObject::connect(running, &ImageBuildJob::builderOutput,
+                     [this](const QByteArray& line) { builderLines.append(line); });
     QObject::connect(running, &ImageBuildJob::questionAsked,
                      [this, running](const FolderCheckReport& check) {
                          const CheckMessage question = buildQuestion(check);

@@ -35,6 +35,8 @@ public:
     QList<BuildProgress> progress;
     QList<int> percents;       // of the progress with a figure
     QStringList progressTexts; // of the progress with a figure
+    // The builder's lines as the job read them, for tests that weigh them as the job does.
+    QList<QByteArray> builderLines;
     QList<Message> questions;
     // The answer to the question; a test may rather act on the job from onQuestion.
     bool answerYes = false;
@@ -69,6 +71,11 @@ private:
 };
 
 namespace TestSupport {
+
+// The resource name of the paced stand-in builder (tests/data/EXEFILE/PACED, embedded by a test
+// with tavrenix_add_paced_builder), for ImageBuildSettings::builderResource: the real builder,
+// which then tells its progress many times over on a folder of 25 MB.
+inline const QString PacedBuilder = QStringLiteral("paced");
 
 // The values cut where one is below the one before: a build's progress climbs once while the
 // builder writes and once more while the image is read back.

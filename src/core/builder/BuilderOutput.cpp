@@ -72,9 +72,17 @@ int nameIndex(const std::array<QByteArrayView, N>& names, QByteArrayView name)
     return -1;
 }
 
+// How a builder writes the day of the month below 10: genisoimage as C's asctime does
+// ("Jan  2"), xorriso with a zero ("Jan 02").
+enum class DayPadding
+{
+    Space,
+    Zero,
+};
+
 // A date as "Www Mmm dd hh:mm:ss yyyy" (C's asctime, its newline already cut off): the day
-// of the month is space-padded to two places, the time zero-padded, the year in full.
-std::optional<QDateTime> parseCtimeDate(QByteArrayView text)
+// of the month is padded to two places, the time zero-padded, the year in full.
+std::optional<QDateTime> parseCtimeDate(QByteArrayView text, DayPadding padding)
 {
     static constexpr std::array<QByteArrayView, 7> weekdays = {"Mon", "Tue", "Wed", "Thu",
                                                                "Fri", "Sat", "Sun"};
@@ -87,7 +95,7 @@ std::optional<QDateTime> parseCtimeDate(QByteArrayView text)
         return std::nullopt;
     const int weekday = nameIndex(weekdays, text.first(3));
     const int month = nameIndex(months, text.sliced(4, 3));
-    const bool dayPadded = text[8] == ' ';
+    const bool dayPadded = text[8] == (padding == DayPadding::Space ? ' ' : '0');
     const QByteArrayView dayDigits = text.sliced(dayPadded ? 9 : 8, dayPadded ? 1 : 2);
     const QByteArrayView hour = text.sliced(11, 2);
     const QByteArrayView minute = text.sliced(14, 2);
@@ -218,8 +226,12 @@ bool isXorrisoNoise(QByteArrayView line)
     constexpr QByteArrayView note = "xorriso : NOTE : ";
     constexpr QByteArrayView label =
         "xorriso : WARNING : -volid text does not comply to ISO 9660 / ECMA 119 rules";
+    // Nor its warning on a label with a blank, a slash or a letter past ASCII (the default
+    // "Image ISO" among them), which genisoimage writes the same without a word.
+    constexpr QByteArrayView mountPointLabel =
+        "xorriso : WARNING : -volid text problematic as automatic mount point name";
     if (line.trimmed().isEmpty() || line.startsWith(update) || line.startsWith(note) ||
-        line == label)
+        line == label || line == mountPointLabel)
         return true;
     if (line.startsWith(jolietLink) && line.endsWith(jolietLinkEnd))
         return true;
@@ -233,6 +245,18 @@ bool isXorrisoNoise(QByteArrayView line)
            !line.contains("FAILURE") && !line.contains("SORRY");
 }
 
+std::optional<QDateTime> estimatedFinishOf(QByteArrayView line, DayPadding padding)
+{
+    constexpr QByteArrayView finishIntro = ", estimate finish ";
+    const auto percent = percentAndRest(line);
+    if (!percent)
+        return std::nullopt;
+    const QByteArrayView rest = line.sliced(percent->second);
+    if (!rest.startsWith(finishIntro))
+        return std::nullopt;
+    return parseCtimeDate(rest.sliced(finishIntro.size()), padding);
+}
+
 } // namespace
 
 BuilderLine classifyXorrisoLine(const QByteArray& line)
@@ -244,7 +268,7 @@ BuilderLine classifyXorrisoLine(const QByteArray& line)
         if (const auto percent = percentAndRest(rest)) {
             result.kind = BuilderLine::Kind::Progress;
             result.percent = percent->first;
-            result.estimatedFinish = parseEstimatedFinish(rest);
+            result.estimatedFinish = estimatedFinishOf(rest, DayPadding::Zero);
             return result;
         }
     }
@@ -272,14 +296,7 @@ std::optional<int> parsePercent(QByteArrayView line)
 
 std::optional<QDateTime> parseEstimatedFinish(QByteArrayView line)
 {
-    constexpr QByteArrayView finishIntro = ", estimate finish ";
-    const auto percent = percentAndRest(line);
-    if (!percent)
-        return std::nullopt;
-    const QByteArrayView rest = line.sliced(percent->second);
-    if (!rest.startsWith(finishIntro))
-        return std::nullopt;
-    return parseCtimeDate(rest.sliced(finishIntro.size()));
+    return estimatedFinishOf(line, DayPadding::Space);
 }
 
 QString withoutPayloadDirectory(QString text, const QString& payloadDirectory)

@@ -16,9 +16,9 @@
 // The whole-number percentage of a progress line, or nothing when the line is not one.
 std::optional<int> parsePercent(QByteArrayView line);
 
-// The local time a progress line expects the build to finish at: the line must end in the
-// date exactly as C's ctime writes it (English names, fixed field widths, a valid date and
-// time), else nothing.
+// The local time one of genisoimage's progress lines expects the build to finish at: the line
+// must end in the date exactly as C's ctime writes it (English names, fixed field widths, a
+// valid date and time), else nothing.
 std::optional<QDateTime> parseEstimatedFinish(QByteArrayView line);
 
 // The text with the private payload directory cut out of every path that runs through it,
@@ -61,7 +61,8 @@ QByteArray builderFolderPrefix(const QString& folder);
 BuilderLine classifyBuilderLine(const QByteArray& line, const QByteArray& folderPrefix);
 
 // A line of xorriso's output: its progress reads "xorriso : UPDATE :  42.17% done, estimate
-// finish ..."; its messages start with "xorriso : " or "libisofs: " and a severity. Its
+// finish ..." (the date as ctime writes it, but for a day below 10 padded with a zero); its
+// messages start with "xorriso : " or "libisofs: " and a severity. Its
 // banner, the state of its output "drive", its counts of files added, its notes, its warning
 // on a lowercase label and its closing lines are noise, and so are its warnings that a link stays
 // out of the Joliet tree, which the success box tells once for all links. It reports no skipped

@@ -25,11 +25,13 @@ private:
     QString m_details;
 };
 
-// Error boxes end their text with a period unless it already ends in punctuation that sorts
-// before it ("!", ")"), so that every error reads as a sentence.
+// Error boxes end their text with a period unless it already ends a sentence or a bracket, so
+// that every error reads as a sentence: also one that quotes a builder's line ending in a
+// quote, as xorriso's do ("encountered 'FAILURE'").
 inline QString withClosingPeriod(const QString& text)
 {
-    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+    constexpr QStringView sentenceEnds = u".!?)…";
+    if (!text.isEmpty() && !sentenceEnds.contains(text.back()))
         return text + QLatin1Char('.');
     return text;
 }

@@ -53,6 +53,8 @@ private slots:
     void parsePercent();
     void estimatedFinish_data();
     void estimatedFinish();
+    void xorrisoEstimatedFinish_data();
+    void xorrisoEstimatedFinish();
     void transcriptProgress_data();
     void transcriptProgress();
     void messages_data();
@@ -179,6 +181,37 @@ void TestBuilderOutput::estimatedFinish()
         QCOMPARE(*finish, expected);
         QCOMPARE(finish->timeSpec(), Qt::LocalTime);
     }
+}
+
+// xorriso writes the day below 10 with a zero where genisoimage writes a blank.
+void TestBuilderOutput::xorrisoEstimatedFinish_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QDateTime>("expected"); // invalid: no estimate
+
+    const QByteArray head = "xorriso : UPDATE :  53.72% done, estimate finish ";
+    QTest::newRow("two-digit day")
+        << head + "Tue Dec 15 05:28:41 2026" << localTime(2026, 12, 15, 5, 28, 41);
+    QTest::newRow("one-digit day, zero-padded")
+        << head + "Sat Jan 02 19:31:43 2027" << localTime(2027, 1, 2, 19, 31, 43);
+    const QDateTime none;
+    QTest::newRow("no estimate") << QByteArray("xorriso : UPDATE :  4.13% done") << none;
+    QTest::newRow("one-digit day, space-padded") << head + "Sat Jan  2 19:31:43 2027" << none;
+    QTest::newRow("unpadded day") << head + "Sat Jan 2 19:31:43 2027" << none;
+    QTest::newRow("day zero") << head + "Sat Jan 00 19:31:43 2027" << none;
+    QTest::newRow("wrong weekday") << head + "Sun Jan 02 19:31:43 2027" << none;
+}
+
+void TestBuilderOutput::xorrisoEstimatedFinish()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QDateTime, expected);
+
+    const BuilderLine read = classifyXorrisoLine(line);
+    QCOMPARE(read.kind, BuilderLine::Kind::Progress);
+    QCOMPARE(read.estimatedFinish.has_value(), expected.isValid());
+    if (read.estimatedFinish)
+        QCOMPARE(*read.estimatedFinish, expected);
 }
 
 void TestBuilderOutput::transcriptProgress_data()

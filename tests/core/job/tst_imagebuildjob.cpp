@@ -1,4 +1,6 @@
+#include "builder/BuilderOutput.h"
 #include "builder/EmbeddedBuilders.h"
+#include "builder/ImageBuilder.h"
 #include "check/FolderCheckText.h"
 #include "check/PrebuildCheck.h"
 #include "common/TestSupport.h"
@@ -136,6 +138,21 @@ void writeRawFiles(const QString& root, const QList<QByteArray>& files)
     }
 }
 
+// Whether xorriso makes every image, this build embedding no other builder.
+bool xorrisoAlone()
+{
+    return embeddedBuilders() == QList<BuilderKind>{BuilderKind::Xorriso};
+}
+
+// The sentence that ends a success box where xorriso made the image for want of another
+// builder; none where genisoimage, the default, made it.
+QString onlyBuilderSentence()
+{
+    return xorrisoAlone() ? QStringLiteral("\nThe image was made by xorriso, the only image "
+                                           "builder in this copy of Tavrenix.")
+                          : QString();
+}
+
 mode_t newFileMode()
 {
     const mode_t mask = ::umask(0);
@@ -210,12 +227,15 @@ private:
     std::unique_ptr<QTemporaryDir> m_temp;
     QByteArray m_savedTmpdir;
     ImageBuildSettings m_quick;
+    // The embedded builder, telling its progress many times over on 25 MB.
+    ImageBuildSettings m_paced;
 };
 
 void TestImageBuildJob::initTestCase()
 {
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
+    m_paced.builderResource = TestSupport::PacedBuilder;
 }
 
 void TestImageBuildJob::init()
@@ -271,16 +291,18 @@ void TestImageBuildJob::buildsARealImage()
     build.output = path(QStringLiteral("out/image.iso"));
     build.label = QStringLiteral("Été 2026");
     QDir().mkpath(path(QStringLiteral("out")));
-    build.run();
+    build.run(m_paced);
 
     QVERIFY2(build.errors.isEmpty(),
              qPrintable(build.errors.value(0).text + build.errors.value(0).details));
     QCOMPARE(build.messages.size(), 1);
+    QCOMPARE(build.outcome->builder, embeddedBuilders().first());
     const BuildRun::Message done = build.messages.first();
     // Every file was read back from the image and compared with the folder.
     QCOMPARE(done.text, QStringLiteral("All Done !\nThe image was read back and verified: 4 files "
                                        "and %1 bytes compared with the folder.")
-                            .arg(QLocale(QLocale::English).toString(folderSize(folder))));
+                                .arg(QLocale(QLocale::English).toString(folderSize(folder))) +
+                            onlyBuilderSentence());
     QCOMPARE(done.details, QString());
 
     // The progress is busy until the builder's first percentage and moves forward through its
@@ -295,9 +317,20 @@ void TestImageBuildJob::buildsARealImage()
     QCOMPARE(phases.last().last(), 100);
     QVERIFY(during.first() > 0 && during.first() < 100);
     QCOMPARE(build.steps.first(2), QList<BuildStep>({BuildStep::Checking, BuildStep::Building}));
-    const QString firstText = build.progressTexts.first();
-    QVERIFY2(firstText.startsWith(QStringLiteral("%1 % — fin estimée à ").arg(during.first())),
-             qPrintable(firstText));
+    // Each of the builder's figures, read from its lines as its builder reads them, reached the
+    // bar with the builder's estimate of the finish, the first one first.
+    const ImageBuilder& builder = imageBuilder(build.outcome->builder);
+    QStringList builderTexts;
+    for (const QByteArray& line : build.builderLines) {
+        const BuilderLine read = builder.classifyLine(line, builderFolderPrefix(folder));
+        if (read.kind == BuilderLine::Kind::Progress)
+            builderTexts.append(buildProgressText({false, read.percent, read.estimatedFinish}));
+    }
+    QVERIFY2(!builderTexts.filter(QStringLiteral(" — fin estimée à ")).isEmpty(),
+             qPrintable(builderTexts.join(u'\n')));
+    QCOMPARE(build.progressTexts.first(), builderTexts.first());
+    for (const QString& text : builderTexts)
+        QVERIFY2(build.progressTexts.contains(text), qPrintable(text));
 
     QCOMPARE(leftInTemp(), QStringList());
     QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))),
@@ -465,7 +498,7 @@ void TestImageBuildJob::failures_data()
 
     const QString source = path("source");
     const QString output = path("out.iso");
-    const QString builder = QStringLiteral("mkisofs");
+    const QString builder; // the embedded one that the job chooses
     QTest::newRow("builder missing") << "absent"
                                      << "UTF-8" << source << output << "Resource absent not found.";
     QTest::newRow("builder not executable")
@@ -478,8 +511,11 @@ void TestImageBuildJob::failures_data()
     QTest::newRow("unknown charset")
         << builder << "MuleLao-1" << source << output
         << "The image cannot be built:\nThe image builder does not know the charset MuleLao-1";
-    QTest::newRow("folder missing") << builder << "UTF-8" << path("absent") << output
-                                    << "No such file or directory. Invalid node";
+    QTest::newRow("folder missing")
+        << builder << "UTF-8" << path("absent") << output
+        << (xorrisoAlone() ? "Cannot determine attributes of source file '" + path("absent") +
+                                 "' : No such file or directory"
+                           : "No such file or directory. Invalid node");
     QTest::newRow("output directory missing")
         << builder << "UTF-8" << source << path("absent/out.iso")
         << "Cannot create the image file in " + path("absent") + ": ";
@@ -554,7 +590,7 @@ void TestImageBuildJob::twoJobsAtOnce()
         if (position > 0 && position < 100 && !std::exchange(secondStarted, true))
             second.start(m_quick);
     };
-    first.run(m_quick);
+    first.run(m_paced);
     QVERIFY(secondStarted);
     second.waitForEnd();
 
@@ -589,7 +625,7 @@ void TestImageBuildJob::stopped()
         if (position > 0 && position < 100 && build.steps.last() == BuildStep::Building)
             build.job->cancel();
     };
-    build.run(m_quick, when == "start");
+    build.run(m_paced, when == "start");
 
     expectCleanFailure(build,
                        "The build was stopped; the image " + build.output + " was not written.");
@@ -820,25 +856,32 @@ void TestImageBuildJob::unreadableEntriesAreReported_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("skippedLines");
 
-    const QString file = "All Done !\n1 file could not be read and is not in the image.";
-    const QString folder = "All Done !\n1 folder could not be read and is in the image, empty.";
-    const QString both = "All Done !\n1 file could not be read and is not in the image.\n1 folder "
-                         "could not be read and is in the image, empty.";
-    const QString lockedLine = "locked/: Permission denied (the folder is in the image, empty)";
-    QTest::newRow("a file") << QStringList{"secret.txt"} << false << file
-                            << QStringList{"secret.txt: Permission denied"};
-    QTest::newRow("a folder") << QStringList{"locked/"} << false << folder
-                              << QStringList{lockedLine};
-    QTest::newRow("a file and a folder")
-        << QStringList{"secret.txt", "locked/"} << false << both
-        << QStringList{lockedLine, "secret.txt: Permission denied"};
+    // genisoimage keeps a folder it cannot open, empty; xorriso is told to leave it out.
+    const bool folderKept = !xorrisoAlone();
+    const QString end = onlyBuilderSentence();
+    const QString fileText = "1 file could not be read and is not in the image.";
+    const QString folderText = folderKept ? "1 folder could not be read and is in the image, empty."
+                                          : "1 folder could not be read and is not in the image.";
+    // The reasons are genisoimage's, which reports each entry it skips; xorriso, told the
+    // entries beforehand, reports none.
+    const QString denied = folderKept ? ": Permission denied" : "";
+    const QString lockedLine =
+        folderKept ? "locked/: Permission denied (the folder is in the image, empty)" : "locked/";
+    QTest::newRow("a file") << QStringList{"secret.txt"} << false << "All Done !\n" + fileText + end
+                            << QStringList{"secret.txt" + denied};
+    QTest::newRow("a folder") << QStringList{"locked/"} << false
+                              << "All Done !\n" + folderText + end << QStringList{lockedLine};
+    QTest::newRow("a file and a folder") << QStringList{"secret.txt", "locked/"} << false
+                                         << "All Done !\n" + fileText + "\n" + folderText + end
+                                         << QStringList{lockedLine, "secret.txt" + denied};
     QTest::newRow("before the other warnings")
-        << QStringList{"sub/été.txt", "locked/"} << true << both
-        << QStringList{lockedLine, "sub/été.txt: Permission denied"};
+        << QStringList{"sub/été.txt", "locked/"} << true
+        << "All Done !\n" + fileText + "\n" + folderText + end
+        << QStringList{lockedLine, "sub/été.txt" + denied};
     QTest::newRow("a name with a line break, shown on one line")
         << QStringList{"a\nb.txt", "secret.txt"} << false
-        << "All Done !\n2 files could not be read and are not in the image."
-        << QStringList{"a\\x0Ab.txt: Permission denied", "secret.txt: Permission denied"};
+        << "All Done !\n2 files could not be read and are not in the image." + end
+        << QStringList{"a\\x0Ab.txt" + denied, "secret.txt" + denied};
 }
 
 void TestImageBuildJob::unreadableEntriesAreReported()
@@ -895,8 +938,10 @@ void TestImageBuildJob::unreadableEntriesAreReported()
              QStringList{QStringLiteral("Files and folders that could not be read (%1):")
                              .arg(skippedLines.size())} +
                  skippedLines);
-    QCOMPARE(sections.size(), nameClash ? 2 : 1);
-    if (nameClash) {
+    // genisoimage reports the short names it gives; xorriso does not.
+    const bool shortNamesReported = nameClash && !xorrisoAlone();
+    QCOMPARE(sections.size(), shortNamesReported ? 2 : 1);
+    if (shortNamesReported) {
         QCOMPARE(sections.last(),
                  "Messages of the image builder (1):\n1 entry got a shortened "
                  "ISO 9660 name, which Rock Ridge and Joliet readers do not show.");
@@ -907,8 +952,9 @@ void TestImageBuildJob::unreadableEntriesAreReported()
     QVERIFY(listing.contains("/readable.txt"));
     for (const QString& entry : unreadable) {
         const QString inImage = "/" + entry.chopped(entry.endsWith('/') ? 1 : 0);
-        // A folder that cannot be opened is kept, empty; a file that cannot be read is left out.
-        QCOMPARE(listing.contains(inImage), entry.endsWith('/'));
+        // A folder that genisoimage cannot open is kept, empty; a file that cannot be read, and
+        // a folder that xorriso was told to leave out, are not in the image.
+        QCOMPARE(listing.contains(inImage), entry.endsWith('/') && !xorrisoAlone());
         QVERIFY(!listing.contains(inImage + "/inside.txt"));
     }
 }
@@ -1433,7 +1479,7 @@ void TestImageBuildJob::jolietNameChangesAreListed()
 void TestImageBuildJob::fileRewrittenDuringTheBuild()
 {
     const QString big = path("source/big.bin");
-    writeFile(big, QByteArray(30'000'000, 'x')); // long enough for the builder's lines
+    writeFile(big, QByteArray(30'000'000, 'x'));
     writeFile(path("source/small.txt"), "s");
     const QByteArray earlier("an image made earlier\n");
     writeFile(path("out/image.iso"), earlier);
@@ -1450,7 +1496,7 @@ void TestImageBuildJob::fileRewrittenDuringTheBuild()
         rewritten = file.open(QIODevice::ReadWrite) && file.write(QByteArray(4096, 'y')) == 4096 &&
                     file.flush();
     };
-    build.run(m_quick);
+    build.run(m_paced);
 
     QVERIFY(rewritten);
     QCOMPARE(QFileInfo(big).size(), 30'000'000);
@@ -1495,15 +1541,20 @@ void TestImageBuildJob::builderChoice_data()
     QTest::newRow("link, xorriso") << "links"
                                    << "Links" << xorriso << xorriso
                                    << "the Joliet tree (what Windows shows) does not hold them";
+    // Where xorriso is the only builder, that is why it made the image.
+    const QString onlyXorriso = "the only image builder in this copy of Tavrenix.";
     QTest::newRow("4 GiB file") << "4 GiB"
                                 << "Huge" << none << xorriso
-                                << "cannot store files of 4 GiB or more";
+                                << (xorrisoAlone() ? onlyXorriso
+                                                   : "cannot store files of 4 GiB or more");
     QTest::newRow("4 GiB file, genisoimage forced")
         << "4 GiB"
         << "Huge" << genisoimage << none << "too large for the image builder genisoimage";
     QTest::newRow("rr_moved at the top and a folder 9 levels deep")
         << "deep"
-        << "Deep" << none << xorriso << "cannot store some of the folder's links or deep folders";
+        << "Deep" << none << xorriso
+        << (xorrisoAlone() ? onlyXorriso
+                           : "cannot store some of the folder's links or deep folders");
     QTest::newRow("link target part over 255 bytes, xorriso forced")
         << "long link part"
         << "Link" << xorriso << none << "longer than 255 bytes";
@@ -1599,7 +1650,10 @@ void TestImageBuildJob::reproducibleWithSourceDateEpoch()
                  qPrintable(view.errors.value(0).text + view.errors.value(0).details));
         QVERIFY(view.outcome);
         QCOMPARE(view.outcome->builder, BuilderKind::Xorriso);
-        QVERIFY2(view.messages.value(0).text.contains(QLatin1String("SOURCE_DATE_EPOCH is set")),
+        // Chosen for it, unless this build has no other builder.
+        const QString why = xorrisoAlone() ? QStringLiteral("the only image builder")
+                                           : QStringLiteral("SOURCE_DATE_EPOCH is set");
+        QVERIFY2(view.messages.value(0).text.contains(why),
                  qPrintable(view.messages.value(0).text));
         QFile image(view.output);
         QVERIFY(image.open(QIODevice::ReadOnly));

@@ -20,12 +20,21 @@ void TestBuildError::closingPeriod_data()
                             << "Stream write error.";
     QTest::newRow("has period") << "Done."
                                 << "Done.";
-    QTest::newRow("exclamation sorts before") << "Done !"
-                                              << "Done !";
-    QTest::newRow("closing parenthesis sorts before") << "(x)"
-                                                      << "(x)";
-    QTest::newRow("digit sorts after") << "code 2"
-                                       << "code 2.";
+    QTest::newRow("exclamation mark") << "Done !"
+                                      << "Done !";
+    QTest::newRow("question mark") << "Build anyway?"
+                                   << "Build anyway?";
+    QTest::newRow("closing parenthesis") << "(x)"
+                                         << "(x)";
+    QTest::newRow("ellipsis") << "and 3 more…"
+                              << "and 3 more…";
+    QTest::newRow("digit") << "code 2"
+                           << "code 2.";
+    // xorriso's own lines end so.
+    QTest::newRow("quote") << "-abort_on 'FAILURE' encountered 'FAILURE'"
+                           << "-abort_on 'FAILURE' encountered 'FAILURE'.";
+    QTest::newRow("double quote") << "the name \"a b\""
+                                  << "the name \"a b\".";
     QTest::newRow("empty") << ""
                            << "";
 }

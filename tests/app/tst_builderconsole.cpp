@@ -1,6 +1,10 @@
 #include "app/BuilderConsoleWindow.h"
 #include "app/FileChooser.h"
 #include "app/MainWindow.h"
+#include "builder/BuilderOutput.h"
+#include "builder/EmbeddedBuilders.h"
+#include "builder/ImageBuilder.h"
+#include "builder/LineSplitter.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
 #include "support/DeferredRemoval.h"
@@ -25,19 +29,21 @@ using TestSupport::writeFile;
 using WindowTestSupport::clickStartAndWait;
 using WindowTestSupport::control;
 
+Q_DECLARE_METATYPE(BuilderKind)
+
 namespace {
 
 const QString TranscriptFolder = TAVRENIX_SOURCE_DIR "/tests/data/builder-output/";
 
 // The builder's progress lines, as the bar shows them: whole percents.
-QList<int> percentsOf(const QByteArray& transcript)
+QList<int> percentsOf(const QByteArray& transcript, BuilderKind builder)
 {
     QList<int> percents;
-    const QRegularExpression progress(QStringLiteral("^ *(\\d+)\\.\\d+% done"),
-                                      QRegularExpression::MultilineOption);
-    for (const QRegularExpressionMatch& match :
-         progress.globalMatch(QString::fromLocal8Bit(transcript)))
-        percents.append(match.captured(1).toInt());
+    for (const QByteArray& line : LineSplitter::split(transcript)) {
+        const BuilderLine read = imageBuilder(builder).classifyLine(line, {});
+        if (read.kind == BuilderLine::Kind::Progress)
+            percents.append(read.percent);
+    }
     return percents;
 }
 
@@ -106,18 +112,40 @@ void TestBuilderConsole::build(const QString& folder, const QString& image, bool
 
 void TestBuilderConsole::showsTheBuilderAsItWrites_data()
 {
+    QTest::addColumn<BuilderKind>("builder");
     QTest::addColumn<QString>("transcript");
+    QTest::addColumn<QString>("commandStart"); // after "$TAVRENIX_PAYLOAD"/
+    QTest::addColumn<QString>("beforeImage");  // what comes before the image's path
 
-    QTest::newRow("success") << "success.txt";
-    QTest::newRow("entries skipped") << "skipped.txt";
-    QTest::newRow("disk full") << "disk-full.txt";
+    const QString genisoimage = "mkisofs -J -joliet-long -jcharset UTF-8";
+    const QString genisoimageLabel = " -V 'Image ISO' -o ";
+    QTest::newRow("genisoimage, success")
+        << BuilderKind::Genisoimage << "success.txt" << genisoimage << genisoimageLabel;
+    QTest::newRow("genisoimage, entries skipped")
+        << BuilderKind::Genisoimage << "skipped.txt" << genisoimage << genisoimageLabel;
+    QTest::newRow("genisoimage, disk full")
+        << BuilderKind::Genisoimage << "disk-full.txt" << genisoimage << genisoimageLabel;
+    const QString xorriso = "xorriso -no_rc -volid 'Image ISO' -as mkisofs -J -joliet-long "
+                            "-input-charset UTF-8";
+    const QString xorrisoLevel = " -iso-level 3 -o ";
+    QTest::newRow("xorriso, success")
+        << BuilderKind::Xorriso << "xorriso-success.txt" << xorriso << xorrisoLevel;
+    QTest::newRow("xorriso, warnings")
+        << BuilderKind::Xorriso << "xorriso-warnings.txt" << xorriso << xorrisoLevel;
+    QTest::newRow("xorriso, disk full while writing")
+        << BuilderKind::Xorriso << "xorriso-disk-full-during.txt" << xorriso << xorrisoLevel;
 }
 
 // A stand-in builder writes a recorded transcript of the real one: the console shows the
 // command line, then exactly those lines, while the bar follows the builder's percentages.
 void TestBuilderConsole::showsTheBuilderAsItWrites()
 {
+    QFETCH(BuilderKind, builder);
     QFETCH(QString, transcript);
+    QFETCH(QString, commandStart);
+    QFETCH(QString, beforeImage);
+    if (!isBuilderEmbedded(builder))
+        QSKIP("this build does not embed the builder");
 
     const QByteArray recorded = readFile(TranscriptFolder + transcript);
     QVERIFY(!recorded.isEmpty());
@@ -126,6 +154,7 @@ void TestBuilderConsole::showsTheBuilderAsItWrites()
     ImageBuildSettings settings;
     settings.builderResource = "replayer";
     m_window->setBuildSettings(settings);
+    m_window->setBuilder(builder); // the stand-in takes its name and its arguments
     writeFile(path("source/a.txt"), "a");
     QList<int> bar;
     connect(control<QProgressBar>(*m_window, "progressBar"), &QProgressBar::valueChanged, this,
@@ -147,10 +176,10 @@ void TestBuilderConsole::showsTheBuilderAsItWrites()
     DeferredRemoval::waitForAll(); // as the program does before it ends
     QVERIFY2(!QFileInfo::exists(payload), "the payload directory outlived the build");
     const QString command = lines.at(2);
-    QVERIFY2(command.startsWith("LD_LIBRARY_PATH=\"$TAVRENIX_PAYLOAD\" "
-                                "\"$TAVRENIX_PAYLOAD\"/mkisofs -J -joliet-long -jcharset UTF-8"),
+    QVERIFY2(command.startsWith("LD_LIBRARY_PATH=\"$TAVRENIX_PAYLOAD\" \"$TAVRENIX_PAYLOAD\"/" +
+                                commandStart),
              qPrintable(command));
-    QVERIFY2(command.contains(" -V 'Image ISO' -o ") && command.endsWith(" " + path("source/")),
+    QVERIFY2(command.contains(beforeImage) && command.endsWith(" " + path("source/")),
              qPrintable(command));
     QVERIFY2(!command.contains(payload), qPrintable(command));
 
@@ -158,7 +187,7 @@ void TestBuilderConsole::showsTheBuilderAsItWrites()
     QCOMPARE(expected.takeLast(), QString());
     QCOMPARE(lines.mid(3), expected);
 
-    const QList<int> percents = percentsOf(recorded);
+    const QList<int> percents = percentsOf(recorded, builder);
     const auto listed = [](const QList<int>& values) {
         QStringList texts;
         for (int value : values)
@@ -175,6 +204,10 @@ void TestBuilderConsole::sameBuildWhetherShownOrNot()
 {
     writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
     writeFile(path("source/docs/readme.txt"), "readme");
+    // The embedded builder, telling its progress and its estimates on 25 MB.
+    ImageBuildSettings paced;
+    paced.builderResource = TestSupport::PacedBuilder;
+    m_window->setBuildSettings(paced);
     // A name the Joliet tree changes: a note in the box.
     writeFile(path("source/" + QString(70, 'n') + ".txt"), "long");
 
@@ -193,11 +226,14 @@ void TestBuilderConsole::sameBuildWhetherShownOrNot()
     QCOMPARE(boxes.at(2).text, boxes.at(0).text);
     QVERIFY2(boxes.at(0).text.startsWith("All Done !"), qPrintable(boxes.at(0).text));
 
-    // Only the last build's builder, to its last line.
+    // Only the last build's builder, to its last line: genisoimage's count of what it wrote,
+    // xorriso's word on it and the blank line it ends with.
     const QString text = console()->text();
     QCOMPARE(text.count("TAVRENIX_PAYLOAD="), 1);
-    QVERIFY2(text.contains(QRegularExpression("\\d+ extents written \\(\\d+ MB\\)\n$")),
-             qPrintable(text));
+    const QString lastLines = embeddedBuilders().first() == BuilderKind::Xorriso
+                                  ? "Writing to 'stdio:[^\n]*' completed successfully\\.\n\n$"
+                                  : "\\d+ extents written \\(\\d+ MB\\)\n$";
+    QVERIFY2(text.contains(QRegularExpression(lastLines)), qPrintable(text));
     QVERIFY2(text.contains("% done, estimate finish"), qPrintable(text));
 }
 

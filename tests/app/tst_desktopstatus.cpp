@@ -144,8 +144,12 @@ void TestDesktopStatus::init()
 {
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
-    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
+    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
     m_window = std::make_unique<MainWindow>();
+    // The embedded builder, telling its progress many times over on 25 MB.
+    ImageBuildSettings paced;
+    paced.builderResource = TestSupport::PacedBuilder;
+    m_window->setBuildSettings(paced);
     m_recorder = std::make_unique<WindowTestSupport::BoxRecorder>();
     m_listener.updateUris.clear();
     m_listener.updates.clear();

@@ -169,7 +169,11 @@ void TestFolderDrop::dropOnTheWindow()
 
 void TestFolderDrop::noDropDuringABuild()
 {
-    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
+    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
+    // The embedded builder, telling its progress many times over on 25 MB.
+    ImageBuildSettings paced;
+    paced.builderResource = TestSupport::PacedBuilder;
+    m_window->setBuildSettings(paced);
     m_window->setFolder(path("source"));
     QVERIFY(WindowTestSupport::waitForFolderScan(*m_window)); // the start button waits for it
     FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, [this](QFileDialog& dialog) {

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -45,6 +46,14 @@ using WindowTestSupport::control;
 using WindowTestSupport::ShownBox;
 
 namespace {
+
+// Builds with the embedded builder telling its progress many times over on 25 MB.
+ImageBuildSettings pacedBuilder()
+{
+    ImageBuildSettings settings;
+    settings.builderResource = TestSupport::PacedBuilder;
+    return settings;
+}
 
 // Confirms a file or folder in a chooser as a user would. A question that the chooser asks on
 // confirming (file exists, folder not found) is answered "no"; its text is returned.
@@ -662,7 +671,8 @@ void TestMainWindow::refusals()
 
 void TestMainWindow::buildFromTheStartButton()
 {
-    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
+    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
+    m_window->setBuildSettings(pacedBuilder());
     writeFile(path("source/dossier/été.txt"), "accents");
     QDir().mkpath(path("out"));
     showWindow();
@@ -700,9 +710,14 @@ void TestMainWindow::buildFromTheStartButton()
     QCOMPARE(during.last(), 100);
     QVERIFY(TestSupport::ascendingRuns(during).size() <= 2);
     QVERIFY(during.first() > 0 && during.first() < 100);
-    // The bar tells the builder's figure and its estimate of the finish; at rest, nothing.
-    QVERIFY2(texts.first().startsWith(QStringLiteral("%1 % — fin estimée à ").arg(during.first())),
+    // The bar tells the builder's figure and, as soon as the builder gives it (genisoimage from
+    // its first line, xorriso after its first seconds), its estimate of the finish; at rest,
+    // nothing.
+    QVERIFY2(texts.first().startsWith(QStringLiteral("%1 %").arg(during.first())),
              qPrintable(texts.first()));
+    QVERIFY2(
+        !texts.filter(QRegularExpression(QStringLiteral("^\\d+ % — fin estimée à \\d"))).isEmpty(),
+        qPrintable(texts.join(u'\n')));
     QCOMPARE(texts.last(), QString());
     // During the build the button stops it; it starts builds again only after the box, when
     // the bar has returned to 0.
@@ -766,7 +781,8 @@ void TestMainWindow::privateEntriesAskedAbout()
 
 void TestMainWindow::refusedFolderThenBuilt()
 {
-    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
+    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
+    m_window->setBuildSettings(pacedBuilder());
     writeFile(path("source/a:b"), "1");
     writeFile(path("source/a_b"), "2");
     QDir().mkpath(path("out"));
@@ -905,7 +921,8 @@ void TestMainWindow::closingDuringAScan()
 
 void TestMainWindow::startWaitsForBothBuildAndScan()
 {
-    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
+    writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
+    m_window->setBuildSettings(pacedBuilder());
     writeFile(path("small/a.bin"), QByteArray(10, 'a'));
     makeLargeTree(path("large"), 30, 100);
     QDir().mkpath(path("out"));

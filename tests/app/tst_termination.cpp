@@ -158,8 +158,8 @@ void TestTermination::signalDuringABuild()
     QCOMPARE(leftInTemp(), QStringList());
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{"image.iso"});
     QCOMPARE(TestSupport::readFile(image), earlier);
-    if (toTheGroup)
-        return; // the box may have come before the program knew it was ending
+    // Also where the builder, reached by the signal too, ended before the program had heard of
+    // it: a builder stopped by a signal is a stopped build.
     const QByteArray errors = probe.readAllStandardError();
     QVERIFY2(errors.contains("The build was stopped; the image " + QFile::encodeName(image) +
                              " was not written."),

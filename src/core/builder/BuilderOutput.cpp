@@ -276,6 +276,21 @@ BuilderLine classifyXorrisoLine(const QByteArray& line)
     return result;
 }
 
+bool xorrisoCaughtStopSignal(const QByteArray& output)
+{
+    constexpr QByteArrayView intro = "UNIX-SIGNAL:  ";
+    for (const QByteArray& line : LineSplitter::split(output)) {
+        if (!line.startsWith(intro))
+            continue;
+        const QByteArrayView rest = QByteArrayView(line).sliced(intro.size());
+        const qsizetype blank = rest.indexOf(' ');
+        const QByteArrayView name = blank < 0 ? rest : rest.first(blank);
+        if (name == "SIGINT" || name == "SIGTERM" || name == "SIGHUP")
+            return true;
+    }
+    return false;
+}
+
 std::optional<qint64> printedXorrisoBlocks(const QByteArray& output)
 {
     std::optional<qint64> blocks;

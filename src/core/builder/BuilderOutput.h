@@ -69,6 +69,10 @@ BuilderLine classifyBuilderLine(const QByteArray& line, const QByteArray& folder
 // entry: it fails on what it cannot read.
 BuilderLine classifyXorrisoLine(const QByteArray& line);
 
+// Whether xorriso's output says that it caught SIGINT, SIGTERM or SIGHUP ("UNIX-SIGNAL:  SIGINT
+// errno= 2"), after which it shuts down and exits with 1.
+bool xorrisoCaughtStopSignal(const QByteArray& output);
+
 // The image's size in blocks as xorriso's -print-size run reports it: a line of digits alone.
 std::optional<qint64> printedXorrisoBlocks(const QByteArray& output);
 

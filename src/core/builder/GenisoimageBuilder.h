@@ -19,4 +19,5 @@ public:
     BuilderLine classifyLine(const QByteArray& line, const QByteArray& folderPrefix) const override;
     bool jolietHoldsLinks() const override { return true; }
     QByteArray messagePrefix() const override { return "genisoimage: "; }
+    bool caughtStopSignal(const QByteArray&) const override { return false; }
 };

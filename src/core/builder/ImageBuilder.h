@@ -51,4 +51,8 @@ public:
     // How its own messages start ("genisoimage: "), to find the rest of a report that a line
     // break in a name cut into several lines.
     virtual QByteArray messagePrefix() const = 0;
+
+    // Whether its output says that it caught a signal asking it to stop (SIGINT, SIGTERM,
+    // SIGHUP) and ended there; a builder that does not catch them dies of them instead.
+    virtual bool caughtStopSignal(const QByteArray& output) const = 0;
 };

@@ -21,4 +21,8 @@ public:
     BuilderLine classifyLine(const QByteArray& line, const QByteArray& folderPrefix) const override;
     bool jolietHoldsLinks() const override { return false; }
     QByteArray messagePrefix() const override { return "xorriso : "; }
+    bool caughtStopSignal(const QByteArray& output) const override
+    {
+        return xorrisoCaughtStopSignal(output);
+    }
 };

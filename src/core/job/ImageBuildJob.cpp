@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <utility>
 
 namespace {
@@ -444,6 +445,10 @@ void ImageBuildJob::conclude()
         finish(BuildOutcome::Result::Stopped);
         return;
     }
+    if (builderStoppedBySignal(*m_builderResult)) {
+        finish(BuildOutcome::Result::Stopped);
+        return;
+    }
     const ImageVerifier::Report& report = *m_verification;
     const bool differs = !report.ok && !report.stopped;
     // The builder was ended because of a difference: the difference is the news.
@@ -479,6 +484,18 @@ bool ImageBuildJob::hasUnforeseenSkips() const
                        [&foreseen](const SkippedEntry& entry) {
                            return !foreseen.contains(QFile::encodeName(entry.path));
                        });
+}
+
+// A builder that a signal asked to stop was stopped, not failed, whether it died of the signal
+// (genisoimage) or caught it and shut down (xorriso): Ctrl+C in a terminal reaches the whole
+// process group, and the builder may end before this program has heard of it.
+bool ImageBuildJob::builderStoppedBySignal(const ConsoleRunResult& result) const
+{
+    if (!result.started || result.succeeded())
+        return false;
+    if (result.exitStatus == QProcess::CrashExit)
+        return result.exitCode == SIGINT || result.exitCode == SIGTERM || result.exitCode == SIGHUP;
+    return m_imageBuilder->caughtStopSignal(result.output);
 }
 
 void ImageBuildJob::builderFailed(const ConsoleRunResult& result)

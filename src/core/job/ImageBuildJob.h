@@ -89,6 +89,7 @@ private:
     void verified();
     void conclude();
     bool hasUnforeseenSkips() const;
+    bool builderStoppedBySignal(const ConsoleRunResult& result) const;
     void builderFailed(const ConsoleRunResult& result);
     void mismatch(const ImageVerifier::Report& report);
     void reportVerificationProgress(int percent);

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -606,14 +607,20 @@ void TestImageBuildJob::twoJobsAtOnce()
 void TestImageBuildJob::stopped_data()
 {
     QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("signalNumber"); // sent to the builder alone; 0: the job is cancelled
 
-    QTest::newRow("as it starts") << "start";
-    QTest::newRow("while the builder writes and the verification follows it") << "writing";
+    QTest::newRow("as it starts") << "start" << 0;
+    QTest::newRow("while the builder writes and the verification follows it") << "writing" << 0;
+    // As Ctrl+C in a terminal, which reaches the builder too: it may end first.
+    QTest::newRow("the builder interrupted") << "writing" << SIGINT;
+    QTest::newRow("the builder terminated") << "writing" << SIGTERM;
+    QTest::newRow("the builder hung up") << "writing" << SIGHUP;
 }
 
 void TestImageBuildJob::stopped()
 {
     QFETCH(QString, when);
+    QFETCH(int, signalNumber);
 
     writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
     const QByteArray earlier("an image made earlier\n");
@@ -621,11 +628,21 @@ void TestImageBuildJob::stopped()
     BuildRun build;
     build.folder = path("source");
     build.output = path("out/image.iso");
+    bool signalled = false;
     build.onProgress = [&](int position) {
-        if (position > 0 && position < 100 && build.steps.last() == BuildStep::Building)
+        if (position <= 0 || position >= 100 || build.steps.last() != BuildStep::Building)
+            return;
+        if (signalNumber == 0) {
             build.job->cancel();
+        } else if (!std::exchange(signalled, true)) {
+            const qint64 builder =
+                TestSupport::childRunningAProgram(QCoreApplication::applicationPid());
+            QVERIFY(builder > 0);
+            QCOMPARE(::kill(pid_t(builder), signalNumber), 0);
+        }
     };
     build.run(m_paced, when == "start");
+    QCOMPARE(signalled, signalNumber != 0);
 
     expectCleanFailure(build,
                        "The build was stopped; the image " + build.output + " was not written.");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: once with warnings as
-# errors, in the package's configuration, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# errors, in the package's configuration (both builders embedded), once under AddressSanitizer
+# and UndefinedBehaviorSanitizer with xorriso alone embedded, as on a build machine without
+# genisoimage, so that both configurations of the builders are tested.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,10 +26,10 @@ echo "== Tests: warnings as errors, in the package's configuration"
     source scripts/package-config.sh
     run_suite build-tests "${package_options[@]}"
 )
-echo "== Tests: address and undefined-behaviour sanitizers"
+echo "== Tests: address and undefined-behaviour sanitizers, xorriso the only builder"
 # -O1 with line tables only, as the sanitizers' documentation advises: full optimization
 # and debug information made this the longest step of a CI run. The package's build drops the
 # assertions; this one runs them: no NDEBUG, and since Qt defines QT_NO_DEBUG outside debug
 # builds, which empties Q_ASSERT, QT_FORCE_ASSERTS.
 run_suite build-sanitize -DTAVRENIX_SANITIZE=ON -DTAVRENIX_BUILD_BENCHMARKS=OFF \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DQT_FORCE_ASSERTS"
+    -DTAVRENIX_BUILDERS=xorriso -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DQT_FORCE_ASSERTS"

@@ -132,13 +132,14 @@ QStringList findings(const FolderCheckReport& report)
         lines << QStringLiteral("unknown charset");
     for (const LargeFile& file : report.largeFiles.items)
         lines << QStringLiteral("large: ") + shown(file.path);
-    for (const QByteArray& path : report.invalidNames.items)
+    for (const QByteArray& path : report.judged().invalidNames.items)
         lines << QStringLiteral("invalid: ") + shown(path);
-    if (!report.likelyCharsets.isEmpty())
-        lines << QStringLiteral("likely: ") + report.likelyCharsets.join(QStringLiteral(" or "));
-    for (const QByteArray& path : report.beyondBmpNames.items)
+    if (!report.judged().likelyCharsets.isEmpty())
+        lines << QStringLiteral("likely: ") +
+                     report.judged().likelyCharsets.join(QStringLiteral(" or "));
+    for (const QByteArray& path : report.judged().beyondBmpNames.items)
         lines << QStringLiteral("beyond BMP: ") + shown(path);
-    for (const NameClash& clash : report.nameClashes.items) {
+    for (const NameClash& clash : report.judged().nameClashes.items) {
         QStringList names;
         for (const QByteArray& name : clash.names)
             names << shown(name);
@@ -154,7 +155,7 @@ QStringList findings(const FolderCheckReport& report)
                      .arg(link.targetBytes);
     if (report.rrMovedClash())
         lines << QStringLiteral("rr_moved, deep: ") + shown(report.deepFolder);
-    if (report.labelBeyondBmp)
+    if (report.judged().labelBeyondBmp)
         lines << QStringLiteral("label beyond BMP");
     if (report.tooManyBlocks())
         lines << QStringLiteral("too many blocks");
@@ -166,24 +167,24 @@ QStringList findings(const FolderCheckReport& report)
     for (const CheckedEntry& entry : report.privateEntries.items)
         lines << QStringLiteral("private: ") + shown(entry.path) +
                      (entry.kind == EntryKind::Folder ? QStringLiteral("/") : QString());
-    for (const NameChange& change : report.nameChanges.items)
+    for (const NameChange& change : report.judged().nameChanges.items)
         lines << QStringLiteral("change: ") + shown(change.path) + QStringLiteral(" → ") +
                      change.jolietName;
     for (const CheckedEntry& entry : report.specialEntries.items)
         lines << QStringLiteral("special: ") + shown(entry.path);
     if (report.labelChanged())
-        lines << QStringLiteral("label: ") + report.jolietLabel;
+        lines << QStringLiteral("label: ") + report.judged().jolietLabel;
     for (const QByteArray& path : report.movedFolders.items)
         lines << QStringLiteral("moved: ") + shown(path);
     for (const LinkTargetChange& change : report.linkTargetChanges.items)
         lines << QStringLiteral("target: %1: %2 → %3")
                      .arg(shown(change.path), shown(change.target), shown(change.storedTarget));
-    for (const YearChange& change : report.yearChanges.items)
+    for (const YearChange& change : report.judged().yearChanges.items)
         lines << QStringLiteral("year: %1 %2 → %3")
                      .arg(shown(change.path))
                      .arg(change.year)
                      .arg(change.storedYear);
-    for (const CaseVariants& group : report.caseVariants.items) {
+    for (const CaseVariants& group : report.judged().caseVariants.items) {
         QStringList names;
         for (const QByteArray& name : group.names)
             names << shown(name);
@@ -888,7 +889,7 @@ void TestFolderCheck::clashesAgreeWithTheBuilder()
     for (const QByteArray& name : std::as_const(names))
         tree.append({name});
     const FolderCheckReport report = checked(tree, QStringLiteral("UTF-8"), {});
-    QTEST(report.nameClashes.count == 1, "clash");
+    QTEST(report.judged().nameClashes.count == 1, "clash");
 
     QTemporaryDir work;
     for (const QByteArray& name : std::as_const(names))
@@ -906,11 +907,11 @@ void TestFolderCheck::clashesAgreeWithTheBuilder()
                    work.filePath(QStringLiteral("tree/"))});
     QVERIFY(builder.waitForFinished(120'000));
     QCOMPARE(builder.exitCode() != 0, builderAborts);
-    if (report.nameClashes.count == 1 && !builderAborts) {
+    if (report.judged().nameClashes.count == 1 && !builderAborts) {
         // The builder wrote the same Joliet name twice.
         const QByteArray listing = TestSupport::isoinfo(
             {QStringLiteral("-J"), QStringLiteral("-l"), QStringLiteral("-i"), image});
-        const QByteArray shared = report.nameClashes.items.first().jolietName.toLatin1();
+        const QByteArray shared = report.judged().nameClashes.items.first().jolietName.toLatin1();
         QCOMPARE(listing.count("]  " + shared + " \n"), names.size());
     }
 }
@@ -1041,10 +1042,10 @@ void TestFolderCheck::keepsTheFirstFindingsInPathOrder()
     FolderCheck check(Charset(QStringLiteral("UTF-8")));
     check.addFolder(folder);
     const FolderCheckReport report = check.report({}, {}, -1);
-    QCOMPARE(report.nameChanges.count, FolderCheck::MaxListed + Extra);
-    QCOMPARE(report.nameChanges.items.size(), FolderCheck::MaxListed);
-    QCOMPARE(report.nameChanges.items.first().path, QByteArray("n000000?"));
-    QCOMPARE(report.nameChanges.items.last().path, QByteArray("n009999?"));
+    QCOMPARE(report.judged().nameChanges.count, FolderCheck::MaxListed + Extra);
+    QCOMPARE(report.judged().nameChanges.items.size(), FolderCheck::MaxListed);
+    QCOMPARE(report.judged().nameChanges.items.first().path, QByteArray("n000000?"));
+    QCOMPARE(report.judged().nameChanges.items.last().path, QByteArray("n009999?"));
     const CheckMessage notes = jolietNotes(report);
     QCOMPARE(notes.text, "10,005 names differ in the Joliet tree (what Windows shows).");
     // The details show the first MaxDetailItems of the kept ones, and count the rest.
@@ -1488,9 +1489,9 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
              (QList<QByteArray>{"d1/d2/d3/d4/d5/d6/d7/d8",
                                 "d1/d2/d3/d4/d5/d6/d7/d8/d9/d10/d11/d12/d13/d14"}));
     QCOMPARE(report.linkTargetChanges.count, 1);
-    QCOMPARE(report.yearChanges.items.size(), report.yearChanges.count);
+    QCOMPARE(report.judged().yearChanges.items.size(), report.judged().yearChanges.count);
     QStringList years;
-    for (const YearChange& change : report.yearChanges.items)
+    for (const YearChange& change : report.judged().yearChanges.items)
         years << QStringLiteral("%1 %2").arg(QString::fromUtf8(change.path)).arg(change.year);
     QVERIFY2(years.contains(QStringLiteral("future 2200")), qPrintable(years.join(", ")));
     QVERIFY2(years.contains(QStringLiteral("olddir 2300")), qPrintable(years.join(", ")));
@@ -1533,7 +1534,7 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
         QVERIFY2(entry, link.key().constData());
         QCOMPARE(root.linkTarget(*entry).toByteArray(), link.value());
     }
-    for (const YearChange& change : report.yearChanges.items) {
+    for (const YearChange& change : report.judged().yearChanges.items) {
         const QString shown = line(QStringLiteral("/"), change.path);
         QVERIFY2(shown.contains(QStringLiteral(" %1 [").arg(change.storedYear)), qPrintable(shown));
     }

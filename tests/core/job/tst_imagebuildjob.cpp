@@ -1492,9 +1492,9 @@ void TestImageBuildJob::builderChoice_data()
     QTest::newRow("empty label, xorriso")
         << "small"
         << "" << xorriso << xorriso << "as the command line asked";
-    QTest::newRow("link, xorriso") << "links"
-                                   << "Links" << xorriso << xorriso
-                                   << "the Joliet tree (what Windows shows) does not hold them";
+    QTest::newRow("link, xorriso")
+        << "links"
+        << "Links" << xorriso << xorriso << "1 link or special file is missing in the Joliet tree";
     QTest::newRow("4 GiB file") << "4 GiB"
                                 << "Huge" << none << xorriso
                                 << "cannot store files of 4 GiB or more";

@@ -325,6 +325,9 @@ private slots:
     void rules();
     void eachBuilder_data();
     void eachBuilder();
+    void namesDatesAndPathsOfEachBuilder_data();
+    void namesDatesAndPathsOfEachBuilder();
+    void notesOfXorriso();
     void linkTargets_data();
     void linkTargets();
     void linkTargetsAgreeWithTheBuilder_data();
@@ -710,6 +713,140 @@ void TestFolderCheck::eachBuilder()
     QCOMPARE(report.refused(), !refusal.isEmpty());
     const QString text = refusalMessage(report).text;
     QVERIFY2(refusal.isEmpty() ? text.isEmpty() : text.contains(refusal), qPrintable(text));
+}
+
+// What differs between the builders in the Joliet tree, the dates and the paths they read,
+// judged for one builder alone. folderBytes: the length of the checked folder's own path.
+void TestFolderCheck::namesDatesAndPathsOfEachBuilder_data()
+{
+    QTest::addColumn<Tree>("tree");
+    QTest::addColumn<qsizetype>("folderBytes");
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("refused");
+
+    using enum BuilderKind;
+    const auto dated = [](const QByteArray& path, int year) {
+        TreeEntry entry{path};
+        entry.modified = QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+        return entry;
+    };
+    const QByteArray a150(150, 'a');
+    const QString a100(100, u'a');
+    QTest::newRow("long name with an extension, genisoimage")
+        << Tree{{a150 + ".txt"}} << qsizetype(5) << Genisoimage
+        << QStringList{"change: " + a150 + ".txt → " + QString(103, u'a')} << false;
+    QTest::newRow("long name with an extension, xorriso")
+        << Tree{{a150 + ".txt"}} << qsizetype(5) << Xorriso
+        << QStringList{"change: " + a150 + ".txt → " + a100 + ".txt"} << false;
+    QTest::newRow("emoji, genisoimage")
+        << Tree{{"e\xf0\x9f\x98\x80x.txt"}} << qsizetype(5) << Genisoimage
+        << QStringList{u"beyond BMP: e😀x.txt"_qs} << true;
+    QTest::newRow("emoji, xorriso") << Tree{{"e\xf0\x9f\x98\x80x.txt"}} << qsizetype(5) << Xorriso
+                                    << QStringList{u"change: e😀x.txt → e_x.txt"_qs} << false;
+    QTest::newRow("emoji and _ alike, xorriso")
+        << Tree{{"x\xf0\x9f\x98\x80"}, {"x_"}} << qsizetype(5) << Xorriso
+        << QStringList{u"clash: x_ | x😀 → x_"_qs, u"change: x😀 → x_"_qs} << true;
+    QTest::newRow("DEL, genisoimage") << Tree{{"del\x7f"}} << qsizetype(5) << Genisoimage
+                                      << QStringList{"change: del\\x7F → del_"} << false;
+    QTest::newRow("DEL, xorriso") << Tree{{"del\x7f"}} << qsizetype(5) << Xorriso << QStringList{}
+                                  << false;
+    // Both cut at 103: genisoimage's sort also compares the first 103 bytes alone.
+    QTest::newRow("alike in the first 103 bytes, genisoimage")
+        << Tree{{QByteArray(103, 'n') + ".a"}, {QByteArray(103, 'n') + ".b"}} << qsizetype(5)
+        << Genisoimage
+        << QStringList{"clash: " + QString(103, u'n') + ".a | " + QString(103, u'n') + ".b → " +
+                           QString(103, u'n'),
+                       "change: " + QString(103, u'n') + ".a → " + QString(103, u'n'),
+                       "change: " + QString(103, u'n') + ".b → " + QString(103, u'n')}
+        << true;
+    QTest::newRow("alike in the first 103 bytes, xorriso")
+        << Tree{{QByteArray(103, 'n') + ".a"}, {QByteArray(103, 'n') + ".b"}} << qsizetype(5)
+        << Xorriso
+        << QStringList{"change: " + QString(103, u'n') + ".a → " + QString(102, u'n') + ".a",
+                       "change: " + QString(103, u'n') + ".b → " + QString(102, u'n') + ".b"}
+        << false;
+    QTest::newRow("years, genisoimage")
+        << Tree{dated("new", 2200), dated("old", 1850)} << qsizetype(5) << Genisoimage
+        << QStringList{"year: new 2200 → 1944", "year: old 1850 → 2106"} << false;
+    QTest::newRow("years, xorriso")
+        << Tree{dated("new", 2200), dated("old", 1850)} << qsizetype(5) << Xorriso
+        << QStringList{"year: new 2200 → 2155", "year: old 1850 → 1900"} << false;
+    // The folder's path, '/', the path inside.
+    const QByteArray f100(100, 'f');
+    for (const BuilderKind builder : {Genisoimage, Xorriso}) {
+        const QString name = builderKindName(builder);
+        QTest::newRow(qPrintable("file path of 4,095 bytes, " + name))
+            << Tree{{f100}} << qsizetype(4095 - 101) << builder << QStringList{} << false;
+        QTest::newRow(qPrintable("file path of 4,096 bytes, " + name))
+            << Tree{{f100}} << qsizetype(4096 - 101) << builder
+            << QStringList{"long path: " + QString(100, u'f') + " (4096 bytes)"} << true;
+        QTest::newRow(qPrintable("folder path of 4,092 bytes, " + name))
+            << Tree{{"d", EntryKind::Folder}} << qsizetype(4092 - 2) << builder << QStringList{}
+            << false;
+    }
+    QTest::newRow("folder path of 4,093 bytes, genisoimage")
+        << Tree{{"d", EntryKind::Folder}} << qsizetype(4093 - 2) << Genisoimage
+        << QStringList{"long path: d/ (4093 bytes)"} << true;
+    QTest::newRow("folder path of 4,095 bytes, xorriso")
+        << Tree{{"d", EntryKind::Folder}} << qsizetype(4095 - 2) << Xorriso << QStringList{}
+        << false;
+}
+
+void TestFolderCheck::namesDatesAndPathsOfEachBuilder()
+{
+    QFETCH(Tree, tree);
+    QFETCH(qsizetype, folderBytes);
+    QFETCH(BuilderKind, builder);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, refused);
+
+    const Charset charset(QStringLiteral("UTF-8"));
+    FolderCheck check(charset, {builder}, "/" + QByteArray(folderBytes - 1, 'p'));
+    for (const WalkedFolder& folder : walkedFolders(tree))
+        check.addFolder(folder);
+    FolderCheckReport report = check.report(QStringLiteral("T"), "T", PlentyOfSpace);
+    QVERIFY(report.refusedFor(builder) == refused);
+    QVERIFY(report.refusedFor(builder == BuilderKind::Genisoimage ? BuilderKind::Xorriso
+                                                                  : BuilderKind::Genisoimage));
+    report.judgeFor(builder);
+    QStringList lines = findings(report);
+    for (const LongPath& path : report.judged().longPaths.items)
+        lines << QStringLiteral("long path: %1%2 (%3 bytes)")
+                     .arg(displayLocalName(path.path),
+                          path.kind == EntryKind::Folder ? QStringLiteral("/") : QString())
+                     .arg(path.bytes);
+    QCOMPARE(lines, expected);
+    const QString refusal = refusalMessage(report).text;
+    QCOMPARE(refusal.isEmpty(), !refused);
+}
+
+// What the success box says of an image xorriso made, where it differs from genisoimage's.
+void TestFolderCheck::notesOfXorriso()
+{
+    TreeEntry future{"plan", EntryKind::RegularFile};
+    future.modified = QDateTime(QDate(2200, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+    FolderCheckReport report = checked(
+        Tree{{"l", EntryKind::Symlink}, {"p", EntryKind::Fifo}, {"e\xf0\x9f\x98\x80"}, future},
+        QStringLiteral("UTF-8"), u"Photos 😀"_qs);
+    QVERIFY(report.refusedFor(BuilderKind::Genisoimage));
+    report.judgeFor(BuilderKind::Xorriso);
+    QVERIFY(!report.refused());
+    const CheckMessage notes = successNotes(report);
+    QCOMPARE(
+        notes.text,
+        QStringLiteral("1 name differs, 2 links or special files are missing and the volume name "
+                       "reads \"Photos _\" in the Joliet tree (what Windows shows).\n"
+                       "1 date before 1900 or after 2155 is the nearest date the image holds: 1 "
+                       "January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC)."));
+    QVERIFY2(notes.details.contains(QStringLiteral(
+                 "Links and special files, not in the Joliet tree (what Windows shows) (2):\n"
+                 "l (symbolic link)\n"
+                 "p (FIFO)")),
+             qPrintable(notes.details));
+    QVERIFY2(notes.details.contains(u"e😀 → e_"_qs), qPrintable(notes.details));
+    QVERIFY2(notes.details.contains(QStringLiteral("plan (2200 → 2155)")),
+             qPrintable(notes.details));
 }
 
 // The builder cuts a link's target into records of its pieces (2 bytes each, plus the bytes of

@@ -1492,6 +1492,12 @@ void TestImageBuildJob::builderChoice_data()
     QTest::newRow("empty label, xorriso")
         << "small"
         << "" << xorriso << xorriso << "as the command line asked";
+    // xorriso writes no image of an empty folder unless told to.
+    for (const std::optional<BuilderKind>& builder : {genisoimage, xorriso}) {
+        QTest::newRow(qPrintable("empty folder, " + builderKindName(*builder)))
+            << "empty"
+            << "Empty" << builder << builder << "All Done !";
+    }
     QTest::newRow("link, xorriso")
         << "links"
         << "Links" << xorriso << xorriso << "1 link or special file is missing in the Joliet tree";
@@ -1527,7 +1533,10 @@ void TestImageBuildJob::builderChoice()
     if ((content == "4 GiB" || content == "deep") && !isBuilderEmbedded(BuilderKind::Xorriso))
         QSKIP("this build does not embed xorriso");
     const QString folder = path(QStringLiteral("source"));
-    writeFile(folder + "/a.txt", "a");
+    if (content == "empty")
+        QVERIFY(QDir().mkpath(folder));
+    else
+        writeFile(folder + "/a.txt", "a");
     if (content == "4 GiB") {
         // Sparse: the builder reads zeros without the disk holding them.
         QFile huge(folder + "/huge.bin");

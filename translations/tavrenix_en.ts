@@ -1076,10 +1076,10 @@ Try &apos;%1 --help&apos; for more information.
         <translation>%1 (%2)</translation>
     </message>
     <message numerus="yes">
-        <source>%Ln date(s) before 1900 or after 2155 are the nearest date the image holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</source>
+        <source>%Ln date(s) before 1900 or after 2155 are stored as the nearest date the image holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</source>
         <translation>
-            <numerusform>%Ln date before 1900 or after 2155 is the nearest date the image holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</numerusform>
-            <numerusform>%Ln dates before 1900 or after 2155 are the nearest date the image holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</numerusform>
+            <numerusform>%Ln date before 1900 or after 2155 is stored as the nearest date the image holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</numerusform>
+            <numerusform>%Ln dates before 1900 or after 2155 are stored as the nearest date the image holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</numerusform>
         </translation>
     </message>
     <message>

@@ -1062,7 +1062,7 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
         <translation>%1 (%2)</translation>
     </message>
     <message numerus="yes">
-        <source>%Ln date(s) before 1900 or after 2155 are the nearest date the image holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</source>
+        <source>%Ln date(s) before 1900 or after 2155 are stored as the nearest date the image holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</source>
         <translation>
             <numerusform>%Ln date antérieure à 1900 ou postérieure à 2155 devient la date la plus proche que l&apos;image peut contenir : le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>
             <numerusform>%Ln dates antérieures à 1900 ou postérieures à 2155 deviennent la date la plus proche que l&apos;image peut contenir : le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>

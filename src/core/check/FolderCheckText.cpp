@@ -402,8 +402,8 @@ QList<Section> imageNoteSections(const FolderCheckReport& report)
         const int n = formCount(report.judged().yearChanges.count);
         const QString sentence =
             report.builder == BuilderKind::Xorriso
-                ? FolderCheckText::tr("%Ln date(s) before 1900 or after 2155 are the nearest "
-                                      "date the image holds: 1 January 1900, 00:00:00, or "
+                ? FolderCheckText::tr("%Ln date(s) before 1900 or after 2155 are stored as the "
+                                      "nearest date the image holds: 1 January 1900, 00:00:00, or "
                                       "31 December 2155, 23:59:59 (UTC).",
                                       nullptr, n)
                 : FolderCheckText::tr("%Ln date(s) before 1900 or after 2155 read another year "

@@ -835,10 +835,11 @@ void TestFolderCheck::notesOfXorriso()
     const CheckMessage notes = successNotes(report);
     QCOMPARE(
         notes.text,
-        QStringLiteral("1 name differs, 2 links or special files are missing and the volume name "
-                       "reads \"Photos _\" in the Joliet tree (what Windows shows).\n"
-                       "1 date before 1900 or after 2155 is the nearest date the image holds: 1 "
-                       "January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC)."));
+        QStringLiteral(
+            "1 name differs, 2 links or special files are missing and the volume name "
+            "reads \"Photos _\" in the Joliet tree (what Windows shows).\n"
+            "1 date before 1900 or after 2155 is stored as the nearest date the image holds: 1 "
+            "January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC)."));
     QVERIFY2(notes.details.contains(QStringLiteral(
                  "Links and special files, not in the Joliet tree (what Windows shows) (2):\n"
                  "l (symbolic link)\n"

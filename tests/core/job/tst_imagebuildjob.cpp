@@ -8,6 +8,7 @@
 #include "support/PrivateDirectory.h"
 #include "walk/FolderSize.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -197,6 +198,7 @@ private slots:
     void fileRewrittenDuringTheBuild();
     void builderChoice_data();
     void builderChoice();
+    void xorrisoNamesVerifiedAndTold();
     void reproducibleWithSourceDateEpoch();
     void sourceDateEpochChecked_data();
     void sourceDateEpochChecked();
@@ -1428,6 +1430,74 @@ void TestImageBuildJob::jolietNameChangesAreListed()
     QVERIFY2(details.contains(longName + QStringLiteral(" → ") + cutName),
              qPrintable(details.join('\n')));
     QVERIFY(details.filter("same.txt").isEmpty());
+}
+
+// A folder whose names genisoimage cannot write goes to xorriso: its own Joliet names, its
+// Joliet tree without links and FIFOs, its dates held to 2155, each verified and told.
+void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
+{
+    if (!isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    const QString source = path("source");
+    const QString emoji = u"e😀x.txt"_qs;
+    const QString longName = QString(150, u'a') + ".iso";
+    writeFile(source + "/" + emoji, "1");
+    writeFile(source + "/" + longName, "22");
+    writeFile(source + "/plan.txt", "333");
+    QFile plan(source + "/plan.txt");
+    QVERIFY(plan.open(QIODevice::ReadWrite));
+    QVERIFY(plan.setFileTime(QDateTime(QDate(2200, 6, 1), QTime(12, 0), Qt::UTC),
+                             QFileDevice::FileModificationTime));
+    plan.close();
+    QCOMPARE(::mkfifo(QFile::encodeName(source + "/pipe").constData(), 0644), 0);
+    QVERIFY(QFile::link(emoji, source + "/to-emoji"));
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out.iso");
+    build.run(m_quick);
+
+    QVERIFY2(build.errors.isEmpty(),
+             qPrintable(build.errors.value(0).text + build.errors.value(0).details));
+    QCOMPARE(build.outcome->builder, BuilderKind::Xorriso);
+    QCOMPARE(build.messages.size(), 1);
+    const QString text = build.messages.first().text;
+    const QString reason = isBuilderEmbedded(BuilderKind::Genisoimage)
+                               ? QStringLiteral("not genisoimage, which cannot write some of the "
+                                                "folder's names")
+                               : QStringLiteral("the only image builder");
+    for (const QString& part :
+         {QStringLiteral("3 files and 6 bytes compared"), reason,
+          QStringLiteral("2 names differ and 2 links or special files are missing in the Joliet "
+                         "tree"),
+          QStringLiteral("31 December 2155")}) {
+        QVERIFY2(text.contains(part), qPrintable(text));
+    }
+    const QString details = build.messages.first().details;
+    QVERIFY2(details.contains(emoji + u" → e_x.txt"_qs) &&
+                 details.contains(longName + u" → "_qs + QString(100, u'a') + ".iso"),
+             qPrintable(details));
+
+    // As the image has it, read by a second reader.
+    const QStringList joliet =
+        QString::fromUtf8(TestSupport::isoinfo({"-J", "-f", "-i", build.output})).split('\n');
+    QVERIFY2(joliet.contains("/e_x.txt") && joliet.contains("/" + QString(100, u'a') + ".iso") &&
+                 !joliet.contains("/pipe") && !joliet.contains("/to-emoji"),
+             qPrintable(joliet.join('\n')));
+    const QString rockRidge =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-l", "-i", build.output}));
+    QVERIFY2(rockRidge.contains(u"to-emoji -> e😀x.txt"_qs), qPrintable(rockRidge));
+
+    // Forced, genisoimage refuses the emoji.
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        return;
+    BuildRun forced;
+    forced.folder = source;
+    forced.output = path("forced.iso");
+    forced.builder = BuilderKind::Genisoimage;
+    forced.run(m_quick);
+    QCOMPARE(forced.outcome->result, BuildOutcome::Result::Refused);
+    QVERIFY2(forced.errors.value(0).text.contains(QStringLiteral("emoji")),
+             qPrintable(forced.errors.value(0).text));
 }
 
 void TestImageBuildJob::fileRewrittenDuringTheBuild()

@@ -395,7 +395,6 @@ struct FolderCheck::State
 
     void checkNames(const WalkedFolder& folder, BuilderRules& rules, BuilderFolderFindings& found,
                     QList<qsizetype>* jolietUnits);
-    void checkDates(const WalkedFolder& folder, BuilderKind builder, BuilderFolderFindings& found);
     void checkPaths(const WalkedFolder& folder, BuilderKind builder,
                     BuilderFolderFindings& found) const;
     void merge(FolderFindings& found);
@@ -525,8 +524,9 @@ void FolderCheck::State::checkNames(const WalkedFolder& folder, BuilderRules& ru
     }
 }
 
-void FolderCheck::State::checkDates(const WalkedFolder& folder, BuilderKind builder,
-                                    BuilderFolderFindings& found)
+namespace {
+
+void checkDates(const WalkedFolder& folder, BuilderKind builder, BuilderFolderFindings& found)
 {
     checkYear(folder.modified, folder.path, EntryKind::Folder, builder, found);
     for (const WalkedEntry& entry : folder.entries) {
@@ -535,6 +535,8 @@ void FolderCheck::State::checkDates(const WalkedFolder& folder, BuilderKind buil
                       found);
     }
 }
+
+} // namespace
 
 void FolderCheck::State::checkPaths(const WalkedFolder& folder, BuilderKind builder,
                                     BuilderFolderFindings& found) const
@@ -716,7 +718,7 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
         BuilderFolderFindings& byBuilder = found.byBuilder[b];
         if (m_state->charsetKnown)
             m_state->checkNames(folder, rules, byBuilder, b == 0 ? &jolietUnits : nullptr);
-        m_state->checkDates(folder, rules.kind, byBuilder);
+        checkDates(folder, rules.kind, byBuilder);
         m_state->checkPaths(folder, rules.kind, byBuilder);
     }
     found.size = imageSizeShare(folder, jolietUnits);

@@ -166,7 +166,7 @@ int main(int argc, char* argv[])
                 worker.join();
             const FolderCheckReport report = check.report(QStringLiteral("label"), "label", -1);
             seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
-            changes = report.nameChanges.count;
+            changes = report.judged().nameChanges.count;
         }
         const double perEntry = median(seconds) * 1e6 / double(entries);
         std::printf("rules, %d thread(s): %.3f s for %lld entries, %.3f µs per entry "

@@ -246,7 +246,7 @@ private:
         // As the job runs it: the builder's Joliet names, a progress callback.
         ImageVerifier::Options options;
         auto names = std::make_shared<JolietNameConverter>(Charset(QStringLiteral("UTF-8")));
-        options.jolietNameOf = [names](QByteArrayView name) {
+        options.jolietNameOf = [names](QByteArrayView name, bool) {
             return names->convert(name).name;
         };
         options.progress = [](qint64, qint64) {

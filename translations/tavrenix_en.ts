@@ -148,16 +148,16 @@
             <numerusform>%Ln files of 4 GiB or more are stored in several extents (ISO level 3): Linux reads them whole; other systems may not read them whole.</numerusform>
         </translation>
     </message>
-    <message>
-        <source>Links are in the Rock Ridge tree only: the Joliet tree (what Windows shows) does not hold them.</source>
-        <translation>Links are in the Rock Ridge tree only: the Joliet tree (what Windows shows) does not hold them.</translation>
-    </message>
     <message numerus="yes">
         <source>%Ln folders could not be read and are not in the image.</source>
         <translation>
             <numerusform>%Ln folder could not be read and is not in the image.</numerusform>
             <numerusform>%Ln folders could not be read and are not in the image.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, not genisoimage, which cannot write some of the folder&apos;s names or its volume label in the Joliet tree.</source>
+        <translation>The image was made by xorriso, not genisoimage, which cannot write some of the folder&apos;s names or its volume label in the Joliet tree.</translation>
     </message>
 </context>
 <context>
@@ -1052,6 +1052,50 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>Links whose targets xorriso cannot write</source>
         <translation>Links whose targets xorriso cannot write</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln entries have a path on disk too long for the image builder genisoimage (4,096 bytes or more for a file, 4,093 for a folder, the folder&apos;s own path included): shorten their names or move the folder up</source>
+        <translation>
+            <numerusform>%Ln entry has a path on disk too long for the image builder genisoimage (4,096 bytes or more for a file, 4,093 for a folder, the folder&apos;s own path included): shorten its name or move the folder up</numerusform>
+            <numerusform>%Ln entries have a path on disk too long for the image builder genisoimage (4,096 bytes or more for a file, 4,093 for a folder, the folder&apos;s own path included): shorten their names or move the folder up</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln entries have a path on disk too long for the image builder xorriso (4,096 bytes or more, the folder&apos;s own path included): shorten their names or move the folder up</source>
+        <translation>
+            <numerusform>%Ln entry has a path on disk too long for the image builder xorriso (4,096 bytes or more, the folder&apos;s own path included): shorten its name or move the folder up</numerusform>
+            <numerusform>%Ln entries have a path on disk too long for the image builder xorriso (4,096 bytes or more, the folder&apos;s own path included): shorten their names or move the folder up</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Paths too long for the image builder</source>
+        <translation>Paths too long for the image builder</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln date(s) before 1900 or after 2155 are stored as the nearest date the image holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</source>
+        <translation>
+            <numerusform>%Ln date before 1900 or after 2155 is stored as the nearest date the image holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</numerusform>
+            <numerusform>%Ln dates before 1900 or after 2155 are stored as the nearest date the image holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>(They keep their form once renamed without * / : ; ? \ or emoji and within 103 characters.)</source>
+        <translation>(They keep their form once renamed without * / : ; ? \ or emoji and within 103 characters.)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln links or special files are missing</source>
+        <translation>
+            <numerusform>%Ln link or special file is missing</numerusform>
+            <numerusform>%Ln links or special files are missing</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links and special files, not in the Joliet tree (what Windows shows)</source>
+        <translation>Links and special files, not in the Joliet tree (what Windows shows)</translation>
     </message>
 </context>
 <context>

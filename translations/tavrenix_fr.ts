@@ -148,16 +148,16 @@
             <numerusform>%Ln fichiers de 4&#xa0;Gio ou plus sont stockés en plusieurs extents (niveau ISO 3)&#xa0;: Linux les lit en entier&#xa0;; d&apos;autres systèmes peuvent ne pas les lire en entier.</numerusform>
         </translation>
     </message>
-    <message>
-        <source>Links are in the Rock Ridge tree only: the Joliet tree (what Windows shows) does not hold them.</source>
-        <translation>Les liens ne sont que dans l&apos;arbre Rock Ridge&#xa0;: l&apos;arbre Joliet (ce que Windows affiche) ne les contient pas.</translation>
-    </message>
     <message numerus="yes">
         <source>%Ln folders could not be read and are not in the image.</source>
         <translation>
             <numerusform>%Ln dossier n&apos;a pas pu être lu et n&apos;est pas dans l&apos;image.</numerusform>
             <numerusform>%Ln dossiers n&apos;ont pas pu être lus et ne sont pas dans l&apos;image.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The image was made by xorriso, not genisoimage, which cannot write some of the folder&apos;s names or its volume label in the Joliet tree.</source>
+        <translation>L&apos;image a été créée par xorriso, et non par genisoimage, qui ne peut écrire certains noms du dossier ou son nom de volume dans l&apos;arborescence Joliet.</translation>
     </message>
 </context>
 <context>
@@ -1038,6 +1038,50 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>Links whose targets xorriso cannot write</source>
         <translation>Liens dont xorriso ne peut pas écrire la cible</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln entries have a path on disk too long for the image builder genisoimage (4,096 bytes or more for a file, 4,093 for a folder, the folder&apos;s own path included): shorten their names or move the folder up</source>
+        <translation>
+            <numerusform>%Ln élément a un chemin sur le disque trop long pour le générateur d&apos;images genisoimage (4 096 octets ou plus pour un fichier, 4 093 pour un dossier, chemin du dossier lui-même compris) : raccourcissez son nom ou déplacez le dossier plus haut</numerusform>
+            <numerusform>%Ln éléments ont un chemin sur le disque trop long pour le générateur d&apos;images genisoimage (4 096 octets ou plus pour un fichier, 4 093 pour un dossier, chemin du dossier lui-même compris) : raccourcissez leurs noms ou déplacez le dossier plus haut</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln entries have a path on disk too long for the image builder xorriso (4,096 bytes or more, the folder&apos;s own path included): shorten their names or move the folder up</source>
+        <translation>
+            <numerusform>%Ln élément a un chemin sur le disque trop long pour le générateur d&apos;images xorriso (4 096 octets ou plus, chemin du dossier lui-même compris) : raccourcissez son nom ou déplacez le dossier plus haut</numerusform>
+            <numerusform>%Ln éléments ont un chemin sur le disque trop long pour le générateur d&apos;images xorriso (4 096 octets ou plus, chemin du dossier lui-même compris) : raccourcissez leurs noms ou déplacez le dossier plus haut</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Paths too long for the image builder</source>
+        <translation>Chemins trop longs pour le générateur d&apos;images</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln date(s) before 1900 or after 2155 are stored as the nearest date the image holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</source>
+        <translation>
+            <numerusform>%Ln date antérieure à 1900 ou postérieure à 2155 devient la date la plus proche que l&apos;image peut contenir : le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>
+            <numerusform>%Ln dates antérieures à 1900 ou postérieures à 2155 deviennent la date la plus proche que l&apos;image peut contenir : le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>(They keep their form once renamed without * / : ; ? \ or emoji and within 103 characters.)</source>
+        <translation>(Ils gardent leur forme une fois renommés sans * / : ; ? \ ni émoji et en 103 caractères au plus.)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln links or special files are missing</source>
+        <translation>
+            <numerusform>%Ln lien ou fichier spécial est absent</numerusform>
+            <numerusform>%Ln liens ou fichiers spéciaux sont absents</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Links and special files, not in the Joliet tree (what Windows shows)</source>
+        <translation>Liens et fichiers spéciaux, absents de l&apos;arborescence Joliet (ce qu&apos;affiche Windows)</translation>
     </message>
 </context>
 <context>

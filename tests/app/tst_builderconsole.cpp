@@ -116,24 +116,27 @@ void TestBuilderConsole::showsTheBuilderAsItWrites_data()
     QTest::addColumn<QString>("transcript");
     QTest::addColumn<QString>("commandStart"); // after "$TAVRENIX_PAYLOAD"/
     QTest::addColumn<QString>("beforeImage");  // what comes before the image's path
+    QTest::addColumn<QString>("afterFolder");  // what follows the folder, at the end
 
     const QString genisoimage = "mkisofs -J -joliet-long -jcharset UTF-8";
     const QString genisoimageLabel = " -V 'Image ISO' -o ";
     QTest::newRow("genisoimage, success")
-        << BuilderKind::Genisoimage << "success.txt" << genisoimage << genisoimageLabel;
+        << BuilderKind::Genisoimage << "success.txt" << genisoimage << genisoimageLabel << "";
     QTest::newRow("genisoimage, entries skipped")
-        << BuilderKind::Genisoimage << "skipped.txt" << genisoimage << genisoimageLabel;
+        << BuilderKind::Genisoimage << "skipped.txt" << genisoimage << genisoimageLabel << "";
     QTest::newRow("genisoimage, disk full")
-        << BuilderKind::Genisoimage << "disk-full.txt" << genisoimage << genisoimageLabel;
+        << BuilderKind::Genisoimage << "disk-full.txt" << genisoimage << genisoimageLabel << "";
     const QString xorriso = "xorriso -no_rc -volid 'Image ISO' -as mkisofs -J -joliet-long "
                             "-input-charset UTF-8";
     const QString xorrisoLevel = " -iso-level 3 -o ";
+    const QString commit = " -- -changes_pending yes -commit";
     QTest::newRow("xorriso, success")
-        << BuilderKind::Xorriso << "xorriso-success.txt" << xorriso << xorrisoLevel;
+        << BuilderKind::Xorriso << "xorriso-success.txt" << xorriso << xorrisoLevel << commit;
     QTest::newRow("xorriso, warnings")
-        << BuilderKind::Xorriso << "xorriso-warnings.txt" << xorriso << xorrisoLevel;
+        << BuilderKind::Xorriso << "xorriso-warnings.txt" << xorriso << xorrisoLevel << commit;
     QTest::newRow("xorriso, disk full while writing")
-        << BuilderKind::Xorriso << "xorriso-disk-full-during.txt" << xorriso << xorrisoLevel;
+        << BuilderKind::Xorriso << "xorriso-disk-full-during.txt" << xorriso << xorrisoLevel
+        << commit;
 }
 
 // A stand-in builder writes a recorded transcript of the real one: the console shows the
@@ -144,6 +147,7 @@ void TestBuilderConsole::showsTheBuilderAsItWrites()
     QFETCH(QString, transcript);
     QFETCH(QString, commandStart);
     QFETCH(QString, beforeImage);
+    QFETCH(QString, afterFolder);
     if (!isBuilderEmbedded(builder))
         QSKIP("this build does not embed the builder");
 
@@ -179,7 +183,7 @@ void TestBuilderConsole::showsTheBuilderAsItWrites()
     QVERIFY2(command.startsWith("LD_LIBRARY_PATH=\"$TAVRENIX_PAYLOAD\" \"$TAVRENIX_PAYLOAD\"/" +
                                 commandStart),
              qPrintable(command));
-    QVERIFY2(command.contains(beforeImage) && command.endsWith(" " + path("source/")),
+    QVERIFY2(command.contains(beforeImage) && command.endsWith(" " + path("source/") + afterFolder),
              qPrintable(command));
     QVERIFY2(!command.contains(payload), qPrintable(command));
 
@@ -227,12 +231,13 @@ void TestBuilderConsole::sameBuildWhetherShownOrNot()
     QVERIFY2(boxes.at(0).text.startsWith("All Done !"), qPrintable(boxes.at(0).text));
 
     // Only the last build's builder, to its last line: genisoimage's count of what it wrote,
-    // xorriso's word on it and the blank line it ends with.
+    // xorriso's label, read back from the image it wrote.
     const QString text = console()->text();
     QCOMPARE(text.count("TAVRENIX_PAYLOAD="), 1);
-    const QString lastLines = embeddedBuilders().first() == BuilderKind::Xorriso
-                                  ? "Writing to 'stdio:[^\n]*' completed successfully\\.\n\n$"
-                                  : "\\d+ extents written \\(\\d+ MB\\)\n$";
+    const QString lastLines =
+        embeddedBuilders().first() == BuilderKind::Xorriso
+            ? "completed successfully\\.\n(.*\n)*Volume id    : 'Image ISO'\n$"
+            : "\\d+ extents written \\(\\d+ MB\\)\n$";
     QVERIFY2(text.contains(QRegularExpression(lastLines)), qPrintable(text));
     QVERIFY2(text.contains("% done, estimate finish"), qPrintable(text));
 }

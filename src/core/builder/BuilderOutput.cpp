@@ -241,7 +241,9 @@ bool isXorrisoNoise(QByteArrayView line)
         return true;
     return startsWithAny(line, {"Drive current:", "Media current:", "Media status :",
                                 "Media summary:", "Added to ISO image:", "ISO image produced:",
-                                "Written to medium :", "Writing to '"}) &&
+                                "Written to medium :", "Writing to '",
+                                // the label read back from the image by -commit
+                                "Volume id    :"}) &&
            !line.contains("FAILURE") && !line.contains("SORRY");
 }
 

@@ -17,7 +17,7 @@ public:
                                          const QList<QByteArray>& leftOut = {}) const override;
     std::optional<qint64> printedBlocks(const QByteArray& output) const override;
     BuilderLine classifyLine(const QByteArray& line, const QByteArray& folderPrefix) const override;
-    bool jolietHoldsLinks() const override { return true; }
+    bool jolietHoldsSpecialFiles() const override { return true; }
     QByteArray messagePrefix() const override { return "genisoimage: "; }
     bool caughtStopSignal(const QByteArray&) const override { return false; }
 };

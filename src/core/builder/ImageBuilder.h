@@ -45,8 +45,9 @@ public:
     // What one line of its merged output is. folderPrefix: builderFolderPrefix(folder).
     virtual BuilderLine classifyLine(const QByteArray& line,
                                      const QByteArray& folderPrefix) const = 0;
-    // Whether its Joliet tree holds links (as empty files) like the Rock Ridge tree.
-    virtual bool jolietHoldsLinks() const = 0;
+    // Whether its Joliet tree holds links, FIFOs, sockets and devices (as empty files) like the
+    // Rock Ridge tree, or leaves them out.
+    virtual bool jolietHoldsSpecialFiles() const = 0;
 
     // How its own messages start ("genisoimage: "), to find the rest of a report that a line
     // break in a name cut into several lines.

@@ -56,8 +56,13 @@ QByteArray folderArgument(const BuildRequest& request)
 QList<QByteArray> XorrisoBuilder::arguments(const BuildRequest& request, const QString& imagePath,
                                             const QList<QByteArray>& leftOut) const
 {
+    // Of an empty folder the emulation writes nothing and exits 0, as nothing changed. Ended by
+    // "--", it leaves the writing to the -commit after it, told that there is something to
+    // write: the same bytes for every other folder, and an image of the empty one too.
     return commonArguments(request, leftOut) +
-           QList<QByteArray>{"-o", QFile::encodeName(imagePath), folderArgument(request)};
+           QList<QByteArray>{"-o",     QFile::encodeName(imagePath), folderArgument(request),
+                             "--",     "-changes_pending",           "yes",
+                             "-commit"};
 }
 
 QList<QByteArray> XorrisoBuilder::sizeCountArguments(const BuildRequest& request,

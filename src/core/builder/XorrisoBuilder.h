@@ -19,7 +19,7 @@ public:
                                          const QList<QByteArray>& leftOut = {}) const override;
     std::optional<qint64> printedBlocks(const QByteArray& output) const override;
     BuilderLine classifyLine(const QByteArray& line, const QByteArray& folderPrefix) const override;
-    bool jolietHoldsLinks() const override { return false; }
+    bool jolietHoldsSpecialFiles() const override { return false; }
     QByteArray messagePrefix() const override { return "xorriso : "; }
     bool caughtStopSignal(const QByteArray& output) const override
     {

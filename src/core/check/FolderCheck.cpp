@@ -69,6 +69,10 @@ const QByteArray& sortKey(const YearChange& change)
 {
     return change.path;
 }
+const QByteArray& sortKey(const LongPath& path)
+{
+    return path.path;
+}
 QByteArray sortKey(const CaseVariants& variants)
 {
     return variants.folder + '/' + variants.names.constFirst();
@@ -190,25 +194,32 @@ struct LinkedFile
     qint64 blocks;
 };
 
+// What one folder yields under one builder's rules.
+struct BuilderFolderFindings
+{
+    std::vector<QByteArray> invalidNames;
+    std::vector<QByteArray> beyondBmpNames;
+    std::vector<NameClash> nameClashes;
+    std::vector<NameChange> nameChanges;
+    std::vector<CaseVariants> caseVariants;
+    std::vector<YearChange> yearChanges;
+    std::vector<LongPath> longPaths;
+};
+
 // What one folder yields, gathered without a lock and merged at once.
 struct FolderFindings
 {
     std::vector<LargeFile> largeFiles;
     std::vector<LargeFile> oversizeFiles;
-    std::vector<QByteArray> invalidNames;
-    std::vector<QByteArray> beyondBmpNames;
-    std::vector<NameClash> nameClashes;
     std::vector<UnstorableLink> unstorableLinks;
     std::vector<UnstorableLink> longLinkParts;
     std::vector<CheckedEntry> unreadable;
     std::vector<CheckedEntry> privateEntries;
-    std::vector<NameChange> nameChanges;
     std::vector<CheckedEntry> specialEntries;
     std::vector<LinkedFile> linkedFiles;
     std::vector<QByteArray> movedFolders;
     std::vector<LinkTargetChange> linkTargetChanges;
-    std::vector<YearChange> yearChanges;
-    std::vector<CaseVariants> caseVariants;
+    std::vector<BuilderFolderFindings> byBuilder; // in the order of State::builders
     QByteArray rrMovedEntry;
     QByteArray deepFolder;
     ImageSizeShare size;
@@ -236,22 +247,36 @@ void keepFirstPath(QByteArray& kept, const QByteArray& path)
         kept = path;
 }
 
-// The builder writes the year of the local time, less 1900, into one byte: other years wrap
-// (2200 reads 1944, 1850 reads 2106), the rest of the date stays.
+// genisoimage writes the year of the local time, less 1900, into one byte: other years wrap
+// (2200 reads 1944, 1850 reads 2106), the rest of the date stays. xorriso writes the time in
+// UTC and holds it to the years it can write.
 void checkYear(std::optional<qint64> modified, const QByteArray& path, EntryKind kind,
-               FolderFindings& found)
+               BuilderKind builder, BuilderFolderFindings& found)
 {
     if (!modified)
         return;
     const time_t seconds = time_t(*modified);
-    struct tm local;
-    if (!::localtime_r(&seconds, &local))
+    struct tm broken;
+    const bool inUtc = builder == BuilderKind::Xorriso;
+    if (!(inUtc ? ::gmtime_r(&seconds, &broken) : ::localtime_r(&seconds, &broken)))
         return;
-    const int year = local.tm_year + 1900;
+    const int year = broken.tm_year + 1900;
     if (year >= FirstStoredYear && year <= LastStoredYear)
         return;
-    found.yearChanges.push_back(
-        {path, kind, year, FirstStoredYear + ((year - FirstStoredYear) & 0xff)});
+    const int stored = inUtc ? std::clamp(year, FirstStoredYear, LastStoredYear)
+                             : FirstStoredYear + ((year - FirstStoredYear) & 0xff);
+    found.yearChanges.push_back({path, kind, year, stored});
+}
+
+// Every path the builder reads is the folder's own path, '/' and the path inside: both
+// builders stop at one of 4,096 bytes or more, and genisoimage already at a folder of 4,093
+// (it reads "folder/." too).
+qsizetype longestPathFor(BuilderKind builder, EntryKind kind)
+{
+    constexpr qsizetype PathBytes = 4095;
+    constexpr qsizetype GenisoimageFolderBytes = 4092;
+    return builder == BuilderKind::Genisoimage && kind == EntryKind::Folder ? GenisoimageFolderBytes
+                                                                            : PathBytes;
 }
 
 // The image makes every entry readable by everyone (files 0444, folders 0555), so an entry
@@ -284,32 +309,54 @@ void checkLinkTarget(const QByteArray& path, const QByteArray& target, FolderFin
 
 } // namespace
 
-struct FolderCheck::State
+// The findings of one builder's rules, and the converters of names that apply them.
+struct BuilderRules
 {
-    Charset charset;
-    bool charsetKnown = false;
+    BuilderKind kind = DefaultBuilder;
 
     std::mutex poolMutex;
     std::vector<std::unique_ptr<JolietNameConverter>> converters; // guarded by poolMutex
 
-    mutable std::mutex mutex; // guards everything below
-    KeptFindings<LargeFile> largeFiles;
-    KeptFindings<LargeFile> oversizeFiles;
+    // Guarded by State::mutex.
     KeptFindings<QByteArray> invalidNames;
     KeptFindings<QByteArray> beyondBmpNames;
     KeptFindings<NameClash> nameClashes;
+    KeptFindings<NameChange> nameChanges;
+    KeptFindings<CaseVariants> caseVariants;
+    KeptFindings<YearChange> yearChanges;
+    KeptFindings<LongPath> longPaths;
+
+    void merge(BuilderFolderFindings& found)
+    {
+        invalidNames.addAll(found.invalidNames);
+        beyondBmpNames.addAll(found.beyondBmpNames);
+        nameClashes.addAll(found.nameClashes);
+        nameChanges.addAll(found.nameChanges);
+        caseVariants.addAll(found.caseVariants);
+        yearChanges.addAll(found.yearChanges);
+        longPaths.addAll(found.longPaths);
+    }
+};
+
+struct FolderCheck::State
+{
+    Charset charset;
+    bool charsetKnown = false;
+    qsizetype folderPathBytes = 0;
+    std::vector<std::unique_ptr<BuilderRules>> builders;
+
+    mutable std::mutex mutex; // guards everything below, and the builders' findings
+    KeptFindings<LargeFile> largeFiles;
+    KeptFindings<LargeFile> oversizeFiles;
     KeptFindings<UnstorableLink> unstorableLinks;
     KeptFindings<UnstorableLink> longLinkParts;
     KeptFindings<CheckedEntry> unreadable;
     qint64 unreadableFolders = 0;
     KeptFindings<CheckedEntry> privateEntries;
     qint64 privateFolders = 0;
-    KeptFindings<NameChange> nameChanges;
     KeptFindings<CheckedEntry> specialEntries;
     KeptFindings<QByteArray> movedFolders;
     KeptFindings<LinkTargetChange> linkTargetChanges;
-    KeptFindings<YearChange> yearChanges;
-    KeptFindings<CaseVariants> caseVariants;
     QByteArray rrMovedEntry;
     QByteArray deepFolder;
     ImageSizeShare size;
@@ -319,22 +366,22 @@ struct FolderCheck::State
     class Converter
     {
     public:
-        explicit Converter(State& state) : m_state(state)
+        Converter(const Charset& charset, BuilderRules& rules) : m_rules(rules)
         {
             {
-                std::lock_guard lock(m_state.poolMutex);
-                if (!m_state.converters.empty()) {
-                    m_converter = std::move(m_state.converters.back());
-                    m_state.converters.pop_back();
+                std::lock_guard lock(m_rules.poolMutex);
+                if (!m_rules.converters.empty()) {
+                    m_converter = std::move(m_rules.converters.back());
+                    m_rules.converters.pop_back();
                 }
             }
             if (!m_converter)
-                m_converter = std::make_unique<JolietNameConverter>(m_state.charset);
+                m_converter = std::make_unique<JolietNameConverter>(charset, m_rules.kind);
         }
         ~Converter()
         {
-            std::lock_guard lock(m_state.poolMutex);
-            m_state.converters.push_back(std::move(m_converter));
+            std::lock_guard lock(m_rules.poolMutex);
+            m_rules.converters.push_back(std::move(m_converter));
         }
         Converter(const Converter&) = delete;
         Converter& operator=(const Converter&) = delete;
@@ -342,12 +389,14 @@ struct FolderCheck::State
         JolietNameConverter* operator->() const { return m_converter.get(); }
 
     private:
-        State& m_state;
+        BuilderRules& m_rules;
         std::unique_ptr<JolietNameConverter> m_converter;
     };
 
-    void checkNames(const WalkedFolder& folder, FolderFindings& found,
-                    QList<qsizetype>& jolietUnits);
+    void checkNames(const WalkedFolder& folder, BuilderRules& rules, BuilderFolderFindings& found,
+                    QList<qsizetype>* jolietUnits);
+    void checkPaths(const WalkedFolder& folder, BuilderKind builder,
+                    BuilderFolderFindings& found) const;
     void merge(FolderFindings& found);
 };
 
@@ -356,7 +405,7 @@ namespace {
 // Groups of names that differ only in letter case, in their Joliet form (names told apart
 // there only). valid: the indexes of the names kept in the Joliet tree.
 void findCaseVariants(const WalkedFolder& folder, const QStringList& jolietNames,
-                      const QList<qsizetype>& valid, FolderFindings& found)
+                      const QList<qsizetype>& valid, BuilderFolderFindings& found)
 {
     QHash<QString, qsizetype> byFoldedName;
     bool variants = false;
@@ -389,14 +438,17 @@ void findCaseVariants(const WalkedFolder& folder, const QStringList& jolietNames
 
 } // namespace
 
-void FolderCheck::State::checkNames(const WalkedFolder& folder, FolderFindings& found,
-                                    QList<qsizetype>& jolietUnits)
+void FolderCheck::State::checkNames(const WalkedFolder& folder, BuilderRules& rules,
+                                    BuilderFolderFindings& found, QList<qsizetype>* jolietUnits)
 {
-    Converter converter(*this);
+    Converter converter(charset, rules);
+    const bool byFirstBytesToo = rules.kind == BuilderKind::Genisoimage;
     const qsizetype count = folder.entries.size();
     QStringList jolietNames(count);
-    // Names the builder cannot tell apart: the same Joliet name, or (its sort compares local
-    // names by their first bytes only) the same first MaxJolietNameUnits bytes.
+    // Names the builder cannot tell apart: the same Joliet name, or (genisoimage's sort
+    // compares local names by their first bytes only) the same first MaxJolietNameUnits bytes.
+    // xorriso numbers such names silently instead; since its numbering is not known to the
+    // byte, the check refuses them for both.
     std::vector<qsizetype> group(size_t(count), -1);
     const auto root = [&](qsizetype i) {
         while (group[size_t(i)] != i)
@@ -411,8 +463,9 @@ void FolderCheck::State::checkNames(const WalkedFolder& folder, FolderFindings& 
         const WalkedEntry& entry = folder.entries.at(i);
         if (entry.kind == EntryKind::RegularFile && !entry.readable)
             continue; // left out of the image: its name does not matter
-        const JolietName joliet = converter->convert(entry.name);
-        jolietUnits[i] = joliet.name.size();
+        const JolietName joliet = converter->convert(entry.name, entry.kind == EntryKind::Folder);
+        if (jolietUnits)
+            (*jolietUnits)[i] = joliet.name.size();
         jolietNames[i] = joliet.name;
         if (!joliet.valid) {
             found.invalidNames.push_back(joinedPath(folder.path, entry.name));
@@ -438,7 +491,7 @@ void FolderCheck::State::checkNames(const WalkedFolder& folder, FolderFindings& 
         } else {
             byJolietName.insert(joliet.name, i);
         }
-        if (entry.name.size() >= MaxJolietNameUnits) {
+        if (byFirstBytesToo && entry.name.size() >= MaxJolietNameUnits) {
             const QByteArray firstBytes = entry.name.first(MaxJolietNameUnits);
             const qsizetype sameStart = byFirstBytes.value(firstBytes, -1);
             if (sameStart >= 0) {
@@ -471,14 +524,44 @@ void FolderCheck::State::checkNames(const WalkedFolder& folder, FolderFindings& 
     }
 }
 
+namespace {
+
+void checkDates(const WalkedFolder& folder, BuilderKind builder, BuilderFolderFindings& found)
+{
+    checkYear(folder.modified, folder.path, EntryKind::Folder, builder, found);
+    for (const WalkedEntry& entry : folder.entries) {
+        if (entry.kind != EntryKind::RegularFile || entry.readable)
+            checkYear(entry.modified, joinedPath(folder.path, entry.name), entry.kind, builder,
+                      found);
+    }
+}
+
+} // namespace
+
+void FolderCheck::State::checkPaths(const WalkedFolder& folder, BuilderKind builder,
+                                    BuilderFolderFindings& found) const
+{
+    // The checked folder itself, then each entry: '/' and its path inside.
+    const qsizetype folderBytes =
+        folder.path.isEmpty() ? folderPathBytes : folderPathBytes + 1 + folder.path.size();
+    if (folder.depth == 0 && folderBytes > longestPathFor(builder, EntryKind::Folder))
+        found.longPaths.push_back({folder.path, EntryKind::Folder, folderBytes});
+    for (const WalkedEntry& entry : folder.entries) {
+        if (entry.kind == EntryKind::RegularFile && !entry.readable)
+            continue; // left out of the image
+        const qsizetype bytes = folderBytes + 1 + entry.name.size();
+        if (bytes > longestPathFor(builder, entry.kind))
+            found.longPaths.push_back({joinedPath(folder.path, entry.name), entry.kind, bytes});
+    }
+}
+
 void FolderCheck::State::merge(FolderFindings& found)
 {
     std::lock_guard lock(mutex);
     largeFiles.addAll(found.largeFiles);
     oversizeFiles.addAll(found.oversizeFiles);
-    invalidNames.addAll(found.invalidNames);
-    beyondBmpNames.addAll(found.beyondBmpNames);
-    nameClashes.addAll(found.nameClashes);
+    for (size_t b = 0; b < builders.size(); ++b)
+        builders[b]->merge(found.byBuilder[b]);
     unstorableLinks.addAll(found.unstorableLinks);
     longLinkParts.addAll(found.longLinkParts);
     for (const CheckedEntry& entry : found.unreadable)
@@ -487,12 +570,9 @@ void FolderCheck::State::merge(FolderFindings& found)
     for (const CheckedEntry& entry : found.privateEntries)
         privateFolders += entry.kind == EntryKind::Folder ? 1 : 0;
     privateEntries.addAll(found.privateEntries);
-    nameChanges.addAll(found.nameChanges);
     specialEntries.addAll(found.specialEntries);
     movedFolders.addAll(found.movedFolders);
     linkTargetChanges.addAll(found.linkTargetChanges);
-    yearChanges.addAll(found.yearChanges);
-    caseVariants.addAll(found.caseVariants);
     if (!found.rrMovedEntry.isEmpty())
         rrMovedEntry = found.rrMovedEntry;
     if (!found.deepFolder.isEmpty())
@@ -521,11 +601,21 @@ bool FolderCheckReport::notEnoughSpace() const
     return freeBytes >= 0 && estimatedBytes() > freeBytes;
 }
 
+const BuilderFindings& FolderCheckReport::findingsFor(BuilderKind kind) const
+{
+    static const BuilderFindings none;
+    const auto found = byBuilder.find(kind);
+    return found == byBuilder.end() ? none : found->second;
+}
+
 bool FolderCheckReport::refusedFor(BuilderKind kind) const
 {
-    const bool byEveryBuilder = unknownCharset || !invalidNames.isEmpty() ||
-                                !beyondBmpNames.isEmpty() || !nameClashes.isEmpty() ||
-                                labelBeyondBmp || tooManyBlocks() || notEnoughSpace();
+    const auto found = byBuilder.find(kind);
+    if (found == byBuilder.end())
+        return true;
+    const BuilderFindings& rules = found->second;
+    const bool byEveryBuilder = unknownCharset || rules.refusesNames() ||
+                                !rules.longPaths.isEmpty() || tooManyBlocks() || notEnoughSpace();
     switch (kind) {
     case BuilderKind::Genisoimage:
         return byEveryBuilder || !largeFiles.isEmpty() || !unstorableLinks.isEmpty() ||
@@ -539,6 +629,7 @@ bool FolderCheckReport::refusedFor(BuilderKind kind) const
 void FolderCheckReport::judgeFor(BuilderKind kind)
 {
     builder = kind;
+    std::erase_if(byBuilder, [kind](const auto& entry) { return entry.first != kind; });
     switch (kind) {
     case BuilderKind::Genisoimage:
         longLinkParts = {};
@@ -556,15 +647,25 @@ void FolderCheckReport::judgeFor(BuilderKind kind)
 
 bool FolderCheckReport::hasJolietNotes() const
 {
-    return !nameChanges.isEmpty() || !specialEntries.isEmpty() || labelChanged();
+    return !judged().nameChanges.isEmpty() || !specialEntries.isEmpty() || labelChanged();
 }
 
-FolderCheck::FolderCheck(const Charset& charset) : m_state(std::make_unique<State>())
+FolderCheck::FolderCheck(const Charset& charset, const QList<BuilderKind>& builders,
+                         const QByteArray& folderPath)
+    : m_state(std::make_unique<State>())
 {
+    Q_ASSERT(!builders.isEmpty());
     m_state->charset = charset;
-    auto converter = std::make_unique<JolietNameConverter>(charset);
-    m_state->charsetKnown = converter->isKnown();
-    m_state->converters.push_back(std::move(converter));
+    m_state->folderPathBytes = folderPath.size();
+    m_state->charsetKnown = true;
+    for (const BuilderKind kind : builders) {
+        auto rules = std::make_unique<BuilderRules>();
+        rules->kind = kind;
+        auto converter = std::make_unique<JolietNameConverter>(charset, kind);
+        m_state->charsetKnown = m_state->charsetKnown && converter->isKnown();
+        rules->converters.push_back(std::move(converter));
+        m_state->builders.push_back(std::move(rules));
+    }
 }
 
 FolderCheck::~FolderCheck() = default;
@@ -572,10 +673,7 @@ FolderCheck::~FolderCheck() = default;
 void FolderCheck::addFolder(const WalkedFolder& folder)
 {
     FolderFindings found;
-    checkYear(folder.modified, folder.path, EntryKind::Folder, found);
     for (const WalkedEntry& entry : folder.entries) {
-        if (entry.kind != EntryKind::RegularFile || entry.readable)
-            checkYear(entry.modified, joinedPath(folder.path, entry.name), entry.kind, found);
         if (entry.kind == EntryKind::RegularFile) {
             // The builder skips a file it cannot read before it looks at the size.
             if (!entry.readable)
@@ -611,9 +709,18 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
             found.rrMovedEntry = entry.name;
     }
     checkPrivacy(folder, found);
+    // The size estimate counts genisoimage's Joliet names, which are never longer than
+    // xorriso's by more than a unit: the first builder's names serve for it.
     QList<qsizetype> jolietUnits(folder.entries.size(), 0);
-    if (m_state->charsetKnown)
-        m_state->checkNames(folder, found, jolietUnits);
+    found.byBuilder.resize(m_state->builders.size());
+    for (size_t b = 0; b < m_state->builders.size(); ++b) {
+        BuilderRules& rules = *m_state->builders[b];
+        BuilderFolderFindings& byBuilder = found.byBuilder[b];
+        if (m_state->charsetKnown)
+            m_state->checkNames(folder, rules, byBuilder, b == 0 ? &jolietUnits : nullptr);
+        checkDates(folder, rules.kind, byBuilder);
+        m_state->checkPaths(folder, rules.kind, byBuilder);
+    }
     found.size = imageSizeShare(folder, jolietUnits);
     m_state->merge(found);
 }
@@ -627,21 +734,25 @@ FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& en
         std::lock_guard lock(state.mutex);
         report.largeFiles = state.largeFiles.findings();
         report.oversizeFiles = state.oversizeFiles.findings();
-        report.invalidNames = state.invalidNames.findings();
-        report.beyondBmpNames = state.beyondBmpNames.findings();
-        report.nameClashes = state.nameClashes.findings();
+        for (const std::unique_ptr<BuilderRules>& rules : state.builders) {
+            BuilderFindings& found = report.byBuilder[rules->kind];
+            found.invalidNames = rules->invalidNames.findings();
+            found.beyondBmpNames = rules->beyondBmpNames.findings();
+            found.nameClashes = rules->nameClashes.findings();
+            found.nameChanges = rules->nameChanges.findings();
+            found.caseVariants = rules->caseVariants.findings();
+            found.yearChanges = rules->yearChanges.findings();
+            found.longPaths = rules->longPaths.findings();
+        }
         report.unstorableLinks = state.unstorableLinks.findings();
         report.longLinkParts = state.longLinkParts.findings();
         report.unreadable = state.unreadable.findings();
         report.unreadableFolders = state.unreadableFolders;
         report.privateEntries = state.privateEntries.findings();
         report.privateFolders = state.privateFolders;
-        report.nameChanges = state.nameChanges.findings();
         report.specialEntries = state.specialEntries.findings();
         report.movedFolders = state.movedFolders.findings();
         report.linkTargetChanges = state.linkTargetChanges.findings();
-        report.yearChanges = state.yearChanges.findings();
-        report.caseVariants = state.caseVariants.findings();
         report.rrMovedEntry = state.rrMovedEntry;
         report.deepFolder = state.deepFolder;
         report.estimatedBlocks = imageBlocks(state.size);
@@ -650,18 +761,19 @@ FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& en
     report.unknownCharset = !state.charsetKnown;
     report.freeBytes = freeBytes;
 
-    QList<QByteArray> invalidNames;
-    for (const QByteArray& path : std::as_const(report.invalidNames.items))
-        invalidNames.append(path.mid(path.lastIndexOf('/') + 1));
-    report.likelyCharsets = likelyNameCharsets(invalidNames, state.charset);
-
     report.label = label;
-    if (state.charsetKnown) {
-        const JolietName joliet = jolietVolumeLabel(encodedLabel, state.charset);
+    for (auto& [kind, found] : report.byBuilder) {
+        QList<QByteArray> invalidNames;
+        for (const QByteArray& path : std::as_const(found.invalidNames.items))
+            invalidNames.append(path.mid(path.lastIndexOf('/') + 1));
+        found.likelyCharsets = likelyNameCharsets(invalidNames, state.charset);
+        if (!state.charsetKnown)
+            continue;
+        const JolietName joliet = jolietVolumeLabel(encodedLabel, state.charset, kind);
         if (!joliet.valid || joliet.beyondBmp)
-            report.labelBeyondBmp = true;
+            found.labelBeyondBmp = true;
         else
-            report.jolietLabel = joliet.name;
+            found.jolietLabel = joliet.name;
     }
     return report;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 
 // Paths below are raw bytes relative to the checked folder ('/'-separated); the texts decode
@@ -58,14 +59,24 @@ struct LinkTargetChange
     QByteArray storedTarget;
 };
 
-// An entry dated in a year the image cannot hold (before 1900 or after 2155): it holds another
-// year, the rest of the date kept.
+// An entry dated in a year the image cannot hold (before 1900 or after 2155). genisoimage
+// writes another year, the rest of the date kept; xorriso the nearest second it can hold
+// (1900-01-01 00:00:00 or 2155-12-31 23:59:59 UTC).
 struct YearChange
 {
     QByteArray path; // empty for the checked folder itself
     EntryKind kind = EntryKind::Unknown;
     int year = 0;
     int storedYear = 0;
+};
+
+// An entry whose path on disk (the checked folder's own path, '/', its path inside) is longer
+// than the builder reads: it stops the build.
+struct LongPath
+{
+    QByteArray path;
+    EntryKind kind = EntryKind::Unknown;
+    qsizetype bytes = 0; // of the whole path on disk
 };
 
 // Names of one folder that differ only in letter case in the Joliet tree: Windows does not
@@ -86,25 +97,49 @@ template <typename T> struct CheckFindings
     bool isEmpty() const { return count == 0; }
 };
 
+// What depends on the builder's own rules for names, dates and paths: each builder names, cuts
+// and dates otherwise, so the check finds these once for each builder it may choose.
+struct BuilderFindings
+{
+    // Refusals.
+    CheckFindings<QByteArray> invalidNames; // not valid in the charset
+    QStringList likelyCharsets;             // what the invalid names look like
+    // Emoji and other characters past U+FFFF, which genisoimage cannot write (xorriso writes
+    // '_': a name change).
+    CheckFindings<QByteArray> beyondBmpNames;
+    CheckFindings<NameClash> nameClashes; // not told apart in one folder
+    bool labelBeyondBmp = false;          // the label has a character genisoimage cannot write
+    CheckFindings<LongPath> longPaths;    // the builder cannot read them
+
+    // Notes for the success box: what the Joliet tree (what Windows shows) changes.
+    CheckFindings<NameChange> nameChanges;
+    QString jolietLabel; // differs from the label when cut or changed; empty when not known
+    CheckFindings<CaseVariants> caseVariants;
+    CheckFindings<YearChange> yearChanges;
+
+    bool refusesNames() const
+    {
+        return !invalidNames.isEmpty() || !beyondBmpNames.isEmpty() || !nameClashes.isEmpty() ||
+               labelBeyondBmp;
+    }
+};
+
 struct FolderCheckReport
 {
     Charset charset;
     // The builder whose limits refused() and the notes apply; see judgeFor().
     BuilderKind builder = DefaultBuilder;
+    // What each builder the check judged for would do; judgeFor() keeps only its builder's.
+    std::map<BuilderKind, BuilderFindings> byBuilder;
 
     // Refusals: the build would fail, or write a broken image.
     bool unknownCharset = false;            // the builder would not start
     CheckFindings<LargeFile> largeFiles;    // above MaxImageFileBytes: refused by genisoimage only
     CheckFindings<LargeFile> oversizeFiles; // above MaxXorrisoFileBytes: refused by xorriso too
-    CheckFindings<QByteArray> invalidNames; // not valid in the charset
-    QStringList likelyCharsets;             // what the invalid names look like
-    CheckFindings<QByteArray> beyondBmpNames; // emoji and other characters past U+FFFF
-    CheckFindings<NameClash> nameClashes;     // not told apart in one folder
-    QByteArray rrMovedEntry;                  // "rr_moved" at the top, when deepFolder
-    QByteArray deepFolder;                    // a folder 8 levels deep or more, if any
-    bool labelBeyondBmp = false;              // the label has a character past U+FFFF
-    qint64 estimatedBlocks = 0;               // never above what the builder writes
-    qint64 freeBytes = -1;                    // at the output folder; -1: unknown
+    QByteArray rrMovedEntry;                // "rr_moved" at the top, when deepFolder
+    QByteArray deepFolder;                  // a folder 8 levels deep or more, if any
+    qint64 estimatedBlocks = 0;             // never above what the builder writes
+    qint64 freeBytes = -1;                  // at the output folder; -1: unknown
     // Links genisoimage writes broken, or on which it never ends.
     CheckFindings<UnstorableLink> unstorableLinks;
     // Links with a target of 1,024 bytes or more ("Rock Ridge path too long") or with a part
@@ -121,26 +156,30 @@ struct FolderCheckReport
     CheckFindings<CheckedEntry> privateEntries;
     qint64 privateFolders = 0; // of privateEntries.count
 
-    // Notes for the success box: what the Joliet tree (what Windows shows) changes.
-    CheckFindings<NameChange> nameChanges;
-    CheckFindings<CheckedEntry> specialEntries; // links, FIFOs, sockets, devices: empty files
+    // Notes for the success box: links, FIFOs, sockets, devices are empty files in the Joliet
+    // tree (genisoimage) or not in it (xorriso).
+    CheckFindings<CheckedEntry> specialEntries;
     QString label;
-    QString jolietLabel; // differs from label when cut or changed; empty when not known
 
     // Notes for the success box: what else the image holds otherwise than the folder.
     CheckFindings<QByteArray> movedFolders; // put in rr_moved by the builder (deepFolder)
     CheckFindings<LinkTargetChange> linkTargetChanges;
-    CheckFindings<YearChange> yearChanges;
-    CheckFindings<CaseVariants> caseVariants;
+
+    // The findings of the builder judged for (empty ones when the check did not judge for it).
+    const BuilderFindings& judged() const { return findingsFor(builder); }
+    const BuilderFindings& findingsFor(BuilderKind kind) const;
 
     bool rrMovedClash() const { return !rrMovedEntry.isEmpty() && !deepFolder.isEmpty(); }
     bool tooManyBlocks() const;
     qint64 estimatedBytes() const;
     bool notEnoughSpace() const;
-    bool labelChanged() const { return !jolietLabel.isEmpty() && jolietLabel != label; }
+    bool labelChanged() const
+    {
+        return !judged().jolietLabel.isEmpty() && judged().jolietLabel != label;
+    }
 
     // Whether that builder cannot build the folder as it is (or the image cannot be made at
-    // all: a charset, a size, names no builder takes).
+    // all: a charset, a size). A builder the check did not judge for is refused.
     bool refusedFor(BuilderKind kind) const;
     bool refused() const { return refusedFor(builder); }
     // Judges the folder for that builder: what concerns only another builder goes (genisoimage
@@ -163,7 +202,12 @@ public:
     // Items kept per kind of finding; the rest are only counted.
     static constexpr qsizetype MaxListed = 10'000;
 
-    explicit FolderCheck(const Charset& charset);
+    // builders: those whose rules the folder is judged by (at least one). folderPath: the
+    // checked folder's own path on disk, without a trailing '/', for the length of the paths
+    // the builder reads.
+    explicit FolderCheck(const Charset& charset,
+                         const QList<BuilderKind>& builders = allBuilderKinds(),
+                         const QByteArray& folderPath = {});
     ~FolderCheck();
     FolderCheck(const FolderCheck&) = delete;
     FolderCheck& operator=(const FolderCheck&) = delete;

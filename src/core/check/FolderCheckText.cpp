@@ -174,12 +174,12 @@ QList<Section> refusalSections(const FolderCheckReport& report)
         });
         sections.append(section);
     }
-    if (!report.invalidNames.isEmpty()) {
-        const int n = formCount(report.invalidNames.count);
+    if (!report.judged().invalidNames.isEmpty()) {
+        const int n = formCount(report.judged().invalidNames.count);
         const QString charset =
             report.charset.isUtf8() ? QStringLiteral("UTF-8") : report.charset.name();
         const QString sentence =
-            report.likelyCharsets.isEmpty()
+            report.judged().likelyCharsets.isEmpty()
                 ? FolderCheckText::tr("%Ln names are not valid %1: choose the charset they are "
                                       "written in or rename them",
                                       nullptr, n)
@@ -187,29 +187,30 @@ QList<Section> refusalSections(const FolderCheckReport& report)
                 : FolderCheckText::tr("%Ln names are not valid %1 (they look like %2): choose that "
                                       "charset or rename them",
                                       nullptr, n)
-                      .arg(charset, alternatives(report.likelyCharsets));
+                      .arg(charset, alternatives(report.judged().likelyCharsets));
         Section section(sentence, FolderCheckText::tr("Names not valid %1").arg(charset));
-        addItems(section, report.invalidNames,
+        addItems(section, report.judged().invalidNames,
                  [](const QByteArray& path, bool) { return entryText(path); });
         sections.append(section);
     }
-    if (!report.beyondBmpNames.isEmpty()) {
+    if (!report.judged().beyondBmpNames.isEmpty()) {
         Section section(FolderCheckText::tr("%Ln names hold emoji or other characters that the "
                                             "Joliet tree (what Windows shows) cannot store. "
                                             "Rename them",
-                                            nullptr, formCount(report.beyondBmpNames.count)),
+                                            nullptr,
+                                            formCount(report.judged().beyondBmpNames.count)),
                         FolderCheckText::tr("Names with characters beyond U+FFFF"));
-        addItems(section, report.beyondBmpNames,
+        addItems(section, report.judged().beyondBmpNames,
                  [](const QByteArray& path, bool) { return entryText(path); });
         sections.append(section);
     }
-    if (!report.nameClashes.isEmpty()) {
+    if (!report.judged().nameClashes.isEmpty()) {
         Section section(FolderCheckText::tr("%Ln groups of names would share one name in the "
                                             "Joliet tree (what Windows shows). Rename all but one "
                                             "of each",
-                                            nullptr, formCount(report.nameClashes.count)),
+                                            nullptr, formCount(report.judged().nameClashes.count)),
                         FolderCheckText::tr("Names that share one name in the Joliet tree"));
-        addItems(section, report.nameClashes, [](const NameClash& clash, bool brief) {
+        addItems(section, report.judged().nameClashes, [](const NameClash& clash, bool brief) {
             return clashText(clash, brief ? 20 : 1000);
         });
         sections.append(section);
@@ -240,6 +241,28 @@ QList<Section> refusalSections(const FolderCheckReport& report)
         });
         sections.append(section);
     }
+    if (!report.judged().longPaths.isEmpty()) {
+        const qint64 n = report.judged().longPaths.count;
+        const QString sentence =
+            report.builder == BuilderKind::Genisoimage
+                ? FolderCheckText::tr("%Ln entries have a path on disk too long for the image "
+                                      "builder genisoimage (4,096 bytes or more for a file, "
+                                      "4,093 for a folder, the folder's own path included): "
+                                      "shorten their names or move the folder up",
+                                      nullptr, formCount(n))
+                : FolderCheckText::tr("%Ln entries have a path on disk too long for the image "
+                                      "builder xorriso (4,096 bytes or more, the folder's own "
+                                      "path included): shorten their names or move the folder "
+                                      "up",
+                                      nullptr, formCount(n));
+        Section section(sentence, FolderCheckText::tr("Paths too long for the image builder"));
+        addItems(section, report.judged().longPaths, [](const LongPath& path, bool) {
+            const QString entry = path.path.isEmpty() ? FolderCheckText::tr("the folder itself")
+                                                      : entryText(path.path, path.kind);
+            return FolderCheckText::tr("%1 (%2)").arg(entry, bytesText(path.bytes));
+        });
+        sections.append(section);
+    }
     if (report.rrMovedClash() && report.builder == BuilderKind::Genisoimage) {
         sections.append(Section(
             FolderCheckText::tr("The image builder needs the name %1, used at the top of the "
@@ -247,7 +270,7 @@ QList<Section> refusalSections(const FolderCheckReport& report)
                 .arg(quoted(displayLocalName(report.rrMovedEntry)),
                      elidedMiddle(entryText(report.deepFolder, EntryKind::Folder), 40))));
     }
-    if (report.labelBeyondBmp) {
+    if (report.judged().labelBeyondBmp) {
         sections.append(Section(FolderCheckText::tr("The volume label %1 holds an emoji or another "
                                                     "character that the Joliet tree (what Windows "
                                                     "shows) cannot store. Change it")
@@ -374,25 +397,31 @@ QList<Section> imageNoteSections(const FolderCheckReport& report)
         });
         sections.append(section);
     }
-    if (!report.yearChanges.isEmpty()) {
-        const YearChange& first = report.yearChanges.items.constFirst();
-        Section section(
-            FolderCheckText::tr("%Ln date(s) before 1900 or after 2155 read another year "
-                                "in the image, which holds the years 1900 to 2155 only "
-                                "(%1 reads %2).",
-                                nullptr, formCount(report.yearChanges.count))
-                .arg(QString::number(first.year), QString::number(first.storedYear)),
-            FolderCheckText::tr("Dates that read another year"));
-        addItems(section, report.yearChanges,
+    if (!report.judged().yearChanges.isEmpty()) {
+        const YearChange& first = report.judged().yearChanges.items.constFirst();
+        const int n = formCount(report.judged().yearChanges.count);
+        const QString sentence =
+            report.builder == BuilderKind::Xorriso
+                ? FolderCheckText::tr("%Ln date(s) before 1900 or after 2155 are stored as the "
+                                      "nearest date the image holds: 1 January 1900, 00:00:00, or "
+                                      "31 December 2155, 23:59:59 (UTC).",
+                                      nullptr, n)
+                : FolderCheckText::tr("%Ln date(s) before 1900 or after 2155 read another year "
+                                      "in the image, which holds the years 1900 to 2155 only "
+                                      "(%1 reads %2).",
+                                      nullptr, n)
+                      .arg(QString::number(first.year), QString::number(first.storedYear));
+        Section section(sentence, FolderCheckText::tr("Dates that read another year"));
+        addItems(section, report.judged().yearChanges,
                  [](const YearChange& change, bool) { return yearEntryText(change); });
         sections.append(section);
     }
-    if (!report.caseVariants.isEmpty()) {
+    if (!report.judged().caseVariants.isEmpty()) {
         Section section(FolderCheckText::tr("%Ln group(s) of names in one folder differ only in "
                                             "letter case, which Windows does not tell apart.",
-                                            nullptr, formCount(report.caseVariants.count)),
+                                            nullptr, formCount(report.judged().caseVariants.count)),
                         FolderCheckText::tr("Names that differ only in letter case"));
-        addItems(section, report.caseVariants, [](const CaseVariants& group, bool) {
+        addItems(section, report.judged().caseVariants, [](const CaseVariants& group, bool) {
             QStringList names;
             for (const QByteArray& name : group.names)
                 names.append(displayLocalName(name));
@@ -538,32 +567,41 @@ CheckMessage jolietNotes(const FolderCheckReport& report)
         return {};
     QStringList parts;
     QList<Section> sections;
-    const qint64 names = report.nameChanges.count;
+    const qint64 names = report.judged().nameChanges.count;
     if (names > 0) {
         parts.append(FolderCheckText::tr("%Ln names differ", nullptr, formCount(names)));
         Section section(QString(), FolderCheckText::tr("Names that differ in the Joliet tree "
                                                        "(what Windows shows)"));
-        addItems(section, report.nameChanges, [](const NameChange& change, bool) {
+        addItems(section, report.judged().nameChanges, [](const NameChange& change, bool) {
             return entryText(change.path) + QStringLiteral(" → ") +
                    displayJolietName(change.jolietName);
         });
-        const bool misread =
-            std::any_of(report.nameChanges.items.begin(), report.nameChanges.items.end(),
-                        [](const NameChange& change) { return change.readAsUtf8; });
+        const bool misread = std::any_of(
+            report.judged().nameChanges.items.begin(), report.judged().nameChanges.items.end(),
+            [](const NameChange& change) { return change.readAsUtf8; });
         section.detailsNote =
             misread ? FolderCheckText::tr("(Names written in UTF-8 keep their form with the "
                                           "charset UTF-8; others once renamed without * / : ; ? "
                                           "\\ and within 103 characters.)")
-                    : FolderCheckText::tr("(They keep their form once renamed without * / : ; ? "
-                                          "\\ and within 103 characters.)");
+            : report.builder == BuilderKind::Xorriso
+                ? FolderCheckText::tr("(They keep their form once renamed without * / : ; "
+                                      "? \\ or emoji and within 103 characters.)")
+                : FolderCheckText::tr("(They keep their form once renamed without * / : "
+                                      "; ? \\ and within 103 characters.)");
         sections.append(section);
     }
     const qint64 specials = report.specialEntries.count;
     if (specials > 0) {
-        parts.append(FolderCheckText::tr("%Ln links or special files are empty files", nullptr,
-                                         formCount(specials)));
-        Section section(QString(), FolderCheckText::tr("Links and special files, empty files in "
-                                                       "the Joliet tree (what Windows shows)"));
+        const bool absent = report.builder == BuilderKind::Xorriso;
+        parts.append(absent ? FolderCheckText::tr("%Ln links or special files are missing", nullptr,
+                                                  formCount(specials))
+                            : FolderCheckText::tr("%Ln links or special files are empty files",
+                                                  nullptr, formCount(specials)));
+        Section section(QString(),
+                        absent ? FolderCheckText::tr("Links and special files, not in the Joliet "
+                                                     "tree (what Windows shows)")
+                               : FolderCheckText::tr("Links and special files, empty files in "
+                                                     "the Joliet tree (what Windows shows)"));
         addItems(section, report.specialEntries, [](const CheckedEntry& entry, bool) {
             return entryText(entry.path) + QStringLiteral(" (%1)").arg(entryKindName(entry.kind));
         });
@@ -571,8 +609,8 @@ CheckMessage jolietNotes(const FolderCheckReport& report)
     }
     QString details = detailsText(sections);
     if (report.labelChanged()) {
-        const QString joliet = quoted(displayJolietName(report.jolietLabel));
-        parts.append(report.label.startsWith(report.jolietLabel)
+        const QString joliet = quoted(displayJolietName(report.judged().jolietLabel));
+        parts.append(report.label.startsWith(report.judged().jolietLabel)
                          ? FolderCheckText::tr("the volume name is cut to %1").arg(joliet)
                          : FolderCheckText::tr("the volume name reads %1").arg(joliet));
         if (!details.isEmpty())

@@ -61,8 +61,8 @@ char16_t decodeByte(const IconvConverter& decoder, unsigned char byte)
     return char16_t((uchar(output->at(0)) << 8) | uchar(output->at(1)));
 }
 
-// Cuts at the limit and writes '_' for what the builder replaces, counting both.
-void finish(JolietName& result, qsizetype maxUnits)
+// genisoimage: cuts at the limit and writes '_' for what it replaces, counting both.
+void finishForGenisoimage(JolietName& result, qsizetype maxUnits)
 {
     if (result.name.size() > maxUnits) {
         result.name.truncate(maxUnits);
@@ -76,13 +76,82 @@ void finish(JolietName& result, qsizetype maxUnits)
     }
 }
 
+// xorriso keeps DEL, which genisoimage replaces.
+bool isReplacedByXorriso(char16_t c)
+{
+    return c != 0x7f && isReplacedByBuilder(c);
+}
+
+// Writes each character past U+FFFF (a surrogate pair) as one '_'.
+void replacePairs(JolietName& result)
+{
+    QString& name = result.name;
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name.at(i).isHighSurrogate() && i + 1 < name.size() &&
+            name.at(i + 1).isLowSurrogate()) {
+            name[out++] = QLatin1Char('_');
+            ++i;
+            ++result.replaced;
+        } else {
+            name[out++] = name.at(i);
+        }
+    }
+    name.truncate(out);
+}
+
+void cutTo(JolietName& result, qsizetype units)
+{
+    if (result.name.size() > units) {
+        result.name.truncate(units);
+        result.cut = true;
+    }
+}
+
+// xorriso (-joliet-long), measured name by name: a folder's name, or one without a dot or
+// ending in one, is cut at 103 units. A file name with an extension keeps up to 104 units,
+// dot included: past that, an extension of up to 3 units stays whole, a longer one is cut to
+// what a base under 100 units leaves of 103 (else to 3), and the base fills the rest.
+void finishForXorriso(JolietName& result, bool isFolder)
+{
+    constexpr qsizetype MaxWithExtension = MaxJolietNameUnits + 1;
+    constexpr qsizetype ShortExtension = 3;
+    constexpr qsizetype LongBase = 100;
+    replacePairs(result);
+    for (QChar& c : result.name) {
+        if (isReplacedByXorriso(c.unicode())) {
+            c = QLatin1Char('_');
+            ++result.replaced;
+        }
+    }
+    const QString& name = result.name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (isFolder || dot < 0 || dot == name.size() - 1) {
+        cutTo(result, MaxJolietNameUnits);
+        return;
+    }
+    if (name.size() <= MaxWithExtension)
+        return;
+    const qsizetype base = dot;
+    const qsizetype extension = name.size() - dot - 1;
+    const qsizetype keptExtension = extension <= ShortExtension ? extension
+                                    : base < LongBase           ? MaxJolietNameUnits - base
+                                                                : ShortExtension;
+    result.name = name.first(MaxJolietNameUnits - keptExtension) + QLatin1Char('.') +
+                  name.sliced(dot + 1, keptExtension);
+    result.cut = true;
+}
+
 } // namespace
 
-JolietNameConverter::JolietNameConverter(const Charset& charset) : m_charset(charset)
+JolietNameConverter::JolietNameConverter(const Charset& charset, BuilderKind builder)
+    : m_charset(charset), m_builder(builder)
 {
-    // The builder picks its own table by the exact name it was given.
+    // genisoimage picks its own table by the exact name it was given.
     const QByteArray name = charset.encodedName();
     for (const char* table : BuilderTableNames) {
+        if (builder != BuilderKind::Genisoimage)
+            break;
         if (name != table)
             continue;
         const IconvConverter decoder = charset.converterTo("UTF-16BE");
@@ -123,13 +192,13 @@ bool JolietNameConverter::asciiConvertsUnchanged()
     return true;
 }
 
-JolietName JolietNameConverter::convert(QByteArrayView localName, qsizetype maxUnits)
+JolietName JolietNameConverter::decode(QByteArrayView localName)
 {
     JolietName result;
     switch (m_mode) {
     case Mode::Unknown:
         result.valid = false;
-        return result;
+        break;
     case Mode::Table:
         convertWithTable(localName, result);
         break;
@@ -144,7 +213,33 @@ JolietName JolietNameConverter::convert(QByteArrayView localName, qsizetype maxU
         break;
     }
     }
-    finish(result, maxUnits);
+    return result;
+}
+
+JolietName JolietNameConverter::convert(QByteArrayView localName, bool isFolder)
+{
+    JolietName result = decode(localName);
+    if (m_mode == Mode::Unknown)
+        return result;
+    if (m_builder == BuilderKind::Xorriso)
+        finishForXorriso(result, isFolder);
+    else
+        finishForGenisoimage(result, MaxJolietNameUnits);
+    return result;
+}
+
+JolietName JolietNameConverter::convertLabel(QByteArrayView encodedLabel)
+{
+    JolietName result = decode(encodedLabel);
+    if (m_mode == Mode::Unknown)
+        return result;
+    if (m_builder == BuilderKind::Xorriso) {
+        // Only a character past U+FFFF changes; '*', ':' and controls stay.
+        replacePairs(result);
+        cutTo(result, MaxJolietLabelUnits);
+    } else {
+        finishForGenisoimage(result, MaxJolietLabelUnits);
+    }
     return result;
 }
 
@@ -171,7 +266,8 @@ void JolietNameConverter::convertWithIconv(QByteArrayView localName, JolietName&
     QChar* name = result.name.data();
     for (qsizetype i = 0; i < decodedBytes / 2; ++i) {
         const char16_t c = char16_t((bytes[2 * i] << 8) | bytes[2 * i + 1]);
-        if (QChar::isSurrogate(c)) {
+        // genisoimage ends the name there; xorriso's pairs are replaced when finished.
+        if (QChar::isSurrogate(c) && m_builder == BuilderKind::Genisoimage) {
             result.beyondBmp = true;
             result.name.truncate(i);
             break;
@@ -180,17 +276,19 @@ void JolietNameConverter::convertWithIconv(QByteArrayView localName, JolietName&
     }
 }
 
-QString jolietName(QByteArrayView localName, const Charset& charset)
+QString jolietName(QByteArrayView localName, const Charset& charset, BuilderKind builder,
+                   bool isFolder)
 {
     // Opening a decoder costs more than most conversions: keep the last one of each thread.
     thread_local std::unique_ptr<JolietNameConverter> converter;
-    if (!converter || converter->charset() != charset)
-        converter = std::make_unique<JolietNameConverter>(charset);
-    return converter->convert(localName).name;
+    if (!converter || converter->charset() != charset || converter->builder() != builder)
+        converter = std::make_unique<JolietNameConverter>(charset, builder);
+    return converter->convert(localName, isFolder).name;
 }
 
-JolietName jolietVolumeLabel(QByteArrayView encodedLabel, const Charset& charset)
+JolietName jolietVolumeLabel(QByteArrayView encodedLabel, const Charset& charset,
+                             BuilderKind builder)
 {
-    JolietNameConverter converter(charset);
-    return converter.convert(encodedLabel, MaxJolietLabelUnits);
+    JolietNameConverter converter(charset, builder);
+    return converter.convertLabel(encodedLabel);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "request/BuilderKind.h"
 #include "request/Charset.h"
 #include "support/IconvConverter.h"
 
@@ -8,8 +9,8 @@
 
 #include <array>
 
-// Longest Joliet name the builder writes with -joliet-long, and the Joliet volume name, in
-// UTF-16 units; longer ones are cut.
+// Longest Joliet name the builders write with -joliet-long, and the Joliet volume name, in
+// UTF-16 units; longer ones are cut. xorriso keeps one more for a file name's dot.
 inline constexpr qsizetype MaxJolietNameUnits = 103;
 inline constexpr qsizetype MaxJolietLabelUnits = 16;
 
@@ -20,9 +21,10 @@ struct JolietName
     // The bytes are a complete, valid sequence in the charset. When they are not, the builder
     // aborts (or, for a sequence cut short at the end, drops it); name holds what precedes.
     bool valid = true;
-    // A character beyond U+FFFF (an emoji): the builder ends the name before it, or aborts.
+    // A character beyond U+FFFF (an emoji), which genisoimage cannot write: it ends the name
+    // before it, or aborts. (xorriso writes it as one '_', counted in replaced.)
     bool beyondBmp = false;
-    // Characters written as '_': control characters, * / : ; ? \ and, for the builder's own
+    // Characters written as '_': control characters, * / : ; ? \ and, for genisoimage's own
     // 8-bit tables, bytes those tables leave unassigned.
     qsizetype replaced = 0;
     // Longer than the limit: cut.
@@ -34,23 +36,30 @@ struct JolietName
     bool changed() const { return replaced > 0 || cut || lostLast; }
 };
 
-// Converts local names (raw bytes) to their Joliet form for one charset given to the builder
-// with -jcharset. The builder decodes the charsets it has its own tables for (lower-case
+// Converts local names (raw bytes) to their Joliet form for one charset, as one builder writes
+// them. genisoimage (-jcharset) decodes the charsets it has its own tables for (lower-case
 // iso8859-1..9, 14, 15, cp437..cp1251, koi8-r, koi8-u: names are case-sensitive) with those
-// tables, and any other name through the C library's iconv, without flushing the decoder.
-// Not thread-safe: keep one per thread.
+// tables, and any other name through the C library's iconv; xorriso (-input-charset) decodes
+// every charset through iconv. Neither flushes the decoder. They differ in what they replace
+// and how they cut (see finishForXorriso in JolietName.cpp). Not thread-safe: keep one per
+// thread.
 class JolietNameConverter
 {
 public:
-    explicit JolietNameConverter(const Charset& charset);
+    explicit JolietNameConverter(const Charset& charset, BuilderKind builder = DefaultBuilder);
 
     const Charset& charset() const { return m_charset; }
-    // Whether the builder accepts the charset at all; it refuses to start otherwise.
+    BuilderKind builder() const { return m_builder; }
+    // Whether the builder can decode the charset at all: genisoimage refuses to start
+    // otherwise, xorriso silently reads the names in the locale's charset.
     bool isKnown() const { return m_mode != Mode::Unknown; }
     // Whether the builder decodes it with its own table rather than iconv.
     bool usesBuilderTable() const { return m_mode == Mode::Table; }
 
-    JolietName convert(QByteArrayView localName, qsizetype maxUnits = MaxJolietNameUnits);
+    // isFolder: xorriso cuts a folder's name at 103 units, dot or not.
+    JolietName convert(QByteArrayView localName, bool isFolder = false);
+    // The Joliet volume name for the label bytes the builder receives.
+    JolietName convertLabel(QByteArrayView encodedLabel);
 
 private:
     enum class Mode
@@ -60,11 +69,13 @@ private:
         Iconv
     };
 
+    JolietName decode(QByteArrayView localName);
     void convertWithTable(QByteArrayView localName, JolietName& result) const;
     void convertWithIconv(QByteArrayView localName, JolietName& result);
     bool asciiConvertsUnchanged();
 
     Charset m_charset;
+    BuilderKind m_builder = DefaultBuilder;
     Mode m_mode = Mode::Unknown;
     std::array<char16_t, 256> m_table{}; // Table mode: each byte's character, 0 for none
     IconvConverter m_iconv;              // Iconv mode: the decoder
@@ -73,7 +84,9 @@ private:
 };
 
 // The Joliet name the builder writes for a local name read in the charset.
-QString jolietName(QByteArrayView localName, const Charset& charset);
+QString jolietName(QByteArrayView localName, const Charset& charset,
+                   BuilderKind builder = DefaultBuilder, bool isFolder = false);
 
 // The Joliet volume name for the label bytes the builder receives (already in the charset).
-JolietName jolietVolumeLabel(QByteArrayView encodedLabel, const Charset& charset);
+JolietName jolietVolumeLabel(QByteArrayView encodedLabel, const Charset& charset,
+                             BuilderKind builder = DefaultBuilder);

@@ -7,9 +7,14 @@
 
 #include <sys/statvfs.h>
 
-PrebuildCheck checkFolderBeforeBuild(const BuildRequest& request, const std::atomic<bool>* stop)
+PrebuildCheck checkFolderBeforeBuild(const BuildRequest& request,
+                                     const QList<BuilderKind>& builders,
+                                     const std::atomic<bool>* stop)
 {
-    FolderCheck check(request.charset);
+    QByteArray folderPath = QFile::encodeName(request.folder);
+    while (folderPath.endsWith('/'))
+        folderPath.chop(1);
+    FolderCheck check(request.charset, builders, folderPath);
     FolderWalker::Options options;
     options.stop = stop;
     options.checkReadability = true;

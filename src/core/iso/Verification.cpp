@@ -209,7 +209,7 @@ void Verification::compareFolder(FolderFrame& frame, Directory primary,
     // The image entries found on disk with the same kind, and the local names that are not in
     // the image: both are needed again for the Joliet tree.
     std::vector<bool> matched(image.entries.size());
-    QByteArrayList otherLocalNames;
+    std::vector<LocalName> otherLocalNames;
     const bool anyLeftOut = !m_options.leftOut.isEmpty();
     size_t d = 0;
     size_t i = 0;
@@ -235,7 +235,7 @@ void Verification::compareFolder(FolderFrame& frame, Directory primary,
         if (order <= 0)
             ++d;
         if (order < 0)
-            otherLocalNames.append(name.toByteArray());
+            otherLocalNames.push_back({name.toByteArray(), local->kind});
         // Left out on purpose: whatever the image holds there is fine, and a left-out folder is
         // not entered.
         if (anyLeftOut && leftOut(childPath(frame.path, name)))
@@ -285,7 +285,7 @@ void Verification::compareFolder(FolderFrame& frame, Directory primary,
 
 void Verification::compareJoliet(FolderFrame& frame, Directory joliet, const Reader::Listing& image,
                                  const std::vector<bool>& matched,
-                                 const QByteArrayList& otherLocalNames)
+                                 const std::vector<LocalName>& otherLocalNames)
 {
     Reader::Listing tree =
         m_reader.list(joliet, Reader::Tree::Joliet, Reader::Layout::Resolved, &*m_jolietVisits);
@@ -303,8 +303,9 @@ void Verification::compareJoliet(FolderFrame& frame, Directory joliet, const Rea
             difference(tr("Joliet name twice in %1: \"%2\"")
                            .arg(folderText, Reader::jolietName(tree.name(tree.entries[j]))));
     }
-    const auto lookUp = [&](QByteArrayView name, QString* expected) -> const Reader::Entry* {
-        *expected = jolietNameOf(name);
+    const auto lookUp = [&](QByteArrayView name, EntryKind kind,
+                            QString* expected) -> const Reader::Entry* {
+        *expected = jolietNameOf(name, kind);
         const Reader::Entry* found = tree.find(Reader::jolietBytes(*expected));
         if (found) {
             const size_t index = size_t(found - tree.entries.data());
@@ -325,10 +326,14 @@ void Verification::compareJoliet(FolderFrame& frame, Directory joliet, const Rea
         const QByteArrayView name = image.name(recorded);
         if (k > 0 && image.name(image.entries[k - 1]) == name)
             continue; // reported as twice in the image
-        const Reader::Entry* found = lookUp(name, &expected);
+        const EntryKind kind = recorded.kind;
+        if (!inJolietTree(kind)) {
+            // Its Joliet name is not looked up: an entry under it stays unaccounted, extra.
+            continue;
+        }
+        const Reader::Entry* found = lookUp(name, kind, &expected);
         if (!matched[k])
             continue;
-        const EntryKind kind = recorded.kind;
         FolderFrame::Subfolder* subfolder = nullptr;
         if (kind == EntryKind::Folder && nextSubfolder < frame.subfolders.size() &&
             frame.name(frame.subfolders[nextSubfolder]) == name)
@@ -363,8 +368,10 @@ void Verification::compareJoliet(FolderFrame& frame, Directory joliet, const Rea
                            .arg(displayPath(path), entryKindName(kind)));
         }
     }
-    for (const QByteArray& name : otherLocalNames)
-        lookUp(name, &expected);
+    for (const LocalName& local : otherLocalNames) {
+        if (inJolietTree(local.kind))
+            lookUp(local.name, local.kind, &expected);
+    }
     for (size_t j = 0; j < tree.entries.size(); ++j) {
         if (!accounted[j])
             difference(

@@ -55,6 +55,13 @@ public:
     }
 
 private:
+    // A name of the folder that is not in the image, kept for the Joliet tree's account.
+    struct LocalName
+    {
+        QByteArray name;
+        EntryKind kind = EntryKind::Unknown;
+    };
+
     void compareAll(const QString& imagePath, const QString& folderPath);
     // Returns the root's descriptor.
     FileDescriptor compareTree(FolderFrame root);
@@ -62,7 +69,7 @@ private:
                        std::optional<IsoImageReader::Directory> joliet);
     void compareJoliet(FolderFrame& frame, IsoImageReader::Directory joliet,
                        const IsoImageReader::Listing& image, const std::vector<bool>& matched,
-                       const QByteArrayList& otherLocalNames);
+                       const std::vector<LocalName>& otherLocalNames);
     bool addFile(quint32 folder, QByteArrayView name, const IsoImageReader::Listing& listing,
                  const IsoImageReader::Entry& entry, quint8 flags);
     void compareFiles(int root);
@@ -74,10 +81,15 @@ private:
                      QByteArrayView imageTarget);
     void difference(const QString& line);
     bool leftOut(const QByteArray& path) const { return m_options.leftOut.contains(path); }
-    QString jolietNameOf(QByteArrayView localName) const
+    QString jolietNameOf(QByteArrayView localName, EntryKind kind) const
     {
-        return m_options.jolietNameOf ? m_options.jolietNameOf(localName)
+        return m_options.jolietNameOf ? m_options.jolietNameOf(localName, kind == EntryKind::Folder)
                                       : QString::fromUtf8(localName);
+    }
+    bool inJolietTree(EntryKind kind) const
+    {
+        return m_options.jolietHoldsSpecialFiles || kind == EntryKind::RegularFile ||
+               kind == EntryKind::Folder;
     }
     // Also true once a wait for the growing image ended early.
     bool stopRequested()

@@ -12,9 +12,12 @@
 // What a verification of an image against its folder is told (see ImageVerifier).
 struct VerificationOptions
 {
-    // The Joliet name the builder is expected to give a local name; when empty, the local
-    // name read as UTF-8.
-    std::function<QString(QByteArrayView localName)> jolietNameOf;
+    // The Joliet name the builder is expected to give a local name (a folder's, when isFolder);
+    // when empty, the local name read as UTF-8.
+    std::function<QString(QByteArrayView localName, bool isFolder)> jolietNameOf;
+    // False: links, FIFOs, sockets and devices are expected in the Rock Ridge tree alone, not
+    // as empty files in the Joliet tree too.
+    bool jolietHoldsSpecialFiles = true;
     // Paths relative to the folder ('/'-separated raw bytes) that the user agreed to leave
     // out of the image: whatever the image holds there, they are no difference. A folder's
     // path covers everything below it.

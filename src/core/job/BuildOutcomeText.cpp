@@ -51,6 +51,10 @@ QString builderReasonSentence(BuilderChoice::Reason reason)
     case BuilderChoice::Reason::GenisoimageLimits:
         return BuildOutcomeText::tr("The image was made by xorriso, not genisoimage, which "
                                     "cannot store some of the folder's links or deep folders.");
+    case BuilderChoice::Reason::GenisoimageNames:
+        return BuildOutcomeText::tr("The image was made by xorriso, not genisoimage, which "
+                                    "cannot write some of the folder's names or its volume "
+                                    "label in the Joliet tree.");
     case BuilderChoice::Reason::Reproducible:
         return BuildOutcomeText::tr("The image was made by xorriso, not genisoimage: "
                                     "SOURCE_DATE_EPOCH is set, and only xorriso makes the same "
@@ -76,15 +80,7 @@ QStringList xorrisoSentences(const BuildOutcome& outcome)
             "reads them whole; other systems may not read them whole.",
             nullptr, formCount(outcome.check->largeFiles.count)));
     }
-    const bool hasLinks = outcome.check && std::any_of(outcome.check->specialEntries.items.cbegin(),
-                                                       outcome.check->specialEntries.items.cend(),
-                                                       [](const CheckedEntry& entry) {
-                                                           return entry.kind == EntryKind::Symlink;
-                                                       });
-    if (hasLinks) {
-        sentences.append(BuildOutcomeText::tr("Links are in the Rock Ridge tree only: the Joliet "
-                                              "tree (what Windows shows) does not hold them."));
-    }
+    // Links and special files missing from the Joliet tree are among the check's notes.
     return sentences;
 }
 

@@ -19,6 +19,7 @@ struct BuilderChoice
         OnlyEmbedded,      // this executable embeds no other
         LargeFiles,        // xorriso: files of 4 GiB or more
         GenisoimageLimits, // xorriso: links or deep folders genisoimage cannot write
+        GenisoimageNames,  // xorriso: names or a label genisoimage cannot write in Joliet
         Reproducible,      // xorriso: SOURCE_DATE_EPOCH is set
     };
     BuilderKind kind = DefaultBuilder;

@@ -152,10 +152,13 @@ void ImageBuildJob::start()
     m_running = true;
     enterStep(BuildStep::Checking);
     emitProgress();
+    // Judged by the rules of every builder the job may choose.
+    const QList<BuilderKind> builders =
+        m_request.builder ? QList<BuilderKind>{*m_request.builder} : embeddedBuilders();
     m_worker.start(
         this,
-        [request = m_request, stop = m_stop.flag()] {
-            return checkFolderBeforeBuild(request, stop);
+        [request = m_request, builders, stop = m_stop.flag()] {
+            return checkFolderBeforeBuild(request, builders, stop);
         },
         [this](std::optional<PrebuildCheck>&& check, std::exception_ptr error) {
             if (error)
@@ -381,20 +384,12 @@ void ImageBuildJob::startVerification(VerificationMode mode)
     m_verifiedPercent = 0;
     ImageVerifier::Options options;
     // The names the builder gives in the Joliet tree; one converter, used by the worker only.
-    const auto names = std::make_shared<JolietNameConverter>(m_request.charset);
-    options.jolietNameOf = [names](QByteArrayView name) {
-        return names->convert(name).name;
+    const auto names = std::make_shared<JolietNameConverter>(m_request.charset, m_outcome.builder);
+    options.jolietNameOf = [names](QByteArrayView name, bool isFolder) {
+        return names->convert(name, isFolder).name;
     };
+    options.jolietHoldsSpecialFiles = m_imageBuilder->jolietHoldsSpecialFiles();
     options.leftOut = leftOutEntries(*m_outcome.check, m_builderReport->skipped());
-    // The verifier expects every entry in both trees. Until it can be told that the Joliet
-    // tree holds no links, the links the check listed are not compared at all: a link past
-    // those listed still shows as a difference, never the other way round.
-    if (!m_imageBuilder->jolietHoldsLinks()) {
-        for (const CheckedEntry& entry : m_outcome.check->specialEntries.items) {
-            if (entry.kind == EntryKind::Symlink)
-                options.leftOut.insert(entry.path);
-        }
-    }
     options.stop = &m_verificationStop;
     if (mode == VerificationMode::FollowingTheBuilder)
         options.imageComplete = &m_imageComplete;

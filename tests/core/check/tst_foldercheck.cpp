@@ -132,13 +132,14 @@ QStringList findings(const FolderCheckReport& report)
         lines << QStringLiteral("unknown charset");
     for (const LargeFile& file : report.largeFiles.items)
         lines << QStringLiteral("large: ") + shown(file.path);
-    for (const QByteArray& path : report.invalidNames.items)
+    for (const QByteArray& path : report.judged().invalidNames.items)
         lines << QStringLiteral("invalid: ") + shown(path);
-    if (!report.likelyCharsets.isEmpty())
-        lines << QStringLiteral("likely: ") + report.likelyCharsets.join(QStringLiteral(" or "));
-    for (const QByteArray& path : report.beyondBmpNames.items)
+    if (!report.judged().likelyCharsets.isEmpty())
+        lines << QStringLiteral("likely: ") +
+                     report.judged().likelyCharsets.join(QStringLiteral(" or "));
+    for (const QByteArray& path : report.judged().beyondBmpNames.items)
         lines << QStringLiteral("beyond BMP: ") + shown(path);
-    for (const NameClash& clash : report.nameClashes.items) {
+    for (const NameClash& clash : report.judged().nameClashes.items) {
         QStringList names;
         for (const QByteArray& name : clash.names)
             names << shown(name);
@@ -154,7 +155,7 @@ QStringList findings(const FolderCheckReport& report)
                      .arg(link.targetBytes);
     if (report.rrMovedClash())
         lines << QStringLiteral("rr_moved, deep: ") + shown(report.deepFolder);
-    if (report.labelBeyondBmp)
+    if (report.judged().labelBeyondBmp)
         lines << QStringLiteral("label beyond BMP");
     if (report.tooManyBlocks())
         lines << QStringLiteral("too many blocks");
@@ -166,24 +167,24 @@ QStringList findings(const FolderCheckReport& report)
     for (const CheckedEntry& entry : report.privateEntries.items)
         lines << QStringLiteral("private: ") + shown(entry.path) +
                      (entry.kind == EntryKind::Folder ? QStringLiteral("/") : QString());
-    for (const NameChange& change : report.nameChanges.items)
+    for (const NameChange& change : report.judged().nameChanges.items)
         lines << QStringLiteral("change: ") + shown(change.path) + QStringLiteral(" → ") +
                      change.jolietName;
     for (const CheckedEntry& entry : report.specialEntries.items)
         lines << QStringLiteral("special: ") + shown(entry.path);
     if (report.labelChanged())
-        lines << QStringLiteral("label: ") + report.jolietLabel;
+        lines << QStringLiteral("label: ") + report.judged().jolietLabel;
     for (const QByteArray& path : report.movedFolders.items)
         lines << QStringLiteral("moved: ") + shown(path);
     for (const LinkTargetChange& change : report.linkTargetChanges.items)
         lines << QStringLiteral("target: %1: %2 → %3")
                      .arg(shown(change.path), shown(change.target), shown(change.storedTarget));
-    for (const YearChange& change : report.yearChanges.items)
+    for (const YearChange& change : report.judged().yearChanges.items)
         lines << QStringLiteral("year: %1 %2 → %3")
                      .arg(shown(change.path))
                      .arg(change.year)
                      .arg(change.storedYear);
-    for (const CaseVariants& group : report.caseVariants.items) {
+    for (const CaseVariants& group : report.judged().caseVariants.items) {
         QStringList names;
         for (const QByteArray& name : group.names)
             names << shown(name);
@@ -324,6 +325,9 @@ private slots:
     void rules();
     void eachBuilder_data();
     void eachBuilder();
+    void namesDatesAndPathsOfEachBuilder_data();
+    void namesDatesAndPathsOfEachBuilder();
+    void notesOfXorriso();
     void linkTargets_data();
     void linkTargets();
     void linkTargetsAgreeWithTheBuilder_data();
@@ -711,6 +715,141 @@ void TestFolderCheck::eachBuilder()
     QVERIFY2(refusal.isEmpty() ? text.isEmpty() : text.contains(refusal), qPrintable(text));
 }
 
+// What differs between the builders in the Joliet tree, the dates and the paths they read,
+// judged for one builder alone. folderBytes: the length of the checked folder's own path.
+void TestFolderCheck::namesDatesAndPathsOfEachBuilder_data()
+{
+    QTest::addColumn<Tree>("tree");
+    QTest::addColumn<qsizetype>("folderBytes");
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("refused");
+
+    using enum BuilderKind;
+    const auto dated = [](const QByteArray& path, int year) {
+        TreeEntry entry{path};
+        entry.modified = QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+        return entry;
+    };
+    const QByteArray a150(150, 'a');
+    const QString a100(100, u'a');
+    QTest::newRow("long name with an extension, genisoimage")
+        << Tree{{a150 + ".txt"}} << qsizetype(5) << Genisoimage
+        << QStringList{"change: " + a150 + ".txt → " + QString(103, u'a')} << false;
+    QTest::newRow("long name with an extension, xorriso")
+        << Tree{{a150 + ".txt"}} << qsizetype(5) << Xorriso
+        << QStringList{"change: " + a150 + ".txt → " + a100 + ".txt"} << false;
+    QTest::newRow("emoji, genisoimage")
+        << Tree{{"e\xf0\x9f\x98\x80x.txt"}} << qsizetype(5) << Genisoimage
+        << QStringList{u"beyond BMP: e😀x.txt"_qs} << true;
+    QTest::newRow("emoji, xorriso") << Tree{{"e\xf0\x9f\x98\x80x.txt"}} << qsizetype(5) << Xorriso
+                                    << QStringList{u"change: e😀x.txt → e_x.txt"_qs} << false;
+    QTest::newRow("emoji and _ alike, xorriso")
+        << Tree{{"x\xf0\x9f\x98\x80"}, {"x_"}} << qsizetype(5) << Xorriso
+        << QStringList{u"clash: x_ | x😀 → x_"_qs, u"change: x😀 → x_"_qs} << true;
+    QTest::newRow("DEL, genisoimage") << Tree{{"del\x7f"}} << qsizetype(5) << Genisoimage
+                                      << QStringList{"change: del\\x7F → del_"} << false;
+    QTest::newRow("DEL, xorriso") << Tree{{"del\x7f"}} << qsizetype(5) << Xorriso << QStringList{}
+                                  << false;
+    // Both cut at 103: genisoimage's sort also compares the first 103 bytes alone.
+    QTest::newRow("alike in the first 103 bytes, genisoimage")
+        << Tree{{QByteArray(103, 'n') + ".a"}, {QByteArray(103, 'n') + ".b"}} << qsizetype(5)
+        << Genisoimage
+        << QStringList{"clash: " + QString(103, u'n') + ".a | " + QString(103, u'n') + ".b → " +
+                           QString(103, u'n'),
+                       "change: " + QString(103, u'n') + ".a → " + QString(103, u'n'),
+                       "change: " + QString(103, u'n') + ".b → " + QString(103, u'n')}
+        << true;
+    QTest::newRow("alike in the first 103 bytes, xorriso")
+        << Tree{{QByteArray(103, 'n') + ".a"}, {QByteArray(103, 'n') + ".b"}} << qsizetype(5)
+        << Xorriso
+        << QStringList{"change: " + QString(103, u'n') + ".a → " + QString(102, u'n') + ".a",
+                       "change: " + QString(103, u'n') + ".b → " + QString(102, u'n') + ".b"}
+        << false;
+    QTest::newRow("years, genisoimage")
+        << Tree{dated("new", 2200), dated("old", 1850)} << qsizetype(5) << Genisoimage
+        << QStringList{"year: new 2200 → 1944", "year: old 1850 → 2106"} << false;
+    QTest::newRow("years, xorriso")
+        << Tree{dated("new", 2200), dated("old", 1850)} << qsizetype(5) << Xorriso
+        << QStringList{"year: new 2200 → 2155", "year: old 1850 → 1900"} << false;
+    // The folder's path, '/', the path inside.
+    const QByteArray f100(100, 'f');
+    for (const BuilderKind builder : {Genisoimage, Xorriso}) {
+        const QString name = builderKindName(builder);
+        QTest::newRow(qPrintable("file path of 4,095 bytes, " + name))
+            << Tree{{f100}} << qsizetype(4095 - 101) << builder << QStringList{} << false;
+        QTest::newRow(qPrintable("file path of 4,096 bytes, " + name))
+            << Tree{{f100}} << qsizetype(4096 - 101) << builder
+            << QStringList{"long path: " + QString(100, u'f') + " (4096 bytes)"} << true;
+        QTest::newRow(qPrintable("folder path of 4,092 bytes, " + name))
+            << Tree{{"d", EntryKind::Folder}} << qsizetype(4092 - 2) << builder << QStringList{}
+            << false;
+    }
+    QTest::newRow("folder path of 4,093 bytes, genisoimage")
+        << Tree{{"d", EntryKind::Folder}} << qsizetype(4093 - 2) << Genisoimage
+        << QStringList{"long path: d/ (4093 bytes)"} << true;
+    QTest::newRow("folder path of 4,095 bytes, xorriso")
+        << Tree{{"d", EntryKind::Folder}} << qsizetype(4095 - 2) << Xorriso << QStringList{}
+        << false;
+}
+
+void TestFolderCheck::namesDatesAndPathsOfEachBuilder()
+{
+    QFETCH(Tree, tree);
+    QFETCH(qsizetype, folderBytes);
+    QFETCH(BuilderKind, builder);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, refused);
+
+    const Charset charset(QStringLiteral("UTF-8"));
+    FolderCheck check(charset, {builder}, "/" + QByteArray(folderBytes - 1, 'p'));
+    for (const WalkedFolder& folder : walkedFolders(tree))
+        check.addFolder(folder);
+    FolderCheckReport report = check.report(QStringLiteral("T"), "T", PlentyOfSpace);
+    QVERIFY(report.refusedFor(builder) == refused);
+    QVERIFY(report.refusedFor(builder == BuilderKind::Genisoimage ? BuilderKind::Xorriso
+                                                                  : BuilderKind::Genisoimage));
+    report.judgeFor(builder);
+    QStringList lines = findings(report);
+    for (const LongPath& path : report.judged().longPaths.items)
+        lines << QStringLiteral("long path: %1%2 (%3 bytes)")
+                     .arg(displayLocalName(path.path),
+                          path.kind == EntryKind::Folder ? QStringLiteral("/") : QString())
+                     .arg(path.bytes);
+    QCOMPARE(lines, expected);
+    const QString refusal = refusalMessage(report).text;
+    QCOMPARE(refusal.isEmpty(), !refused);
+}
+
+// What the success box says of an image xorriso made, where it differs from genisoimage's.
+void TestFolderCheck::notesOfXorriso()
+{
+    TreeEntry future{"plan", EntryKind::RegularFile};
+    future.modified = QDateTime(QDate(2200, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+    FolderCheckReport report = checked(
+        Tree{{"l", EntryKind::Symlink}, {"p", EntryKind::Fifo}, {"e\xf0\x9f\x98\x80"}, future},
+        QStringLiteral("UTF-8"), u"Photos 😀"_qs);
+    QVERIFY(report.refusedFor(BuilderKind::Genisoimage));
+    report.judgeFor(BuilderKind::Xorriso);
+    QVERIFY(!report.refused());
+    const CheckMessage notes = successNotes(report);
+    QCOMPARE(
+        notes.text,
+        QStringLiteral(
+            "1 name differs, 2 links or special files are missing and the volume name "
+            "reads \"Photos _\" in the Joliet tree (what Windows shows).\n"
+            "1 date before 1900 or after 2155 is stored as the nearest date the image holds: 1 "
+            "January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC)."));
+    QVERIFY2(notes.details.contains(QStringLiteral(
+                 "Links and special files, not in the Joliet tree (what Windows shows) (2):\n"
+                 "l (symbolic link)\n"
+                 "p (FIFO)")),
+             qPrintable(notes.details));
+    QVERIFY2(notes.details.contains(u"e😀 → e_"_qs), qPrintable(notes.details));
+    QVERIFY2(notes.details.contains(QStringLiteral("plan (2200 → 2155)")),
+             qPrintable(notes.details));
+}
+
 // The builder cuts a link's target into records of its pieces (2 bytes each, plus the bytes of
 // a piece other than "." and ".."): first into the link's directory record, 110 bytes less the
 // name's for them and their 5-byte head, then into one entry of at most 255 bytes. The rows
@@ -888,7 +1027,7 @@ void TestFolderCheck::clashesAgreeWithTheBuilder()
     for (const QByteArray& name : std::as_const(names))
         tree.append({name});
     const FolderCheckReport report = checked(tree, QStringLiteral("UTF-8"), {});
-    QTEST(report.nameClashes.count == 1, "clash");
+    QTEST(report.judged().nameClashes.count == 1, "clash");
 
     QTemporaryDir work;
     for (const QByteArray& name : std::as_const(names))
@@ -906,11 +1045,11 @@ void TestFolderCheck::clashesAgreeWithTheBuilder()
                    work.filePath(QStringLiteral("tree/"))});
     QVERIFY(builder.waitForFinished(120'000));
     QCOMPARE(builder.exitCode() != 0, builderAborts);
-    if (report.nameClashes.count == 1 && !builderAborts) {
+    if (report.judged().nameClashes.count == 1 && !builderAborts) {
         // The builder wrote the same Joliet name twice.
         const QByteArray listing = TestSupport::isoinfo(
             {QStringLiteral("-J"), QStringLiteral("-l"), QStringLiteral("-i"), image});
-        const QByteArray shared = report.nameClashes.items.first().jolietName.toLatin1();
+        const QByteArray shared = report.judged().nameClashes.items.first().jolietName.toLatin1();
         QCOMPARE(listing.count("]  " + shared + " \n"), names.size());
     }
 }
@@ -1041,10 +1180,10 @@ void TestFolderCheck::keepsTheFirstFindingsInPathOrder()
     FolderCheck check(Charset(QStringLiteral("UTF-8")));
     check.addFolder(folder);
     const FolderCheckReport report = check.report({}, {}, -1);
-    QCOMPARE(report.nameChanges.count, FolderCheck::MaxListed + Extra);
-    QCOMPARE(report.nameChanges.items.size(), FolderCheck::MaxListed);
-    QCOMPARE(report.nameChanges.items.first().path, QByteArray("n000000?"));
-    QCOMPARE(report.nameChanges.items.last().path, QByteArray("n009999?"));
+    QCOMPARE(report.judged().nameChanges.count, FolderCheck::MaxListed + Extra);
+    QCOMPARE(report.judged().nameChanges.items.size(), FolderCheck::MaxListed);
+    QCOMPARE(report.judged().nameChanges.items.first().path, QByteArray("n000000?"));
+    QCOMPARE(report.judged().nameChanges.items.last().path, QByteArray("n009999?"));
     const CheckMessage notes = jolietNotes(report);
     QCOMPARE(notes.text, "10,005 names differ in the Joliet tree (what Windows shows).");
     // The details show the first MaxDetailItems of the kept ones, and count the rest.
@@ -1488,9 +1627,9 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
              (QList<QByteArray>{"d1/d2/d3/d4/d5/d6/d7/d8",
                                 "d1/d2/d3/d4/d5/d6/d7/d8/d9/d10/d11/d12/d13/d14"}));
     QCOMPARE(report.linkTargetChanges.count, 1);
-    QCOMPARE(report.yearChanges.items.size(), report.yearChanges.count);
+    QCOMPARE(report.judged().yearChanges.items.size(), report.judged().yearChanges.count);
     QStringList years;
-    for (const YearChange& change : report.yearChanges.items)
+    for (const YearChange& change : report.judged().yearChanges.items)
         years << QStringLiteral("%1 %2").arg(QString::fromUtf8(change.path)).arg(change.year);
     QVERIFY2(years.contains(QStringLiteral("future 2200")), qPrintable(years.join(", ")));
     QVERIFY2(years.contains(QStringLiteral("olddir 2300")), qPrintable(years.join(", ")));
@@ -1533,7 +1672,7 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
         QVERIFY2(entry, link.key().constData());
         QCOMPARE(root.linkTarget(*entry).toByteArray(), link.value());
     }
-    for (const YearChange& change : report.yearChanges.items) {
+    for (const YearChange& change : report.judged().yearChanges.items) {
         const QString shown = line(QStringLiteral("/"), change.path);
         QVERIFY2(shown.contains(QStringLiteral(" %1 [").arg(change.storedYear)), qPrintable(shown));
     }

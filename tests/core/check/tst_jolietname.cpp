@@ -1,6 +1,8 @@
 #include "builder/BuilderPayload.h"
 #include "builder/EmbeddedBuilders.h"
+#include "builder/ImageBuilder.h"
 #include "check/JolietName.h"
+#include "request/BuildRequest.h"
 #include "support/IconvConverter.h"
 
 #include <QDir>
@@ -168,6 +170,19 @@ void createFile(const QByteArray& path)
     ::close(fd);
 }
 
+// A local name and whether it is a folder's.
+struct LocalEntry
+{
+    QByteArray name;
+    bool isFolder = false;
+};
+
+#define REQUIRE_BUILDER(kind)                                                                      \
+    do {                                                                                           \
+        if (!isBuilderEmbedded(kind))                                                              \
+            QSKIP("this build does not embed the builder whose names this test checks");           \
+    } while (false)
+
 } // namespace
 
 class TestJolietName : public QObject
@@ -185,25 +200,40 @@ private slots:
     void matchesTheBuilder();
     void builderRefusesWhatIsInvalid_data();
     void builderRefusesWhatIsInvalid();
+    void xorrisoConversion_data();
+    void xorrisoConversion();
+    void xorrisoVolumeLabel();
+    void matchesXorriso_data();
+    void matchesXorriso();
 
 private:
     // Builds an image of a folder holding the given names; false when the builder fails.
     bool build(const QList<QByteArray>& names, const QString& charset,
                const QByteArray& label = "label", JolietRoot* root = nullptr);
+    // The same with xorriso, run with the program's own arguments.
+    bool buildWithXorriso(const QList<LocalEntry>& entries, const QString& charset,
+                          const QByteArray& label, JolietRoot* root);
 
     std::unique_ptr<BuilderPayload> m_payload;
+    std::unique_ptr<BuilderPayload> m_xorrisoPayload;
 };
 
 void TestJolietName::initTestCase()
 {
-    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
-        QSKIP("this build does not embed genisoimage, whose limits this test checks");
-    m_payload = std::make_unique<BuilderPayload>();
+    if (isBuilderEmbedded(BuilderKind::Genisoimage))
+        m_payload = std::make_unique<BuilderPayload>();
+    if (isBuilderEmbedded(BuilderKind::Xorriso)) {
+        const ImageBuilder& xorriso = imageBuilder(BuilderKind::Xorriso);
+        m_xorrisoPayload =
+            std::make_unique<BuilderPayload>(xorriso.resourceName(), xorriso.programName());
+    }
 }
 
 bool TestJolietName::build(const QList<QByteArray>& names, const QString& charset,
                            const QByteArray& label, JolietRoot* root)
 {
+    if (!m_payload)
+        qFatal("genisoimage is not embedded: the test should have skipped");
     const RawTemporaryFolder work;
     const QByteArray folder = work.path() + "/folder";
     if (::mkdir(folder.constData(), 0755) != 0)
@@ -219,6 +249,36 @@ bool TestJolietName::build(const QList<QByteArray>& names, const QString& charse
         return false;
     if (root)
         *root = readJolietRoot(QFile::decodeName(image));
+    return true;
+}
+
+bool TestJolietName::buildWithXorriso(const QList<LocalEntry>& entries, const QString& charset,
+                                      const QByteArray& label, JolietRoot* root)
+{
+    const RawTemporaryFolder work;
+    const QByteArray folder = work.path() + "/folder";
+    if (::mkdir(folder.constData(), 0755) != 0)
+        qFatal("cannot create %s", folder.constData());
+    for (const LocalEntry& entry : entries) {
+        if (entry.isFolder)
+            ::mkdir((folder + '/' + entry.name).constData(), 0755);
+        else
+            createFile(folder + '/' + entry.name);
+    }
+    // xorriso writes no image of an empty folder: one file more, not compared.
+    createFile(folder + "/zz");
+    BuildRequest request;
+    request.folder = QFile::decodeName(folder);
+    request.image = QFile::decodeName(work.path() + "/image.iso");
+    request.charset = Charset(charset);
+    request.label = label;
+    const QList<QByteArray> arguments =
+        imageBuilder(BuilderKind::Xorriso).arguments(request, request.image);
+    if (runRaw(QFile::encodeName(m_xorrisoPayload->builderPath()), arguments,
+               m_xorrisoPayload->builderEnvironment()) != 0)
+        return false;
+    *root = readJolietRoot(request.image);
+    root->names.removeOne(jolietName("zz", request.charset, BuilderKind::Xorriso));
     return true;
 }
 
@@ -324,6 +384,7 @@ void TestJolietName::conversion()
 
 void TestJolietName::charsetsTheBuilderDoesNotKnow()
 {
+    REQUIRE_BUILDER(BuilderKind::Genisoimage);
     // In the list, but unknown to the C library: the builder refuses to start.
     JolietNameConverter lao(Charset(QStringLiteral("MuleLao-1")));
     QVERIFY(!lao.isKnown());
@@ -354,6 +415,7 @@ void TestJolietName::volumeLabel_data()
 
 void TestJolietName::volumeLabel()
 {
+    REQUIRE_BUILDER(BuilderKind::Genisoimage);
     QFETCH(QString, charset);
     QFETCH(QByteArray, label);
     QFETCH(QString, joliet);
@@ -379,6 +441,7 @@ void TestJolietName::matchesTheBuilder_data()
 
 void TestJolietName::matchesTheBuilder()
 {
+    REQUIRE_BUILDER(BuilderKind::Genisoimage);
     QFETCH(QString, charset);
 
     // Every single byte after an 'x', and words of several scripts: each name the builder
@@ -427,11 +490,157 @@ void TestJolietName::builderRefusesWhatIsInvalid_data()
 
 void TestJolietName::builderRefusesWhatIsInvalid()
 {
+    REQUIRE_BUILDER(BuilderKind::Genisoimage);
     QFETCH(QString, charset);
     QFETCH(QByteArray, name);
 
     QVERIFY(!JolietNameConverter(Charset(charset)).convert(name).valid);
     QVERIFY(!build({name, "other"}, charset));
+}
+
+void TestJolietName::xorrisoConversion_data()
+{
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QByteArray>("local");
+    QTest::addColumn<bool>("isFolder");
+    QTest::addColumn<QString>("joliet");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("replaced");
+    QTest::addColumn<bool>("cut");
+
+    const QByteArray a150(150, 'a');
+    QTest::newRow("short name kept")
+        << "UTF-8" << QByteArray("notes.txt") << false << "notes.txt" << true << 0 << false;
+    QTest::newRow("104 units with a dot kept") << "UTF-8" << QByteArray(100, 'a') + ".txt" << false
+                                               << QString(100, u'a') + ".txt" << true << 0 << false;
+    QTest::newRow("no dot: 103 units")
+        << "UTF-8" << QByteArray(110, 'b') << false << QString(103, u'b') << true << 0 << true;
+    QTest::newRow("a folder's dot does not count")
+        << "UTF-8" << QByteArray(100, 'd') + ".txt" << true << QString(100, u'd') + ".tx" << true
+        << 0 << true;
+    QTest::newRow("ends in a dot: 103 units") << "UTF-8" << QByteArray(110, 'e') + "." << false
+                                              << QString(103, u'e') << true << 0 << true;
+    QTest::newRow("short extension kept whole")
+        << "UTF-8" << a150 + ".xxx" << false << QString(100, u'a') + ".xxx" << true << 0 << true;
+    QTest::newRow("long extension after a short base")
+        << "UTF-8" << QByteArray(94, 'b') + "." + QByteArray(10, 'x') << false
+        << QString(94, u'b') + "." + QString(9, u'x') << true << 0 << true;
+    QTest::newRow("long extension after a long base")
+        << "UTF-8" << a150 + ".tar.gzip" << false << QString(100, u'a') + ".gzi" << true << 0
+        << true;
+    QTest::newRow("only an extension")
+        << "UTF-8"
+        << "." + QByteArray(110, 'x') << false << "." + QString(103, u'x') << true << 0 << true;
+    QTest::newRow("emoji: one _ each") << "UTF-8" << QByteArray("e\xf0\x9f\x98\x80x.txt") << false
+                                       << "e_x.txt" << true << 1 << false;
+    QTest::newRow("emoji replaced before the cut")
+        << "UTF-8" << QByteArray(101, 'q') + QByteArray("\xf0\x9f\x98\x80").repeated(3) << false
+        << QString(101, u'q') + "__" << true << 3 << true;
+    QTest::newRow("reserved characters and controls")
+        << "UTF-8" << QByteArray("a*b:c;d?e\\f\tg") << false << "a_b_c_d_e_f_g" << true << 6
+        << false;
+    QTest::newRow("DEL kept") << "UTF-8" << QByteArray("del\x7fx") << false << u"del\x7fx"_qs
+                              << true << 0 << false;
+    QTest::newRow("not UTF-8: refused")
+        << "UTF-8" << QByteArray("caf\xe9") << false << "caf" << false << 0 << false;
+    QTest::newRow("no table of its own: iso8859-7 through iconv")
+        << "iso8859-7" << QByteArray("x\xa4y") << false << u"x€y"_qs << true << 0 << false;
+}
+
+void TestJolietName::xorrisoConversion()
+{
+    QFETCH(QString, charset);
+    QFETCH(QByteArray, local);
+    QFETCH(bool, isFolder);
+    QFETCH(QString, joliet);
+
+    JolietNameConverter converter(Charset(charset), BuilderKind::Xorriso);
+    QVERIFY(converter.isKnown());
+    QVERIFY(!converter.usesBuilderTable());
+    const JolietName result = converter.convert(local, isFolder);
+    QCOMPARE(result.name, joliet);
+    QTEST(result.valid, "valid");
+    QVERIFY(!result.beyondBmp);
+    QTEST(int(result.replaced), "replaced");
+    QTEST(result.cut, "cut");
+}
+
+void TestJolietName::xorrisoVolumeLabel()
+{
+    REQUIRE_BUILDER(BuilderKind::Xorriso);
+    // Cut at 16 units; only characters past U+FFFF change, reserved ones and controls stay.
+    const QList<std::pair<QByteArray, QString>> labels = {
+        {"abcdefghijklmnopqrst", "abcdefghijklmnop"},
+        {"a*b:c?d", "a*b:c?d"},
+        {"tab\there", "tab\there"},
+        {"L\xf0\x9f\x98\x80Z", "L_Z"},
+        {QString(16, u'é').toUtf8(), QString(16, u'é')},
+    };
+    for (const auto& [label, joliet] : labels) {
+        const JolietName predicted =
+            jolietVolumeLabel(label, Charset(QStringLiteral("UTF-8")), BuilderKind::Xorriso);
+        QCOMPARE(predicted.name, joliet);
+        JolietRoot root;
+        QVERIFY(buildWithXorriso({}, QStringLiteral("UTF-8"), label, &root));
+        QCOMPARE(root.volumeName, joliet.leftJustified(MaxJolietLabelUnits));
+    }
+}
+
+void TestJolietName::matchesXorriso_data()
+{
+    QTest::addColumn<QString>("charset");
+    for (const char* charset : ListedCharsets)
+        QTest::newRow(charset) << QString::fromLatin1(charset);
+}
+
+void TestJolietName::matchesXorriso()
+{
+    REQUIRE_BUILDER(BuilderKind::Xorriso);
+    QFETCH(QString, charset);
+
+    // Every single byte after an 'x', words of several scripts, and long names of each shape
+    // the cut treats apart, as files and as folders: each must come out as predicted.
+    QList<LocalEntry> candidates;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (byte != '/')
+            candidates.append({QByteArray("x") + char(byte)});
+    }
+    for (const char16_t* word : SampleWords) {
+        if (const std::optional<QByteArray> bytes =
+                encoded(QString::fromUtf16(word), charset.toLatin1().constData())) {
+            candidates.append({*bytes});
+            candidates.append({QByteArray(120, 'w') + *bytes + ".doc"});
+        }
+    }
+    const QByteArray a150(150, 'a');
+    for (const QByteArray& name :
+         {a150, a150 + ".iso", QByteArray(94, 'b') + "." + QByteArray(12, 'x'),
+          QByteArray(120, 'c') + ".tar.gzip", "." + QByteArray(110, 'y'),
+          QByteArray(108, 'z') + ".", QByteArray("emoji \xf0\x9f\x98\x80 \xf0\x9f\x8e\x89.txt")}) {
+        candidates.append({name});
+        candidates.append({"dir" + name, true});
+    }
+
+    JolietNameConverter converter(Charset(charset), BuilderKind::Xorriso);
+    QVERIFY(converter.isKnown());
+    QList<LocalEntry> entries;
+    QStringList expected;
+    for (const LocalEntry& entry : std::as_const(candidates)) {
+        const JolietName joliet = converter.convert(entry.name, entry.isFolder);
+        // Invalid names are refused; two names alike in Joliet are refused too (xorriso
+        // numbers them).
+        if (!joliet.valid || expected.contains(joliet.name))
+            continue;
+        entries.append(entry);
+        expected.append(joliet.name);
+    }
+    // CP1258 makes most single bytes after an x the same name: it loses the last letter.
+    QVERIFY(entries.size() > 40);
+    JolietRoot root;
+    QVERIFY(buildWithXorriso(entries, charset, "label", &root));
+    expected.sort();
+    root.names.sort();
+    QCOMPARE(root.names, expected);
 }
 
 QTEST_GUILESS_MAIN(TestJolietName)

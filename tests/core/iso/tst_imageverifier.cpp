@@ -68,7 +68,7 @@ void replaceFile(const QByteArray& path, const QByteArray& contents)
 ImageVerifier::Options optionsFor(NameSet names)
 {
     ImageVerifier::Options options;
-    options.jolietNameOf = [names](QByteArrayView name) {
+    options.jolietNameOf = [names](QByteArrayView name, bool) {
         return IsoFixture::jolietNameOf(name, names);
     };
     return options;
@@ -252,7 +252,7 @@ void TestImageVerifier::matchingImages()
         options = optionsFor(names);
         if (converter) {
             auto joliet = std::make_shared<JolietNameConverter>(Charset(charset));
-            options.jolietNameOf = [joliet](QByteArrayView name) {
+            options.jolietNameOf = [joliet](QByteArrayView name, bool) {
                 return joliet->convert(name).name;
             };
         }
@@ -455,7 +455,7 @@ void TestImageVerifier::stopBetweenSteps()
     std::atomic<bool> stop = false;
     ImageVerifier::Options options = optionsFor(NameSet::Utf8);
     options.stop = &stop;
-    options.jolietNameOf = [&stop](QByteArrayView name) {
+    options.jolietNameOf = [&stop](QByteArrayView name, bool) {
         stop = true;
         return IsoFixture::jolietNameOf(name);
     };

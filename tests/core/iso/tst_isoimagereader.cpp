@@ -144,7 +144,7 @@ bool readEverything(const QString& imagePath, const QString& folder)
                              .isEmpty();
     }
     ImageVerifier::Options options;
-    options.jolietNameOf = [](QByteArrayView name) {
+    options.jolietNameOf = [](QByteArrayView name, bool) {
         return IsoFixture::jolietNameOf(name);
     };
     return verifyImage(imagePath, folder, options).ok && clean;
@@ -726,7 +726,7 @@ void TestIsoImageReader::fileInSeveralExtents()
         QVERIFY(QFile::link(QStringLiteral("aaaa"), whole + QStringLiteral("/0link")));
     }
     ImageVerifier::Options options;
-    options.jolietNameOf = [](QByteArrayView local) {
+    options.jolietNameOf = [](QByteArrayView local, bool) {
         return IsoFixture::jolietNameOf(local);
     };
     ImageVerifier::Report report = verifyImage(imagePath, whole, options);

@@ -10,6 +10,7 @@
 #include "support/PrivateDirectory.h"
 #include "walk/FolderSize.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -215,6 +216,7 @@ private slots:
     void fileRewrittenDuringTheBuild();
     void builderChoice_data();
     void builderChoice();
+    void xorrisoNamesVerifiedAndTold();
     void reproducibleWithSourceDateEpoch();
     void sourceDateEpochChecked_data();
     void sourceDateEpochChecked();
@@ -623,6 +625,10 @@ void TestImageBuildJob::stopped()
     QFETCH(int, signalNumber);
 
     writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x'));
+    // The signal must find the builder still writing: genisoimage, which runs unpaced, is done
+    // with 25 MB before its first line has been read.
+    if (signalNumber != 0)
+        TestSupport::writeSparseFile(path("source/huge.bin"), qint64(1) << 30);
     const QByteArray earlier("an image made earlier\n");
     writeFile(path("out/image.iso"), earlier);
     BuildRun build;
@@ -646,6 +652,9 @@ void TestImageBuildJob::stopped()
 
     expectCleanFailure(build,
                        "The build was stopped; the image " + build.output + " was not written.");
+    // A build that was never stopped has no error to read.
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(build.errors.first().text.count(u'\n'), 0);
     QCOMPARE(TestSupport::readFile(build.output), earlier);
     QCOMPARE(TestSupport::entriesOf(path("out")), QStringList{"image.iso"});
@@ -1476,9 +1485,6 @@ void TestImageBuildJob::diskFullDuringTheBuild()
 
 void TestImageBuildJob::jolietNameChangesAreListed()
 {
-    if (xorrisoAlone())
-        QSKIP("the Joliet names foreseen are genisoimage's; xorriso cuts a long name its own "
-              "way, keeping its extension, which the verification does not foresee yet");
     const QString source = path("source");
     const QString longName = QString(196, u'n') + ".txt";
     writeFile(source + "/deux:points.txt", "1");
@@ -1494,8 +1500,9 @@ void TestImageBuildJob::jolietNameChangesAreListed()
     QCOMPARE(build.messages.size(), 1);
     QCOMPARE(build.messages.first().text,
              QStringLiteral("All Done !\nThe image was read back and verified: 3 files and 6 bytes "
-                            "compared with the folder.\n2 names differ in the Joliet tree (what "
-                            "Windows shows)."));
+                            "compared with the folder.") +
+                 onlyBuilderSentence() +
+                 QStringLiteral("\n2 names differ in the Joliet tree (what Windows shows)."));
 
     // Each change named as the image really has it.
     const QStringList joliet =
@@ -1514,6 +1521,74 @@ void TestImageBuildJob::jolietNameChangesAreListed()
     QVERIFY2(details.contains(longName + QStringLiteral(" → ") + cutName),
              qPrintable(details.join('\n')));
     QVERIFY(details.filter("same.txt").isEmpty());
+}
+
+// A folder whose names genisoimage cannot write goes to xorriso: its own Joliet names, its
+// Joliet tree without links and FIFOs, its dates held to 2155, each verified and told.
+void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
+{
+    if (!isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    const QString source = path("source");
+    const QString emoji = u"e😀x.txt"_qs;
+    const QString longName = QString(150, u'a') + ".iso";
+    writeFile(source + "/" + emoji, "1");
+    writeFile(source + "/" + longName, "22");
+    writeFile(source + "/plan.txt", "333");
+    QFile plan(source + "/plan.txt");
+    QVERIFY(plan.open(QIODevice::ReadWrite));
+    QVERIFY(plan.setFileTime(QDateTime(QDate(2200, 6, 1), QTime(12, 0), Qt::UTC),
+                             QFileDevice::FileModificationTime));
+    plan.close();
+    QCOMPARE(::mkfifo(QFile::encodeName(source + "/pipe").constData(), 0644), 0);
+    QVERIFY(QFile::link(emoji, source + "/to-emoji"));
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out.iso");
+    build.run(m_quick);
+
+    QVERIFY2(build.errors.isEmpty(),
+             qPrintable(build.errors.value(0).text + build.errors.value(0).details));
+    QCOMPARE(build.outcome->builder, BuilderKind::Xorriso);
+    QCOMPARE(build.messages.size(), 1);
+    const QString text = build.messages.first().text;
+    const QString reason = isBuilderEmbedded(BuilderKind::Genisoimage)
+                               ? QStringLiteral("not genisoimage, which cannot write some of the "
+                                                "folder's names")
+                               : QStringLiteral("the only image builder");
+    for (const QString& part :
+         {QStringLiteral("3 files and 6 bytes compared"), reason,
+          QStringLiteral("2 names differ and 2 links or special files are missing in the Joliet "
+                         "tree"),
+          QStringLiteral("31 December 2155")}) {
+        QVERIFY2(text.contains(part), qPrintable(text));
+    }
+    const QString details = build.messages.first().details;
+    QVERIFY2(details.contains(emoji + u" → e_x.txt"_qs) &&
+                 details.contains(longName + u" → "_qs + QString(100, u'a') + ".iso"),
+             qPrintable(details));
+
+    // As the image has it, read by a second reader.
+    const QStringList joliet =
+        QString::fromUtf8(TestSupport::isoinfo({"-J", "-f", "-i", build.output})).split('\n');
+    QVERIFY2(joliet.contains("/e_x.txt") && joliet.contains("/" + QString(100, u'a') + ".iso") &&
+                 !joliet.contains("/pipe") && !joliet.contains("/to-emoji"),
+             qPrintable(joliet.join('\n')));
+    const QString rockRidge =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-l", "-i", build.output}));
+    QVERIFY2(rockRidge.contains(u"to-emoji -> e😀x.txt"_qs), qPrintable(rockRidge));
+
+    // Forced, genisoimage refuses the emoji.
+    if (!isBuilderEmbedded(BuilderKind::Genisoimage))
+        return;
+    BuildRun forced;
+    forced.folder = source;
+    forced.output = path("forced.iso");
+    forced.builder = BuilderKind::Genisoimage;
+    forced.run(m_quick);
+    QCOMPARE(forced.outcome->result, BuildOutcome::Result::Refused);
+    QVERIFY2(forced.errors.value(0).text.contains(QStringLiteral("emoji")),
+             qPrintable(forced.errors.value(0).text));
 }
 
 void TestImageBuildJob::fileRewrittenDuringTheBuild()
@@ -1578,9 +1653,15 @@ void TestImageBuildJob::builderChoice_data()
     QTest::newRow("empty label, xorriso")
         << "small"
         << "" << xorriso << xorriso << "as the command line asked";
-    QTest::newRow("link, xorriso") << "links"
-                                   << "Links" << xorriso << xorriso
-                                   << "the Joliet tree (what Windows shows) does not hold them";
+    // xorriso writes no image of an empty folder unless told to.
+    for (const std::optional<BuilderKind>& builder : {genisoimage, xorriso}) {
+        QTest::newRow(qPrintable("empty folder, " + builderKindName(*builder)))
+            << "empty"
+            << "Empty" << builder << builder << "All Done !";
+    }
+    QTest::newRow("link, xorriso")
+        << "links"
+        << "Links" << xorriso << xorriso << "1 link or special file is missing in the Joliet tree";
     // Where xorriso is the only builder, that is why it made the image.
     const QString onlyXorriso = "the only image builder in this copy of Tavrenix.";
     QTest::newRow("4 GiB file") << "4 GiB"
@@ -1618,7 +1699,10 @@ void TestImageBuildJob::builderChoice()
     if ((content == "4 GiB" || content == "deep") && !isBuilderEmbedded(BuilderKind::Xorriso))
         QSKIP("this build does not embed xorriso");
     const QString folder = path(QStringLiteral("source"));
-    writeFile(folder + "/a.txt", "a");
+    if (content == "empty")
+        QVERIFY(QDir().mkpath(folder));
+    else
+        writeFile(folder + "/a.txt", "a");
     if (content == "4 GiB") {
         // Sparse: the builder reads zeros without the disk holding them.
         QFile huge(folder + "/huge.bin");

@@ -551,6 +551,7 @@ void Verification::compareFile(int folder, const ImageFileList::File& file)
                 difference(tr("Different content%1: %2 (first difference at byte %3)")
                                .arg(where, path())
                                .arg(done + at));
+                m_contentDiffers = true;
                 return;
             }
             position += length;

@@ -91,13 +91,17 @@ private:
         return m_options.jolietHoldsSpecialFiles || kind == EntryKind::RegularFile ||
                kind == EntryKind::Folder;
     }
-    // Also true once a wait for the growing image ended early.
+    // Also true once a wait for the growing image ended early, and once a file's content
+    // differed while the builder writes: that difference fails the build whatever follows
+    // (a read-back happens only for an image without one), so nobody waits for the builder
+    // to finish an image already wrong, such as one whose data it wrote at other blocks
+    // than its records say.
     bool stopRequested()
     {
         if ((m_options.stop && m_options.stop->load(std::memory_order_relaxed)) ||
             (m_growing && m_growing->stopped()))
             m_report.stopped = true;
-        return m_report.stopped || (m_growing && m_growing->endedShort());
+        return m_report.stopped || (m_growing && (m_growing->endedShort() || m_contentDiffers));
     }
     void reportProgress(bool final = false);
 
@@ -105,6 +109,7 @@ private:
     VerificationReport& m_report;
     std::unique_ptr<GrowingFile> m_growing;
     bool m_wrongSize = false;
+    bool m_contentDiffers = false;
     // A file compared while the builder wrote may have changed after its comparison.
     bool m_folderChanged = false;
     IsoImageReader m_reader;

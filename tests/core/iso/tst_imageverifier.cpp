@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -628,7 +629,8 @@ void TestImageVerifier::growingImage_data()
 }
 
 // Followed while it is written, an image gets the report that reading it back once complete
-// gives, with chunks.bin compared before the image was complete.
+// gives, with chunks.bin compared before the image was complete; but a file's content that
+// differs ends the comparison there, the build failed already.
 void TestImageVerifier::growingImage()
 {
     QFETCH(Fault, before);
@@ -667,10 +669,19 @@ void TestImageVerifier::growingImage()
 
     QVERIFY2(growing.ok == ok, qPrintable(describe(growing)));
     QVERIFY(!growing.stopped);
-    QCOMPARE(growing.differences, readBack.differences);
-    QCOMPARE(growing.differenceCount, readBack.differenceCount);
-    QCOMPARE(growing.filesCompared, readBack.filesCompared);
-    QCOMPARE(growing.bytesCompared, readBack.bytesCompared);
+    const qsizetype firstContent =
+        readBack.differences.indexOf(QRegularExpression(QStringLiteral("Different content.*")));
+    if (firstContent >= 0) {
+        QCOMPARE(growing.differences, readBack.differences.first(firstContent + 1));
+        QCOMPARE(growing.differenceCount, firstContent + 1);
+        QVERIFY(growing.filesCompared <= readBack.filesCompared);
+        QVERIFY(growing.bytesCompared <= readBack.bytesCompared);
+    } else {
+        QCOMPARE(growing.differences, readBack.differences);
+        QCOMPARE(growing.differenceCount, readBack.differenceCount);
+        QCOMPARE(growing.filesCompared, readBack.filesCompared);
+        QCOMPARE(growing.bytesCompared, readBack.bytesCompared);
+    }
     if (reached && !readAhead && image.size() > pauseAt)
         QVERIFY2(followed, "chunks.bin was not compared before the image was complete");
 }

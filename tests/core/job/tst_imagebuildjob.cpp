@@ -217,6 +217,7 @@ private slots:
     void builderChoice_data();
     void builderChoice();
     void xorrisoNamesVerifiedAndTold();
+    void damagedImageIsAFailure();
     void reproducibleWithSourceDateEpoch();
     void sourceDateEpochChecked_data();
     void sourceDateEpochChecked();
@@ -1589,6 +1590,36 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
     QCOMPARE(forced.outcome->result, BuildOutcome::Result::Refused);
     QVERIFY2(forced.errors.value(0).text.contains(QStringLiteral("emoji")),
              qPrintable(forced.errors.value(0).text));
+}
+
+// xorriso 1.5.4 misplaces the Rock Ridge continuation area of a folder with many long link
+// targets (17 of 210 bytes here): the Joliet tree and the files' data land at other blocks
+// than their records say. It tells so once its tree is written and gives up soon after; the
+// verification, right behind it, may find the damage first. Either way a failure, early, and
+// nothing left behind.
+void TestImageBuildJob::damagedImageIsAFailure()
+{
+    if (!isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    const QString source = path("source");
+    writeFile(source + "/data.bin", QByteArray(25'000'000, 'd'));
+    for (int i = 0; i < 17; ++i)
+        QVERIFY(QFile::link(QString(210, u't'), source + QStringLiteral("/l%1").arg(i)));
+    const QByteArray earlier("an image made earlier\n");
+    writeFile(path("out/image.iso"), earlier);
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out/image.iso");
+    build.builder = BuilderKind::Xorriso;
+    build.run(m_quick);
+
+    const QString text = build.errors.value(0).text;
+    expectCleanFailure(build,
+                       text.startsWith("The image builder failed")
+                           ? QStringLiteral("Calculated and written ECMA-119 tree end differ")
+                           : QStringLiteral("The image was not written: read back, it does "
+                                            "not match the folder"));
+    QCOMPARE(TestSupport::readFile(build.output), earlier);
 }
 
 void TestImageBuildJob::fileRewrittenDuringTheBuild()

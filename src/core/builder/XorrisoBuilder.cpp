@@ -40,6 +40,10 @@ QList<QByteArray> commonArguments(const BuildRequest& request, const QList<QByte
         // Files of 4 GiB or more in several extents; smaller ones are written as at level 2.
         "-iso-level",
         "3",
+        // What -r gives folders already, so the image is the same; but without a change of its
+        // own an empty folder leaves nothing to write, and xorriso ends well without an image.
+        "-dir-mode",
+        "0555",
     };
     if (request.label.isEmpty())
         arguments += QList<QByteArray>{"-V", QByteArray()};
@@ -63,8 +67,11 @@ QList<QByteArray> XorrisoBuilder::arguments(const BuildRequest& request, const Q
 QList<QByteArray> XorrisoBuilder::sizeCountArguments(const BuildRequest& request,
                                                      const QList<QByteArray>& leftOut) const
 {
+    // Without an output, -print-size makes standard output the "drive", which xorriso only
+    // takes among its first arguments: after -no_rc it fails ("-*dev "stdio:/dev/fd/1" was not
+    // a start argument"). The output named instead is never written: the count ends the run.
     return commonArguments(request, leftOut) +
-           QList<QByteArray>{"-print-size", folderArgument(request)};
+           QList<QByteArray>{"-print-size", "-o", "/dev/null", folderArgument(request)};
 }
 
 std::optional<qint64> XorrisoBuilder::printedBlocks(const QByteArray& output) const

@@ -81,7 +81,8 @@ void TestBuilderArguments::arguments()
 }
 
 // Each builder's arguments for the image and for the count of its blocks, made from the same
-// request: the count names no image, and a label that reads like an option stays the label.
+// request: the count names no image (xorriso's an output it never writes), and a label that
+// reads like an option stays the label.
 void TestBuilderArguments::eachBuilder_data()
 {
     QTest::addColumn<BuilderKind>("builder");
@@ -91,8 +92,9 @@ void TestBuilderArguments::eachBuilder_data()
     QTest::addColumn<QByteArrayList>("sizeCount");
 
     const QByteArrayList genisoimage{"-J", "-joliet-long", "-jcharset", "UTF-8", "-l", "-r", "-V"};
-    const QByteArrayList xorriso{"-as",   "mkisofs", "-J", "-joliet-long", "-input-charset",
-                                 "UTF-8", "-l",      "-r", "-iso-level",   "3"};
+    const QByteArrayList xorriso{"-as",       "mkisofs", "-J", "-joliet-long", "-input-charset",
+                                 "UTF-8",     "-l",      "-r", "-iso-level",   "3",
+                                 "-dir-mode", "0555"};
     for (const QByteArray& label : {QByteArray("-o"), QByteArray("Image ISO")}) {
         QTest::addRow("genisoimage, label %s", label.constData())
             << BuilderKind::Genisoimage << label << QByteArrayList{}
@@ -106,13 +108,14 @@ void TestBuilderArguments::eachBuilder_data()
         QTest::addRow("xorriso, label %s", label.constData())
             << BuilderKind::Xorriso << label << QByteArrayList{}
             << head + xorriso + QByteArrayList{"-o", "/out/i.iso", "/data/"}
-            << head + xorriso + QByteArrayList{"-print-size", "/data/"};
+            << head + xorriso + QByteArrayList{"-print-size", "-o", "/dev/null", "/data/"};
     }
     QTest::newRow("xorriso, empty label")
         << BuilderKind::Xorriso << QByteArray() << QByteArrayList{}
         << QByteArrayList{"-no_rc"} + xorriso +
                QByteArrayList{"-V", "", "-o", "/out/i.iso", "/data/"}
-        << QByteArrayList{"-no_rc"} + xorriso + QByteArrayList{"-V", "", "-print-size", "/data/"};
+        << QByteArrayList{"-no_rc"} + xorriso +
+               QByteArrayList{"-V", "", "-print-size", "-o", "/dev/null", "/data/"};
     // genisoimage leaves out what it cannot read by itself; xorriso fails on it, so it is told
     // the entries by their exact paths, with its patterns off.
     const QByteArrayList leftOut{"secret", "sub/a*b?[c]\\d"};
@@ -132,7 +135,7 @@ void TestBuilderArguments::eachBuilder_data()
     QTest::newRow("xorriso, left out")
         << BuilderKind::Xorriso << QByteArray("L") << leftOut
         << excluded + xorriso + QByteArrayList{"-o", "/out/i.iso", "/data/"}
-        << excluded + xorriso + QByteArrayList{"-print-size", "/data/"};
+        << excluded + xorriso + QByteArrayList{"-print-size", "-o", "/dev/null", "/data/"};
 }
 
 void TestBuilderArguments::eachBuilder()

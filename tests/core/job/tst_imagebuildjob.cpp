@@ -1481,6 +1481,12 @@ void TestImageBuildJob::builderChoice_data()
     const std::optional<BuilderKind> xorriso = BuilderKind::Xorriso;
     QTest::newRow("small folder") << "small"
                                   << "Image" << none << genisoimage << "All Done !";
+    // Nothing to add is no change to xorriso, which then writes no image unless told otherwise.
+    QTest::newRow("empty folder, genisoimage")
+        << "empty"
+        << "Empty" << genisoimage << genisoimage << "All Done !";
+    QTest::newRow("empty folder, xorriso") << "empty"
+                                           << "Empty" << xorriso << xorriso << "All Done !";
     // The size count and the build take the label as it is, however it reads.
     QTest::newRow("label -o, genisoimage") << "small"
                                            << "-o" << genisoimage << genisoimage << "All Done !";
@@ -1527,7 +1533,9 @@ void TestImageBuildJob::builderChoice()
     if ((content == "4 GiB" || content == "deep") && !isBuilderEmbedded(BuilderKind::Xorriso))
         QSKIP("this build does not embed xorriso");
     const QString folder = path(QStringLiteral("source"));
-    writeFile(folder + "/a.txt", "a");
+    QDir().mkpath(folder);
+    if (content != "empty")
+        writeFile(folder + "/a.txt", "a");
     if (content == "4 GiB") {
         // Sparse: the builder reads zeros without the disk holding them.
         QFile huge(folder + "/huge.bin");

@@ -539,6 +539,7 @@ bool FolderCheckReport::refusedFor(BuilderKind kind) const
 void FolderCheckReport::judgeFor(BuilderKind kind)
 {
     builder = kind;
+    estimatedBlocks = estimates.blocksFor(kind);
     switch (kind) {
     case BuilderKind::Genisoimage:
         longLinkParts = {};
@@ -644,7 +645,8 @@ FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& en
         report.caseVariants = state.caseVariants.findings();
         report.rrMovedEntry = state.rrMovedEntry;
         report.deepFolder = state.deepFolder;
-        report.estimatedBlocks = imageBlocks(state.size);
+        report.estimates = imageBlocks(state.size);
+        report.estimatedBlocks = report.estimates.blocksFor(report.builder);
     }
     report.charset = state.charset;
     report.unknownCharset = !state.charsetKnown;

@@ -90,6 +90,7 @@ private:
     void conclude();
     bool hasUnforeseenSkips() const;
     void builderFailed(const ConsoleRunResult& result);
+    void refuseForRoom(const RoomShortfall& shortfall);
     void mismatch(const ImageVerifier::Report& report);
     void reportVerificationProgress(int percent);
     void succeed();

@@ -116,27 +116,24 @@ void TestBuilderConsole::showsTheBuilderAsItWrites_data()
     QTest::addColumn<QString>("transcript");
     QTest::addColumn<QString>("commandStart"); // after "$TAVRENIX_PAYLOAD"/
     QTest::addColumn<QString>("beforeImage");  // what comes before the image's path
-    QTest::addColumn<QString>("afterFolder");  // what follows the folder, at the end
 
     const QString genisoimage = "mkisofs -J -joliet-long -jcharset UTF-8";
     const QString genisoimageLabel = " -V 'Image ISO' -o ";
     QTest::newRow("genisoimage, success")
-        << BuilderKind::Genisoimage << "success.txt" << genisoimage << genisoimageLabel << "";
+        << BuilderKind::Genisoimage << "success.txt" << genisoimage << genisoimageLabel;
     QTest::newRow("genisoimage, entries skipped")
-        << BuilderKind::Genisoimage << "skipped.txt" << genisoimage << genisoimageLabel << "";
+        << BuilderKind::Genisoimage << "skipped.txt" << genisoimage << genisoimageLabel;
     QTest::newRow("genisoimage, disk full")
-        << BuilderKind::Genisoimage << "disk-full.txt" << genisoimage << genisoimageLabel << "";
+        << BuilderKind::Genisoimage << "disk-full.txt" << genisoimage << genisoimageLabel;
     const QString xorriso = "xorriso -no_rc -volid 'Image ISO' -as mkisofs -J -joliet-long "
                             "-input-charset UTF-8";
-    const QString xorrisoLevel = " -iso-level 3 -o ";
-    const QString commit = " -- -changes_pending yes -commit";
+    const QString xorrisoLevel = " -iso-level 3 -dir-mode 0555 -o ";
     QTest::newRow("xorriso, success")
-        << BuilderKind::Xorriso << "xorriso-success.txt" << xorriso << xorrisoLevel << commit;
+        << BuilderKind::Xorriso << "xorriso-success.txt" << xorriso << xorrisoLevel;
     QTest::newRow("xorriso, warnings")
-        << BuilderKind::Xorriso << "xorriso-warnings.txt" << xorriso << xorrisoLevel << commit;
+        << BuilderKind::Xorriso << "xorriso-warnings.txt" << xorriso << xorrisoLevel;
     QTest::newRow("xorriso, disk full while writing")
-        << BuilderKind::Xorriso << "xorriso-disk-full-during.txt" << xorriso << xorrisoLevel
-        << commit;
+        << BuilderKind::Xorriso << "xorriso-disk-full-during.txt" << xorriso << xorrisoLevel;
 }
 
 // A stand-in builder writes a recorded transcript of the real one: the console shows the
@@ -147,7 +144,6 @@ void TestBuilderConsole::showsTheBuilderAsItWrites()
     QFETCH(QString, transcript);
     QFETCH(QString, commandStart);
     QFETCH(QString, beforeImage);
-    QFETCH(QString, afterFolder);
     if (!isBuilderEmbedded(builder))
         QSKIP("this build does not embed the builder");
 
@@ -183,7 +179,7 @@ void TestBuilderConsole::showsTheBuilderAsItWrites()
     QVERIFY2(command.startsWith("LD_LIBRARY_PATH=\"$TAVRENIX_PAYLOAD\" \"$TAVRENIX_PAYLOAD\"/" +
                                 commandStart),
              qPrintable(command));
-    QVERIFY2(command.contains(beforeImage) && command.endsWith(" " + path("source/") + afterFolder),
+    QVERIFY2(command.contains(beforeImage) && command.endsWith(" " + path("source/")),
              qPrintable(command));
     QVERIFY2(!command.contains(payload), qPrintable(command));
 

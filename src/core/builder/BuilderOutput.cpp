@@ -241,9 +241,7 @@ bool isXorrisoNoise(QByteArrayView line)
         return true;
     return startsWithAny(line, {"Drive current:", "Media current:", "Media status :",
                                 "Media summary:", "Added to ISO image:", "ISO image produced:",
-                                "Written to medium :", "Writing to '",
-                                // the label read back from the image by -commit
-                                "Volume id    :"}) &&
+                                "Written to medium :", "Writing to '"}) &&
            !line.contains("FAILURE") && !line.contains("SORRY");
 }
 
@@ -257,6 +255,43 @@ std::optional<QDateTime> estimatedFinishOf(QByteArrayView line, DayPadding paddi
     if (!rest.startsWith(finishIntro))
         return std::nullopt;
     return parseCtimeDate(rest.sliced(finishIntro.size()), padding);
+}
+
+// "genisoimage: No space left on device. cannot fwrite 32768*1": the system's reason, then what
+// failed.
+bool isGenisoimageWriteFailure(QByteArrayView line)
+{
+    return line.startsWith("genisoimage: ") && line.contains(". cannot fwrite ");
+}
+
+// libburn's report of a write that failed, the system's reason at its end: "libburn : SORRY :
+// Cannot write desired amount of 32768 bytes. write(2) returned -1. : No space left on device".
+constexpr QByteArrayView xorrisoWriteFailure = "libburn : SORRY : Cannot write desired amount of ";
+
+// A count in blocks as xorriso writes it, "30904s".
+std::optional<qint64> xorrisoBlocks(QByteArrayView text)
+{
+    if (!text.endsWith('s') || text.size() > 19 || !allDigits(text.chopped(1)))
+        return std::nullopt;
+    return text.chopped(1).toLongLong();
+}
+
+// "xorriso : FAILURE : Image size 30904s exceeds free space on media 10240s"
+std::optional<RoomShortfall> xorrisoRoomShortfall(QByteArrayView line)
+{
+    constexpr QByteArrayView intro = "xorriso : FAILURE : Image size ";
+    constexpr QByteArrayView middle = " exceeds free space on media ";
+    if (!line.startsWith(intro))
+        return std::nullopt;
+    const QByteArrayView rest = line.sliced(intro.size());
+    const qsizetype at = rest.indexOf(middle);
+    if (at < 0)
+        return std::nullopt;
+    const std::optional<qint64> image = xorrisoBlocks(rest.first(at));
+    const std::optional<qint64> room = xorrisoBlocks(rest.sliced(at + middle.size()));
+    if (!image || !room)
+        return std::nullopt;
+    return RoomShortfall{*image, *room};
 }
 
 } // namespace
@@ -275,6 +310,10 @@ BuilderLine classifyXorrisoLine(const QByteArray& line)
         }
     }
     result.kind = isXorrisoNoise(line) ? BuilderLine::Kind::Noise : BuilderLine::Kind::Message;
+    if (result.kind == BuilderLine::Kind::Message) {
+        result.imageWriteFailed = line.startsWith(xorrisoWriteFailure);
+        result.roomShortfall = xorrisoRoomShortfall(line);
+    }
     return result;
 }
 
@@ -353,6 +392,7 @@ BuilderLine classifyBuilderLine(const QByteArray& line, const QByteArray& folder
         }
     }
     result.kind = BuilderLine::Kind::Message;
+    result.imageWriteFailed = isGenisoimageWriteFailure(line);
     return result;
 }
 

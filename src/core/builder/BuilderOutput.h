@@ -35,6 +35,16 @@ struct SkippedEntry
     friend bool operator==(const SkippedEntry&, const SkippedEntry&) = default;
 };
 
+// A builder that would not write: by its own count the image needs more blocks than the output
+// folder has free.
+struct RoomShortfall
+{
+    qint64 imageBlocks = 0;
+    qint64 freeBlocks = 0;
+
+    friend bool operator==(const RoomShortfall&, const RoomShortfall&) = default;
+};
+
 // What one line of the builder's output is.
 struct BuilderLine
 {
@@ -53,6 +63,11 @@ struct BuilderLine
     int percent = 0;
     std::optional<QDateTime> estimatedFinish;
     SkippedEntry skipped;
+    // A message that a write to the image failed; with no room left at the output folder, the
+    // disk is full. The system's reason in it is in the user's language.
+    bool imageWriteFailed = false;
+    // A message that it refused to write for lack of room, before writing anything.
+    std::optional<RoomShortfall> roomShortfall;
 };
 
 // The folder as it shows at the start of the paths in the builder's messages; empty for none.
@@ -66,7 +81,9 @@ BuilderLine classifyBuilderLine(const QByteArray& line, const QByteArray& folder
 // banner, the state of its output "drive", its counts of files added, its notes, its warning
 // on a lowercase label and its closing lines are noise, and so are its warnings that a link stays
 // out of the Joliet tree, which the success box tells once for all links. It reports no skipped
-// entry: it fails on what it cannot read.
+// entry: it fails on what it cannot read. It compares the image with the room it found at the
+// output folder when it started, and refuses before writing when the image is larger; room that
+// goes later fails a write.
 BuilderLine classifyXorrisoLine(const QByteArray& line);
 
 // Whether xorriso's output says that it caught SIGINT, SIGTERM or SIGHUP ("UNIX-SIGNAL:  SIGINT

@@ -24,6 +24,9 @@ bool BuilderReport::addLine(const QByteArray& line)
     case BuilderLine::Kind::Message:
         m_messages.append(
             withoutPayloadDirectory(QString::fromLocal8Bit(line), m_payloadDirectory));
+        m_imageWriteFailed = m_imageWriteFailed || classified.imageWriteFailed;
+        if (classified.roomShortfall)
+            m_roomShortfall = classified.roomShortfall;
         break;
     case BuilderLine::Kind::ShortName:
         ++m_shortNames;

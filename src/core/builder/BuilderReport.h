@@ -30,6 +30,10 @@ public:
     const QStringList& messages() const { return m_messages; }
     // Lines that only reported a shortened ISO 9660 name, not among the messages.
     qint64 shortNames() const { return m_shortNames; }
+    // Whether it said that a write to the image failed (see BuilderLine).
+    bool imageWriteFailed() const { return m_imageWriteFailed; }
+    // Its refusal to write an image larger than the room at the output folder, if it said so.
+    const std::optional<RoomShortfall>& roomShortfall() const { return m_roomShortfall; }
 
 private:
     const ImageBuilder& m_builder;
@@ -40,4 +44,6 @@ private:
     QList<SkippedEntry> m_skipped;
     QStringList m_messages;
     qint64 m_shortNames = 0;
+    bool m_imageWriteFailed = false;
+    std::optional<RoomShortfall> m_roomShortfall;
 };

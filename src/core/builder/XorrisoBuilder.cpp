@@ -40,6 +40,11 @@ QList<QByteArray> commonArguments(const BuildRequest& request, const QList<QByte
         // Files of 4 GiB or more in several extents; smaller ones are written as at level 2.
         "-iso-level",
         "3",
+        // What -r gives folders already, so the image is the same; but without a change of its
+        // own an empty folder leaves nothing to write or count, and xorriso ends well without
+        // an image.
+        "-dir-mode",
+        "0555",
     };
     if (request.label.isEmpty())
         arguments += QList<QByteArray>{"-V", QByteArray()};
@@ -56,13 +61,8 @@ QByteArray folderArgument(const BuildRequest& request)
 QList<QByteArray> XorrisoBuilder::arguments(const BuildRequest& request, const QString& imagePath,
                                             const QList<QByteArray>& leftOut) const
 {
-    // Of an empty folder the emulation writes nothing and exits 0, as nothing changed. Ended by
-    // "--", it leaves the writing to the -commit after it, told that there is something to
-    // write: the same bytes for every other folder, and an image of the empty one too.
     return commonArguments(request, leftOut) +
-           QList<QByteArray>{"-o",     QFile::encodeName(imagePath), folderArgument(request),
-                             "--",     "-changes_pending",           "yes",
-                             "-commit"};
+           QList<QByteArray>{"-o", QFile::encodeName(imagePath), folderArgument(request)};
 }
 
 QList<QByteArray> XorrisoBuilder::sizeCountArguments(const BuildRequest& request,

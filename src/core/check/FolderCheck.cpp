@@ -630,6 +630,7 @@ void FolderCheckReport::judgeFor(BuilderKind kind)
 {
     builder = kind;
     std::erase_if(byBuilder, [kind](const auto& entry) { return entry.first != kind; });
+    estimatedBlocks = estimates.blocksFor(kind);
     switch (kind) {
     case BuilderKind::Genisoimage:
         longLinkParts = {};
@@ -755,7 +756,8 @@ FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& en
         report.linkTargetChanges = state.linkTargetChanges.findings();
         report.rrMovedEntry = state.rrMovedEntry;
         report.deepFolder = state.deepFolder;
-        report.estimatedBlocks = imageBlocks(state.size);
+        report.estimates = imageBlocks(state.size);
+        report.estimatedBlocks = report.estimates.blocksFor(report.builder);
     }
     report.charset = state.charset;
     report.unknownCharset = !state.charsetKnown;

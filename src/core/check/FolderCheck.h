@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/ImageSize.h"
 #include "request/BuilderKind.h"
 #include "request/Charset.h"
 #include "walk/WalkedFolder.h"
@@ -138,7 +139,8 @@ struct FolderCheckReport
     CheckFindings<LargeFile> oversizeFiles; // above MaxXorrisoFileBytes: refused by xorriso too
     QByteArray rrMovedEntry;                // "rr_moved" at the top, when deepFolder
     QByteArray deepFolder;                  // a folder 8 levels deep or more, if any
-    qint64 estimatedBlocks = 0;             // never above what the builder writes
+    qint64 estimatedBlocks = 0;             // the judged builder's, never above what it writes
+    ImageSizeEstimate estimates;            // each builder's, of which judgeFor() takes one
     qint64 freeBytes = -1;                  // at the output folder; -1: unknown
     // Links genisoimage writes broken, or on which it never ends.
     CheckFindings<UnstorableLink> unstorableLinks;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "request/BuilderKind.h"
+
 #include <QList>
 #include <QtGlobal>
 
@@ -14,14 +16,25 @@ inline constexpr qint64 MaxImageFileBytes = 4'294'967'294;
 // larger.
 inline constexpr qint64 MaxXorrisoFileBytes = 429'496'524'800;
 
-// What the entries of one listed folder add to the image, counted low: the estimate built
-// from these never exceeds what the builder writes (-J -joliet-long -l -r), and stays close.
-struct ImageSizeShare
+// One builder's layout of what the entries of one listed folder add to the image's metadata.
+struct ImageLayoutShare
 {
-    qint64 dataBlocks = 0;      // readable regular files with a single link
-    qint64 directoryBlocks = 0; // both trees' directories
+    // Both trees' directories; for xorriso, their Rock Ridge continuation areas too.
+    qint64 directoryBlocks = 0;
     qint64 isoPathTableBytes = 0;
     qint64 jolietPathTableBytes = 0;
+
+    ImageLayoutShare& operator+=(const ImageLayoutShare& other);
+};
+
+// What the entries of one listed folder add to the image, counted low for each builder: the
+// estimate built from these never exceeds what that builder writes (-J -joliet-long -l -r,
+// and -iso-level 3 for xorriso), and stays close.
+struct ImageSizeShare
+{
+    qint64 dataBlocks = 0; // readable regular files with a single link
+    ImageLayoutShare genisoimage;
+    ImageLayoutShare xorriso;
 
     ImageSizeShare& operator+=(const ImageSizeShare& other);
 };
@@ -34,5 +47,15 @@ ImageSizeShare imageSizeShare(const WalkedFolder& folder, const QList<qsizetype>
 // The blocks a regular file's contents take.
 qint64 fileBlocks(qint64 size);
 
-// The whole image in blocks: the shares of all folders plus the fixed parts.
-qint64 imageBlocks(const ImageSizeShare& total);
+// The whole image in blocks, as each builder lays it out: the builders' layouts differ by a few
+// blocks either way, which matters when the image only just fits.
+struct ImageSizeEstimate
+{
+    qint64 genisoimageBlocks = 0;
+    qint64 xorrisoBlocks = 0;
+
+    qint64 blocksFor(BuilderKind builder) const;
+};
+
+// The shares of all folders plus the fixed parts.
+ImageSizeEstimate imageBlocks(const ImageSizeShare& total);

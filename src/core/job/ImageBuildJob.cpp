@@ -128,6 +128,21 @@ qint64 recordedImageSize(const QString& path)
     return reader.open(path) ? reader.volume().recordedSize : 0;
 }
 
+// A lack of room at the output folder as the failure it is: the image needs expected bytes, of
+// which written are in the staged file, and the output folder has no room for the rest.
+std::optional<BuildFailure> outputFull(qint64 written, qint64 expected, const QString& image)
+{
+    const qint64 free = freeBytesAt(outputDirectory(image));
+    if (written < 0 || expected <= written || free < 0 || free >= expected - written)
+        return std::nullopt;
+    BuildFailure failure;
+    failure.kind = BuildFailure::Kind::OutputFull;
+    failure.imageBytes = written;
+    failure.expectedBytes = expected;
+    failure.freeBytes = free;
+    return failure;
+}
+
 } // namespace
 
 ImageBuildJob::ImageBuildJob(BuildRequest request, ImageBuildSettings settings, QObject* parent)
@@ -495,6 +510,21 @@ bool ImageBuildJob::builderStoppedBySignal(const ConsoleRunResult& result) const
 
 void ImageBuildJob::builderFailed(const ConsoleRunResult& result)
 {
+    if (result.started && m_builderReport->roomShortfall()) {
+        refuseForRoom(*m_builderReport->roomShortfall());
+        return;
+    }
+    if (result.started && m_builderReport->imageWriteFailed()) {
+        // The image's size as it records it, once written that far; else the estimate, low.
+        const QString staged = m_stagedImage->path();
+        const qint64 recorded = recordedImageSize(staged);
+        if (std::optional<BuildFailure> full = outputFull(
+                std::max<qint64>(fileSize(staged), 0),
+                recorded > 0 ? recorded : m_outcome.check->estimatedBytes(), m_request.image)) {
+            fail(std::move(*full));
+            return;
+        }
+    }
     BuildFailure failure;
     const QString payloadDirectory = m_payload->directory();
     if (!result.started) {
@@ -512,23 +542,28 @@ void ImageBuildJob::builderFailed(const ConsoleRunResult& result)
     fail(std::move(failure));
 }
 
+// The builder refused to write: by its own count the image is larger than the room it found at
+// the output folder. That is the check's refusal, with the builder's figures.
+void ImageBuildJob::refuseForRoom(const RoomShortfall& shortfall)
+{
+    auto check = std::make_shared<FolderCheckReport>(*m_outcome.check);
+    check->estimatedBlocks = shortfall.imageBlocks;
+    check->freeBytes = shortfall.freeBlocks * ImageBlockBytes;
+    m_outcome.check = check;
+    finish(BuildOutcome::Result::Refused);
+}
+
 void ImageBuildJob::mismatch(const ImageVerifier::Report& report)
 {
-    BuildFailure failure;
     const QString staged = m_stagedImage->path();
-    const qint64 written = fileSize(staged);
-    const qint64 expected = recordedImageSize(staged);
-    const qint64 free = freeBytesAt(outputDirectory(m_request.image));
     // The builder does not always notice a full file system: it may end well with a short
     // image. That is no difference between image and folder but a lack of room.
-    if (written >= 0 && expected > written && free >= 0 && free < expected - written) {
-        failure.kind = BuildFailure::Kind::OutputFull;
-        failure.imageBytes = written;
-        failure.expectedBytes = expected;
-        failure.freeBytes = free;
-    } else {
+    BuildFailure failure;
+    if (std::optional<BuildFailure> full =
+            outputFull(fileSize(staged), recordedImageSize(staged), m_request.image))
+        failure = std::move(*full);
+    else
         failure.kind = BuildFailure::Kind::ImageMismatch;
-    }
     failure.verification = report;
     fail(std::move(failure));
 }

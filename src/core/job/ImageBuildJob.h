@@ -91,6 +91,7 @@ private:
     bool hasUnforeseenSkips() const;
     bool builderStoppedBySignal(const ConsoleRunResult& result) const;
     void builderFailed(const ConsoleRunResult& result);
+    void refuseForRoom(const RoomShortfall& shortfall);
     void mismatch(const ImageVerifier::Report& report);
     void reportVerificationProgress(int percent);
     void succeed();

@@ -91,10 +91,11 @@ void TestBuilderArguments::eachBuilder_data()
     QTest::addColumn<QByteArrayList>("sizeCount");
 
     const QByteArrayList genisoimage{"-J", "-joliet-long", "-jcharset", "UTF-8", "-l", "-r", "-V"};
-    const QByteArrayList xorriso{"-as",   "mkisofs", "-J", "-joliet-long", "-input-charset",
-                                 "UTF-8", "-l",      "-r", "-iso-level",   "3"};
-    // The emulation ended, the image written by -commit: also that of an empty folder.
-    const QByteArrayList commit{"--", "-changes_pending", "yes", "-commit"};
+    // -dir-mode: what -r gives folders anyway, but a change of its own, without which xorriso
+    // writes and counts nothing of an empty folder.
+    const QByteArrayList xorriso{"-as",       "mkisofs", "-J", "-joliet-long", "-input-charset",
+                                 "UTF-8",     "-l",      "-r", "-iso-level",   "3",
+                                 "-dir-mode", "0555"};
     for (const QByteArray& label : {QByteArray("-o"), QByteArray("Image ISO")}) {
         QTest::addRow("genisoimage, label %s", label.constData())
             << BuilderKind::Genisoimage << label << QByteArrayList{}
@@ -107,13 +108,13 @@ void TestBuilderArguments::eachBuilder_data()
         const QByteArrayList head{"-no_rc", "-volid", label};
         QTest::addRow("xorriso, label %s", label.constData())
             << BuilderKind::Xorriso << label << QByteArrayList{}
-            << head + xorriso + QByteArrayList{"-o", "/out/i.iso", "/data/"} + commit
+            << head + xorriso + QByteArrayList{"-o", "/out/i.iso", "/data/"}
             << head + xorriso + QByteArrayList{"-o", "/dev/null", "-print-size", "/data/"};
     }
     QTest::newRow("xorriso, empty label")
         << BuilderKind::Xorriso << QByteArray() << QByteArrayList{}
         << QByteArrayList{"-no_rc"} + xorriso +
-               QByteArrayList{"-V", "", "-o", "/out/i.iso", "/data/"} + commit
+               QByteArrayList{"-V", "", "-o", "/out/i.iso", "/data/"}
         << QByteArrayList{"-no_rc"} + xorriso +
                QByteArrayList{"-V", "", "-o", "/dev/null", "-print-size", "/data/"};
     // genisoimage leaves out what it cannot read by itself; xorriso fails on it, so it is told
@@ -134,7 +135,7 @@ void TestBuilderArguments::eachBuilder_data()
                                   "--"};
     QTest::newRow("xorriso, left out")
         << BuilderKind::Xorriso << QByteArray("L") << leftOut
-        << excluded + xorriso + QByteArrayList{"-o", "/out/i.iso", "/data/"} + commit
+        << excluded + xorriso + QByteArrayList{"-o", "/out/i.iso", "/data/"}
         << excluded + xorriso + QByteArrayList{"-o", "/dev/null", "-print-size", "/data/"};
 }
 

@@ -43,6 +43,7 @@ QString collidingPath(char tail)
 } // namespace
 
 Q_DECLARE_METATYPE(BuilderKind)
+Q_DECLARE_METATYPE(std::optional<RoomShortfall>)
 
 class TestBuilderOutput : public QObject
 {
@@ -71,6 +72,8 @@ private slots:
     void printedBlocks();
     void shortNames_data();
     void shortNames();
+    void outputRoom_data();
+    void outputRoom();
 };
 
 void TestBuilderOutput::parsePercent_data()
@@ -643,6 +646,70 @@ void TestBuilderOutput::shortNames()
     QCOMPARE(report.shortNames(), shortNames);
     QCOMPARE(report.messages(), messages);
     QCOMPARE(builderMessages(output, RecordedPayload), messages);
+}
+
+// What each builder says of the room at the output folder: a write that failed (the system's
+// reason in whatever language), or xorriso's refusal before writing, with its figures.
+void TestBuilderOutput::outputRoom_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<bool>("writeFailed");
+    QTest::addColumn<std::optional<RoomShortfall>>("shortfall");
+
+    using enum BuilderKind;
+    const std::optional<RoomShortfall> none;
+    QTest::newRow("genisoimage, disk full")
+        << Genisoimage << transcript("disk-full.txt") << true << none;
+    QTest::newRow("genisoimage, disk full, the system's words in French")
+        << Genisoimage
+        << QByteArray("genisoimage: Aucun espace disponible sur le p\xc3\xa9riph\xc3\xa9rique. "
+                      "cannot fwrite 32768*1\n")
+        << true << none;
+    QTest::newRow("genisoimage, success")
+        << Genisoimage << transcript("success.txt") << false << none;
+    QTest::newRow("genisoimage, another failure")
+        << Genisoimage << transcript("file-too-large.txt") << false << none;
+    QTest::newRow("xorriso, disk full before writing")
+        << Xorriso << transcript("xorriso-disk-full.txt") << false
+        << std::optional(RoomShortfall{30904, 10240});
+    QTest::newRow("xorriso, disk full while writing")
+        << Xorriso << transcript("xorriso-disk-full-during.txt") << true << none;
+    QTest::newRow("xorriso, disk full while writing, the system's words in French")
+        << Xorriso
+        << QByteArray("libburn : SORRY : Cannot write desired amount of 32768 bytes. write(2) "
+                      "returned -1. : Aucun espace disponible sur le p\xc3\xa9riph\xc3\xa9rique\n")
+        << true << none;
+    QTest::newRow("xorriso, success")
+        << Xorriso << transcript("xorriso-success.txt") << false << none;
+    QTest::newRow("xorriso, no output folder")
+        << Xorriso << transcript("xorriso-no-output-folder.txt") << false << none;
+    QTest::newRow("xorriso, figures it does not write")
+        << Xorriso
+        << QByteArray("xorriso : FAILURE : Image size 30904 exceeds free space on media 10240s\n"
+                      "xorriso : FAILURE : Image size 30904s exceeds free space on media s\n")
+        << false << none;
+    QTest::newRow("genisoimage, xorriso's words")
+        << Genisoimage
+        << transcript("xorriso-disk-full.txt") + transcript("xorriso-disk-full-during.txt") << false
+        << none;
+}
+
+void TestBuilderOutput::outputRoom()
+{
+    QFETCH(BuilderKind, builder);
+    QFETCH(QByteArray, output);
+    QFETCH(bool, writeFailed);
+    QFETCH(std::optional<RoomShortfall>, shortfall);
+
+    BuilderReport report(imageBuilder(builder), RecordedFixtures + "/folder", RecordedPayload);
+    for (const QByteArray& line : LineSplitter::split(output))
+        report.addLine(line);
+    QCOMPARE(report.imageWriteFailed(), writeFailed);
+    QCOMPARE(report.roomShortfall(), shortfall);
+    // Still quoted as they are wherever a box quotes the builder's messages.
+    if (writeFailed || shortfall)
+        QVERIFY(!report.messages().isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestBuilderOutput)

@@ -1353,34 +1353,47 @@ void TestImageBuildJob::unforeseenSkip()
 
 void TestImageBuildJob::tightSpaceDecidedByTheBuildersCount_data()
 {
+    QTest::addColumn<BuilderKind>("builder");
     QTest::addColumn<bool>("fits");
 
-    QTest::newRow("fits") << true;
-    QTest::newRow("does not fit") << false;
+    for (const BuilderKind builder : allBuilderKinds()) {
+        const QByteArray name = builderKindName(builder).toUtf8();
+        QTest::addRow("%s, fits", name.constData()) << builder << true;
+        QTest::addRow("%s, does not fit", name.constData()) << builder << false;
+    }
 }
 
 // With little more room than the estimate, the builder counts the image first: its count,
 // not the estimate, decides.
 void TestImageBuildJob::tightSpaceDecidedByTheBuildersCount()
 {
+    QFETCH(BuilderKind, builder);
     QFETCH(bool, fits);
+    if (!isBuilderEmbedded(builder))
+        QSKIP("this build does not embed the builder of this row");
 
     const QString source = path("source");
     writeFile(source + "/big.bin", QByteArray(2'000'000, 'x'));
-    // Long names and link targets: their Rock Ridge fields spill over into continuation
-    // areas, which the estimate leaves out. xorriso 1.5.4 writes a damaged tree, and fails,
-    // with some 40 links to 220 bytes or more in one folder: its links point shorter.
-    const qsizetype targetBytes = xorrisoAlone() ? 200 : 250;
-    for (int i = 0; i < 60; ++i) {
-        const QString name = QStringLiteral("%1-").arg(i) + QString(200, u'n');
-        writeFile(source + "/" + name, "f");
-        QVERIFY(
-            QFile::link(QString(targetBytes, u't'), source + QStringLiteral("/link-%1").arg(i)));
+    if (builder == BuilderKind::Genisoimage) {
+        // Long names and link targets: their Rock Ridge fields spill over into continuation
+        // areas, which genisoimage's estimate leaves out.
+        for (int i = 0; i < 60; ++i) {
+            const QString name = QStringLiteral("%1-").arg(i) + QString(200, u'n');
+            writeFile(source + "/" + name, "f");
+            QVERIFY(QFile::link(QString(250, u't'), source + QStringLiteral("/link-%1").arg(i)));
+        }
+    } else {
+        // Records that fill a folder's blocks unevenly, which the estimate counts as packed
+        // tight. (xorriso 1.5.4 fails on the fixture above: "Image is most likely damaged".)
+        for (int i = 0; i < 1500; ++i)
+            writeFile(source + QStringLiteral("/a-rather-long-file-name-number-%1.txt").arg(i),
+                      "f");
     }
     // Built once where room is plenty: the check's estimate and the builder's real size.
     BuildRun roomy;
     roomy.folder = source;
     roomy.output = path("roomy.iso");
+    roomy.builder = builder;
     roomy.run(m_quick);
     QVERIFY2(roomy.errors.isEmpty(), qPrintable(roomy.errors.value(0).text));
     const qint64 estimated = roomy.outcome->check->estimatedBytes();
@@ -1401,6 +1414,7 @@ void TestImageBuildJob::tightSpaceDecidedByTheBuildersCount()
     BuildRun build;
     build.folder = source;
     build.output = path("room/image.iso");
+    build.builder = builder;
     build.run(m_quick);
 
     // The builder's count replaced the estimate.
@@ -1422,62 +1436,89 @@ void TestImageBuildJob::tightSpaceDecidedByTheBuildersCount()
 
 void TestImageBuildJob::diskFullDuringTheBuild_data()
 {
-    QTest::addColumn<QString>("builder");
-    QTest::addColumn<int>("kind"); // BuildFailure::Kind
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::addColumn<QString>("resource"); // a stand-in for the builder; empty: the real one
+    // Whether the room goes once the builder has written part of the image, rather than before
+    // it starts.
+    QTest::addColumn<bool>("whileWriting");
+    QTest::addColumn<int>("result"); // BuildOutcome::Result
     QTest::addColumn<QString>("fragment");
 
-    QTest::newRow("the builder ends well with a short image")
-        << "fulldisk" << int(BuildFailure::Kind::OutputFull)
-        << "The image was not written: the folder " + path("room") +
-               " ran out of space. The image needs ";
-    // xorriso weighs the room before it writes.
-    QTest::newRow("the builder notices")
-        << "" << int(BuildFailure::Kind::BuilderExitCode)
-        << (xorrisoAlone() ? "exceeds free space on media" : "No space left on device");
+    const int failed = int(BuildOutcome::Result::Failed);
+    const QString full = "The image was not written: the folder " + path("room") +
+                         " ran out of space. The image needs ";
+    QTest::newRow("genisoimage ends well with a short image")
+        << BuilderKind::Genisoimage << "fulldisk" << false << failed << full;
+    QTest::newRow("genisoimage notices")
+        << BuilderKind::Genisoimage << QString() << false << failed << full;
+    // xorriso compares the image with the room just before it writes: it refuses to write...
+    QTest::newRow("xorriso, the room gone before it writes")
+        << BuilderKind::Xorriso << QString() << false << int(BuildOutcome::Result::Refused)
+        << "The image cannot be built:\nThe image needs at least ";
+    // ...or fails a write, the image left partial. Slowed down, so the room goes meanwhile.
+    QTest::newRow("xorriso, the room gone while it writes")
+        << BuilderKind::Xorriso << "slowxorriso" << true << failed << full;
 }
 
-// Room enough when the folder was checked, then the disk fills up as the builder writes.
+// Room enough when the folder was checked, then the disk fills up before or as the builder
+// writes.
 void TestImageBuildJob::diskFullDuringTheBuild()
 {
-    QFETCH(QString, builder);
-    QFETCH(int, kind);
+    QFETCH(BuilderKind, builder);
+    QFETCH(QString, resource);
+    QFETCH(bool, whileWriting);
+    QFETCH(int, result);
     QFETCH(QString, fragment);
-    if (builder == "fulldisk" && !isBuilderEmbedded(BuilderKind::Genisoimage))
-        QSKIP("the stand-in is genisoimage missing a full disk; xorriso, which weighs the room "
-              "before it writes and fails on a write error, never ends well with a short image");
+    if (!isBuilderEmbedded(builder))
+        QSKIP("this build does not embed the builder of this row");
 
-    writeFile(path("source/big.bin"), QByteArray(2'000'000, 'x'));
+    writeFile(path("source/big.bin"), QByteArray(4'000'000, 'x'));
     QDir().mkpath(path("room"));
-    const TestSupport::TmpfsMount mount(path("room"), 0, "size=4m");
+    const TestSupport::TmpfsMount mount(path("room"), 0, "size=8m");
     if (!mount.isMounted())
         QSKIP("mounting a tmpfs needs root and a system that allows it");
-    BuildRun build;
-    build.folder = path("source");
-    build.output = path("room/image.iso");
-    build.onStep = [&](BuildStep step) {
-        if (step != BuildStep::Building)
+    // What another program might write meanwhile: all but 256 KiB.
+    bool filled = false;
+    const auto fillTheRoom = [&] {
+        if (std::exchange(filled, true))
             return;
-        // What another program might write meanwhile: all but 256 KiB.
         const qint64 left = 256 * 1024;
         writeFile(path("room/filler"), QByteArray(freeBytesAt(path("room")) - left, 'f'));
     };
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("room/image.iso");
+    build.builder = builder;
+    build.onStep = [&](BuildStep step) {
+        if (step == BuildStep::Building && !whileWriting)
+            fillTheRoom();
+    };
+    // Its first percentage comes after a second of writing, of about four.
+    build.onProgress = [&](int) {
+        if (whileWriting)
+            fillTheRoom();
+    };
     ImageBuildSettings settings = m_quick;
-    settings.builderResource = builder;
+    settings.builderResource = resource;
     build.run(settings);
 
     QVERIFY(build.outcome);
-    QCOMPARE(build.outcome->result, BuildOutcome::Result::Failed);
-    QCOMPARE(int(build.outcome->failure.kind), kind);
+    QCOMPARE(int(build.outcome->result), result);
     QCOMPARE(build.errors.size(), 1);
     const QString told = build.errors.first().text + '\n' + build.errors.first().details;
     QVERIFY2(told.contains(fragment), qPrintable(told));
-    if (kind == int(BuildFailure::Kind::OutputFull)) {
+    if (build.outcome->result == BuildOutcome::Result::Failed) {
         const BuildFailure& failure = build.outcome->failure;
+        QCOMPARE(failure.kind, BuildFailure::Kind::OutputFull);
         QVERIFY2(
-            failure.imageBytes > 0 && failure.imageBytes < failure.expectedBytes,
+            failure.imageBytes < failure.expectedBytes,
             qPrintable(
                 QStringLiteral("%1 of %2").arg(failure.imageBytes).arg(failure.expectedBytes)));
         QVERIFY(failure.expectedBytes > 2'000'000);
+    } else {
+        // The builder's own count against the room it found, which the filler left.
+        QVERIFY(build.outcome->check->estimatedBytes() > 2'000'000);
+        QVERIFY(build.outcome->check->freeBytes <= 256 * 1024);
     }
     // The partial image went; only what the other program wrote is left.
     QCOMPARE(TestSupport::entriesOf(path("room")), QStringList{"filler"});
@@ -1673,6 +1714,12 @@ void TestImageBuildJob::builderChoice_data()
     const std::optional<BuilderKind> xorriso = BuilderKind::Xorriso;
     QTest::newRow("small folder") << "small"
                                   << "Image" << none << genisoimage << "All Done !";
+    // Nothing to add is no change to xorriso, which then writes no image unless told otherwise.
+    QTest::newRow("empty folder, genisoimage")
+        << "empty"
+        << "Empty" << genisoimage << genisoimage << "All Done !";
+    QTest::newRow("empty folder, xorriso") << "empty"
+                                           << "Empty" << xorriso << xorriso << "All Done !";
     // The size count and the build take the label as it is, however it reads.
     QTest::newRow("label -o, genisoimage") << "small"
                                            << "-o" << genisoimage << genisoimage << "All Done !";
@@ -1684,12 +1731,6 @@ void TestImageBuildJob::builderChoice_data()
     QTest::newRow("empty label, xorriso")
         << "small"
         << "" << xorriso << xorriso << "as the command line asked";
-    // xorriso writes no image of an empty folder unless told to.
-    for (const std::optional<BuilderKind>& builder : {genisoimage, xorriso}) {
-        QTest::newRow(qPrintable("empty folder, " + builderKindName(*builder)))
-            << "empty"
-            << "Empty" << builder << builder << "All Done !";
-    }
     QTest::newRow("link, xorriso")
         << "links"
         << "Links" << xorriso << xorriso << "1 link or special file is missing in the Joliet tree";
@@ -1730,9 +1771,8 @@ void TestImageBuildJob::builderChoice()
     if ((content == "4 GiB" || content == "deep") && !isBuilderEmbedded(BuilderKind::Xorriso))
         QSKIP("this build does not embed xorriso");
     const QString folder = path(QStringLiteral("source"));
-    if (content == "empty")
-        QVERIFY(QDir().mkpath(folder));
-    else
+    QDir().mkpath(folder);
+    if (content != "empty")
         writeFile(folder + "/a.txt", "a");
     if (content == "4 GiB") {
         // Sparse: the builder reads zeros without the disk holding them.

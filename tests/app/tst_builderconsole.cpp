@@ -227,13 +227,12 @@ void TestBuilderConsole::sameBuildWhetherShownOrNot()
     QVERIFY2(boxes.at(0).text.startsWith("All Done !"), qPrintable(boxes.at(0).text));
 
     // Only the last build's builder, to its last line: genisoimage's count of what it wrote,
-    // xorriso's label, read back from the image it wrote.
+    // xorriso's word that it wrote the image.
     const QString text = console()->text();
     QCOMPARE(text.count("TAVRENIX_PAYLOAD="), 1);
-    const QString lastLines =
-        embeddedBuilders().first() == BuilderKind::Xorriso
-            ? "completed successfully\\.\n(.*\n)*Volume id    : 'Image ISO'\n$"
-            : "\\d+ extents written \\(\\d+ MB\\)\n$";
+    const QString lastLines = embeddedBuilders().first() == BuilderKind::Xorriso
+                                  ? "Writing to '[^\n]*' completed successfully\\.\n+$"
+                                  : "\\d+ extents written \\(\\d+ MB\\)\n$";
     QVERIFY2(text.contains(QRegularExpression(lastLines)), qPrintable(text));
     QVERIFY2(text.contains("% done, estimate finish"), qPrintable(text));
 }

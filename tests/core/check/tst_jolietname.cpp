@@ -170,6 +170,23 @@ void createFile(const QByteArray& path)
     ::close(fd);
 }
 
+// Every single byte after an 'x', and words of several scripts in the charset where it holds
+// them.
+QList<QByteArray> sampleNames(const QString& charset)
+{
+    QList<QByteArray> names;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (byte != '/')
+            names.append(QByteArray("x") + char(byte));
+    }
+    for (const char16_t* word : SampleWords) {
+        if (const std::optional<QByteArray> bytes =
+                encoded(QString::fromUtf16(word), charset.toLatin1().constData()))
+            names.append(*bytes);
+    }
+    return names;
+}
+
 // A local name and whether it is a folder's.
 struct LocalEntry
 {
@@ -446,16 +463,7 @@ void TestJolietName::matchesTheBuilder()
 
     // Every single byte after an 'x', and words of several scripts: each name the builder
     // takes must come out as predicted, duplicates included.
-    QList<QByteArray> candidates;
-    for (int byte = 1; byte < 256; ++byte) {
-        if (byte != '/')
-            candidates.append(QByteArray("x") + char(byte));
-    }
-    for (const char16_t* word : SampleWords) {
-        if (const std::optional<QByteArray> bytes =
-                encoded(QString::fromUtf16(word), charset.toLatin1().constData()))
-            candidates.append(*bytes);
-    }
+    QList<QByteArray> candidates = sampleNames(charset);
     candidates.append(QByteArray(110, 'L') + "*tail");
 
     JolietNameConverter converter{Charset(charset)};
@@ -601,16 +609,9 @@ void TestJolietName::matchesXorriso()
     // Every single byte after an 'x', words of several scripts, and long names of each shape
     // the cut treats apart, as files and as folders: each must come out as predicted.
     QList<LocalEntry> candidates;
-    for (int byte = 1; byte < 256; ++byte) {
-        if (byte != '/')
-            candidates.append({QByteArray("x") + char(byte)});
-    }
-    for (const char16_t* word : SampleWords) {
-        if (const std::optional<QByteArray> bytes =
-                encoded(QString::fromUtf16(word), charset.toLatin1().constData())) {
-            candidates.append({*bytes});
-            candidates.append({QByteArray(120, 'w') + *bytes + ".doc"});
-        }
+    for (const QByteArray& name : sampleNames(charset)) {
+        candidates.append({name});
+        candidates.append({QByteArray(120, 'w') + name + ".doc"});
     }
     const QByteArray a150(150, 'a');
     for (const QByteArray& name :

@@ -443,6 +443,8 @@ void FolderCheck::State::checkNames(const WalkedFolder& folder, BuilderRules& ru
 {
     Converter converter(charset, rules);
     const bool byFirstBytesToo = rules.kind == BuilderKind::Genisoimage;
+    // xorriso leaves links, FIFOs, sockets and devices out of the Joliet tree.
+    const bool jolietHoldsSpecials = rules.kind == BuilderKind::Genisoimage;
     const qsizetype count = folder.entries.size();
     QStringList jolietNames(count);
     // Names the builder cannot tell apart: the same Joliet name, or (genisoimage's sort
@@ -463,6 +465,8 @@ void FolderCheck::State::checkNames(const WalkedFolder& folder, BuilderRules& ru
         const WalkedEntry& entry = folder.entries.at(i);
         if (entry.kind == EntryKind::RegularFile && !entry.readable)
             continue; // left out of the image: its name does not matter
+        if (!jolietHoldsSpecials && isSpecial(entry.kind))
+            continue; // not in the Joliet tree
         const JolietName joliet = converter->convert(entry.name, entry.kind == EntryKind::Folder);
         if (jolietUnits)
             (*jolietUnits)[i] = joliet.name.size();

@@ -752,6 +752,14 @@ void TestFolderCheck::namesDatesAndPathsOfEachBuilder_data()
                                       << QStringList{"change: del\\x7F → del_"} << false;
     QTest::newRow("DEL, xorriso") << Tree{{"del\x7f"}} << qsizetype(5) << Xorriso << QStringList{}
                                   << false;
+    // A link is not in xorriso's Joliet tree: its name changes nothing there.
+    const TreeEntry colonLink{"a:b", EntryKind::Symlink, 0, true, "target"};
+    QTest::newRow("link named a:b beside a_b, genisoimage")
+        << Tree{colonLink, {"a_b"}} << qsizetype(5) << Genisoimage
+        << QStringList{"clash: a:b | a_b → a_b", "change: a:b → a_b", "special: a:b"} << true;
+    QTest::newRow("link named a:b beside a_b, xorriso")
+        << Tree{colonLink, {"a_b"}} << qsizetype(5) << Xorriso << QStringList{"special: a:b"}
+        << false;
     // Both cut at 103: genisoimage's sort also compares the first 103 bytes alone.
     QTest::newRow("alike in the first 103 bytes, genisoimage")
         << Tree{{QByteArray(103, 'n') + ".a"}, {QByteArray(103, 'n') + ".b"}} << qsizetype(5)

@@ -5,9 +5,17 @@
 // turning between the call and the closing box (goal: never over 50 ms).
 //
 //   bench_build_job [--builder genisoimage|xorriso] [runs] [output-directory]
-//                   [large|small|both] [cold]
+//                   [large|small|both|5gib|5gib-real] [cold]
 // --builder: the builder the job is forced to use and that runs alone beside it, with the
-// same options as the job gives it (genisoimage by default).
+// same options as the job gives it (genisoimage by default). With xorriso, the goal is the
+// whole job at most 1.15× xorriso alone, warm, on each tree.
+// 5gib: a folder holding one file of 5 GiB, which only xorriso stores (in two extents). The
+// file is sparse, so it is made at once and takes no room; but its contents are holes, zeros
+// the kernel makes up without reading the disk, so that the builder and the verification read
+// it at memory speed, cold or warm, whatever the page cache holds. The image's 5 GiB are
+// written, and read back as they are written, all the same. 5gib-real: the same with real
+// bytes (a random mebibyte over and over), which needs 5 GiB free in the temporary folder
+// besides the image's.
 // cold (root only): the caches are dropped before every run, and medians are printed too;
 // the goals there are the whole job at most 0.6× genisoimage alone on the small files and
 // 1.0× on the large ones.
@@ -21,11 +29,14 @@
 
 #include "PageCache.h"
 #include "SmallFileTree.h"
+#include "builder/EmbeddedBuilders.h"
+#include "builder/ImageBuilder.h"
 #include "job/BuildOutcomeText.h"
 #include "job/ImageBuildJob.h"
 #include "request/BuildRequest.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -54,6 +65,7 @@ constexpr qint64 LargeFileSize = qint64(16) << 20; // 64 × 16 MiB = 1 GiB
 constexpr double StallGoalMs = 50.0;
 constexpr int ReplacedFileCount = 64;
 constexpr qint64 ReplacedFileSize = qint64(64) << 20; // 64 × 64 MiB = 4 GiB
+constexpr qint64 HugeFileSize = qint64(5) << 30;
 
 double msSince(Clock::time_point start, Clock::time_point at = Clock::now())
 {
@@ -98,6 +110,30 @@ void generateReplacedFolder(const QString& folder)
         for (qint64 written = block.size() - i * 4096; written < ReplacedFileSize;
              written += block.size())
             file.write(block.first(std::min<qint64>(block.size(), ReplacedFileSize - written)));
+    }
+}
+
+// One file of 5 GiB: sparse, or real bytes made as for the replaced folder.
+void generateHugeFolder(const QString& folder, bool real)
+{
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/five.bin"));
+    if (file.exists() && file.size() == HugeFileSize)
+        return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    if (!real) {
+        if (!file.resize(HugeFileSize))
+            qFatal("cannot size %s", qPrintable(file.fileName()));
+        return;
+    }
+    std::mt19937_64 random(20270102);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    auto* words = reinterpret_cast<quint64*>(block.data());
+    std::generate(words, words + block.size() / 8, std::ref(random));
+    for (qint64 written = 0; written < HugeFileSize; written += block.size()) {
+        if (file.write(block) != block.size())
+            qFatal("cannot write %s", qPrintable(file.fileName()));
     }
 }
 
@@ -174,39 +210,17 @@ private:
     std::thread m_thread;
 };
 
-// The builder's own arguments, as the job gives them.
+// The builder's own arguments, as the job gives them for the same request.
 QStringList builderArguments(BuilderKind builder, const QString& folder, const QString& output)
 {
-    const QString tree = folder + QLatin1Char('/');
-    if (builder == BuilderKind::Xorriso) {
-        return {QStringLiteral("-no_rc"),
-                QStringLiteral("-volid"),
-                QStringLiteral("Bench"),
-                QStringLiteral("-as"),
-                QStringLiteral("mkisofs"),
-                QStringLiteral("-J"),
-                QStringLiteral("-joliet-long"),
-                QStringLiteral("-input-charset"),
-                QStringLiteral("UTF-8"),
-                QStringLiteral("-l"),
-                QStringLiteral("-r"),
-                QStringLiteral("-iso-level"),
-                QStringLiteral("3"),
-                QStringLiteral("-o"),
-                output,
-                tree};
-    }
-    return {QStringLiteral("-J"),
-            QStringLiteral("-joliet-long"),
-            QStringLiteral("-jcharset"),
-            QStringLiteral("UTF-8"),
-            QStringLiteral("-l"),
-            QStringLiteral("-r"),
-            QStringLiteral("-V"),
-            QStringLiteral("Bench"),
-            QStringLiteral("-o"),
-            output,
-            tree};
+    const RequestOrRefusal made =
+        makeBuildRequest({folder, output, QStringLiteral("UTF-8"), QStringLiteral("Bench")});
+    if (!made.request)
+        qFatal("refused: %s", qPrintable(made.refusal));
+    QStringList arguments;
+    for (const QByteArray& argument : imageBuilder(builder).arguments(*made.request, output))
+        arguments.append(QFile::decodeName(argument));
+    return arguments;
 }
 
 // Each run writes a new image: replacing one in place would reuse pages the previous run
@@ -214,6 +228,8 @@ QStringList builderArguments(BuilderKind builder, const QString& folder, const Q
 double runDirect(BuilderKind builder, const QString& folder, const QString& output)
 {
     QFile::remove(output);
+    // As before the job's runs: no earlier run's writing goes on into this one.
+    ::sync();
     const Clock::time_point start = Clock::now();
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -344,6 +360,16 @@ template <typename T, typename Field> double best(const QList<T>& runs, Field fi
     return result;
 }
 
+// xorriso ends its run on a tick of its progress reports, a whole second apart and in step
+// with the wall clock: the same build of 1 GiB takes 0.6 to 1.6 s depending on the fraction
+// of a second it starts at. Each run, of either side, starts just after a whole second, so
+// that this weighs on both alike.
+void waitForWholeSecond()
+{
+    const qint64 intoSecond = QDateTime::currentMSecsSinceEpoch() % 1000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000 - intoSecond));
+}
+
 // Returns the largest stall met.
 double benchTree(const char* name, const QString& folder, const QString& output, int runs,
                  bool cold, BuilderKind builder)
@@ -358,9 +384,11 @@ double benchTree(const char* name, const QString& folder, const QString& output,
     for (int i = 0; i < runs; ++i) {
         if (cold)
             PageCache::drop();
+        waitForWholeSecond();
         direct.append(runDirect(builder, folder, output));
         if (cold)
             PageCache::drop();
+        waitForWholeSecond();
         jobs.append(runJob(folder, output, ImageFile::Removed, builder));
         const JobRun& run = jobs.last();
         std::printf("run %d: %s alone %.0f ms | job %.0f ms = check %.0f + builder %.0f "
@@ -473,13 +501,24 @@ int main(int argc, char* argv[])
         QDir().mkpath(outputFolder);
         largestStall = benchReplacement(folder, outputFolder + QStringLiteral("/image.iso"), runs);
         QDir().rmdir(outputFolder);
+    } else if (trees.startsWith(QLatin1String("5gib"))) {
+        if (builder != BuilderKind::Xorriso)
+            qFatal("only xorriso stores a file of 4 GiB or more: add --builder xorriso");
+        const bool real = trees == QLatin1String("5gib-real");
+        const QString folder =
+            QDir::tempPath() + (real ? QStringLiteral("/tavrenix-bench-5gib-real")
+                                     : QStringLiteral("/tavrenix-bench-5gib"));
+        generateHugeFolder(folder, real);
+        largestStall =
+            benchTree(real ? "one file of 5 GiB, real bytes" : "one sparse file of 5 GiB", folder,
+                      output, runs, cold, builder);
     } else if (trees != QLatin1String("small")) {
         const QString folder = QDir::tempPath() + QStringLiteral("/tavrenix-bench-1gib");
         generateLargeFolder(folder);
         largestStall = std::max(
             largestStall, benchTree("1 GiB in 64 files", folder, output, runs, cold, builder));
     }
-    if (trees != QLatin1String("large") && trees != QLatin1String("replace")) {
+    if (trees == QLatin1String("small") || trees == QLatin1String("both")) {
         const QByteArray folder = SmallFileTree::defaultRoot();
         SmallFileTree::ensure(folder);
         largestStall = std::max(largestStall,

@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build clang-format
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools # lupdate, lrelease and their CMake functions
+    libssl-dev                 # libcrypto's SHA-256 for --sha256
     genisoimage                # the default embedded image builder; brings isoinfo for the tests
     xorriso                    # the second embedded image builder, and a second reader in the tests
     fonts-liberation           # metric-compatible stand-in for the window's font

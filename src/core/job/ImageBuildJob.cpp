@@ -8,6 +8,7 @@
 #include "builder/StagedImageFile.h"
 #include "check/JolietName.h"
 #include "check/PrebuildCheck.h"
+#include "iso/ImageDigest.h"
 #include "iso/IsoImageReader.h"
 #include "job/BuilderChoice.h"
 #include "support/BuildError.h"
@@ -159,6 +160,7 @@ ImageBuildJob::~ImageBuildJob()
     m_verificationStop.store(true);
     delete m_builder;
     m_worker.wait();
+    m_digestWorker.wait();
 }
 
 void ImageBuildJob::start()
@@ -363,6 +365,7 @@ void ImageBuildJob::startBuilder()
     // The builder writes its image in order, never going back: the verification follows it
     // as it grows, and is done soon after the builder.
     startVerification(VerificationMode::FollowingTheBuilder);
+    startDigest();
     emit builderStarted({command.program, command.arguments, m_payload->directory()});
 }
 
@@ -568,8 +571,43 @@ void ImageBuildJob::mismatch(const ImageVerifier::Report& report)
     fail(std::move(failure));
 }
 
+void ImageBuildJob::startDigest()
+{
+    if (!m_settings.imageSha256)
+        return;
+    m_digestWorker.start(
+        this,
+        [image = m_stagedImage->path(), complete = &m_imageComplete, stop = &m_verificationStop] {
+            return sha256OfGrowingImage(image, *complete, stop);
+        },
+        [this](std::optional<QByteArray>&& digest, std::exception_ptr error) {
+            digested(std::move(digest), error);
+        });
+}
+
+void ImageBuildJob::digested(std::optional<QByteArray>&& digest, std::exception_ptr error)
+{
+    if (!m_running)
+        return;
+    if (error) {
+        failWith(error);
+        return;
+    }
+    m_digest = std::move(digest);
+    if (m_awaitingDigest)
+        succeed();
+}
+
 void ImageBuildJob::succeed()
 {
+    // The digest reads the image right behind the builder: it ends about when the
+    // verification does.
+    if (m_settings.imageSha256 && !m_digest) {
+        m_awaitingDigest = true;
+        return;
+    }
+    if (m_digest)
+        m_outcome.sha256 = *m_digest;
     try {
         m_stagedImage->commit();
     } catch (...) {
@@ -628,6 +666,7 @@ void ImageBuildJob::finish(BuildOutcome::Result result)
     // Whatever the outcome, nothing of the build stays: the payload and an uncommitted image.
     m_verificationStop.store(true);
     m_worker.wait();
+    m_digestWorker.wait();
     m_stagedImage.reset();
     m_payload.reset();
     emit finished(m_outcome);

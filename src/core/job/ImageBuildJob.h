@@ -26,6 +26,9 @@ struct ImageBuildSettings
     QString builderResource;
     // Added to the builder's nice value: a long build leaves the desktop responsive.
     int builderNiceness = 10;
+    // Computes the image's SHA-256 on a worker of its own, reading the image right behind the
+    // builder; a successful outcome then carries it.
+    bool imageSha256 = false;
 };
 
 // One image build as a job object: start() returns at once and the steps (the check of the
@@ -94,6 +97,8 @@ private:
     void refuseForRoom(const RoomShortfall& shortfall);
     void mismatch(const ImageVerifier::Report& report);
     void reportVerificationProgress(int percent);
+    void startDigest();
+    void digested(std::optional<QByteArray>&& digest, std::exception_ptr error);
     void succeed();
     void fail(BuildFailure failure);
     void failWith(std::exception_ptr error);
@@ -123,4 +128,8 @@ private:
     std::unique_ptr<BuilderReport> m_builderReport;
     ConsoleProcess* m_builder = nullptr;
     BackgroundTask m_worker;
+    // The image's SHA-256, when asked for: success waits for it before the image is committed.
+    BackgroundTask m_digestWorker;
+    std::optional<QByteArray> m_digest;
+    bool m_awaitingDigest = false;
 };

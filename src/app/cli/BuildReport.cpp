@@ -114,10 +114,11 @@ QJsonObject changesOf(const BuildOutcome& outcome)
                                    {QStringLiteral("reason"), textOrNull(skipped.reason)}});
     changes[QStringLiteral("leftOut")] =
         QJsonObject{{QStringLiteral("count"), leftOut.size()}, {QStringLiteral("items"), leftOut}};
-    if (!outcome.check)
-        return changes;
-    const FolderCheckReport& check = *outcome.check;
-    const BuilderFindings& judged = check.judged();
+    // Every kind is there, also when the build ended before the check did: none met.
+    static const FolderCheckReport unchecked;
+    static const BuilderFindings noFindings;
+    const FolderCheckReport& check = outcome.check ? *outcome.check : unchecked;
+    const BuilderFindings& judged = outcome.check ? check.judged() : noFindings;
     changes[QStringLiteral("jolietNames")] = findings(judged.nameChanges, [](const NameChange& c) {
         return QJsonObject{{QStringLiteral("path"), displayLocalName(c.path)},
                            {QStringLiteral("joliet"), displayJolietName(c.jolietName)}};
@@ -166,9 +167,7 @@ QJsonValue failureOf(const BuildOutcome& outcome)
 
 QJsonObject labelsOf(const BuildReport& report)
 {
-    QJsonObject labels;
-    if (report.request)
-        labels[QStringLiteral("requested")] = report.request->labelText;
+    QJsonObject labels{{QStringLiteral("requested"), report.label}};
     const bool written =
         report.outcome && report.outcome->succeeded() && !report.outcome->imagePath.isEmpty();
     const std::optional<ImageVolumeLabels> read =
@@ -249,7 +248,7 @@ QByteArray BuildReport::toJson() const
         {QStringLiteral("verified"),
          QJsonObject{{QStringLiteral("files"), ended ? ended->filesCompared : 0},
                      {QStringLiteral("bytes"), ended ? ended->bytesCompared : 0}}},
-        {QStringLiteral("changes"), ended ? changesOf(*ended) : QJsonObject()},
+        {QStringLiteral("changes"), changesOf(ended ? *ended : BuildOutcome())},
         {QStringLiteral("failure"), ended ? failureOf(*ended) : QJsonValue()},
         {QStringLiteral("steps"), steps},
     };

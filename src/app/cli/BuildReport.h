@@ -20,6 +20,7 @@ struct BuildReport
 
     QString folder; // as given
     QString image;  // as given
+    QString label;  // as given, or the window's default
     // Null when the request itself was refused (requestRefusal says why).
     std::optional<BuildRequest> request;
     QString requestRefusal;

@@ -249,6 +249,7 @@ void ScriptedBuild::conclude(int status, const std::optional<BuildOutcome>& outc
     BuildReport report;
     report.folder = m_options.folder;
     report.image = m_options.image;
+    report.label = inputs().label;
     report.request = m_request;
     report.requestRefusal = requestRefusal;
     report.outcome = outcome;

@@ -18,17 +18,18 @@ class QSocketNotifier;
 class TerminationSignals;
 
 // The exit statuses of a build without the window, which scripts act on.
-namespace ScriptedBuildExit {
-enum : int
+struct ScriptedBuildExit
 {
-    Built = 0,      // the image is written and verified
-    Failed = 1,     // the builder, the disk or the verification failed
-    UsageError = 2, // the command line is wrong
-    Refused = 3,    // the request or the check refused the folder: nothing was written
-    Declined = 4,   // a question was answered No: nothing was written
-    SignalBase = 128,
+    enum Status
+    {
+        Built = 0,      // the image is written and verified
+        Failed = 1,     // the builder, the disk or the verification failed
+        UsageError = 2, // the command line is wrong
+        Refused = 3,    // the request or the check refused the folder: nothing was written
+        Declined = 4,   // a question was answered No: nothing was written
+        SignalBase = 128,
+    };
 };
-}
 
 // A build without the window (--build): the same request, job and texts as the window's, run
 // under a core application, its progress and outcome told on standard error, its report

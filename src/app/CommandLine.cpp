@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/LocaleCharset.h"
-#include "builder/EmbeddedBuilders.h"
+#include "builders/EmbeddedBuilders.h"
 #include "job/BuilderChoice.h"
 
 #include <QCommandLineOption>

@@ -3,7 +3,7 @@
 // bus, on folders made here. Each row checks the exit status, the report against its document,
 // the image and what is left in the output folder.
 
-#include "builder/EmbeddedBuilders.h"
+#include "builders/EmbeddedBuilders.h"
 #include "common/TestSupport.h"
 
 #include <QDeadlineTimer>

@@ -126,7 +126,7 @@ private:
     std::unique_ptr<BuilderPayload> m_payload;
     std::unique_ptr<StagedImageFile> m_stagedImage;
     std::unique_ptr<BuilderReport> m_builderReport;
-    ConsoleProcess* m_builder = nullptr;
+    ConsoleProcess* m_builderProcess = nullptr;
     BackgroundTask m_worker;
     // The image's SHA-256, when asked for: success waits for it before the image is committed.
     BackgroundTask m_digestWorker;

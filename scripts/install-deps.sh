@@ -13,7 +13,7 @@ packages=(
     xvfb xauth                 # screenshots under a virtual display
     xdotool x11-apps netpbm    # screenshots: find and click windows, capture them as PNG
     librsvg2-bin               # renders the application icon from its SVG
-    util-linux                 # setpriv, for permission tests under root
+    util-linux                 # setpriv, for permission tests under root; script, a terminal
     python3                    # the check of the include lines; the builders' sweeps
     dbus-daemon                # private session buses for the taskbar and notification tests
     dpkg-dev fakeroot file     # the Debian package: dpkg-shlibdeps, dpkg-deb

@@ -32,6 +32,7 @@ enum class Disturbance
     None,
     SignalDuringTheBuild, // SIGTERM once the builder runs
     SmallTmpfs,           // the output folder is a 1 MiB tmpfs
+    TerminalAnsweringYes, // on a terminal (script(1)), where "y" is typed
 };
 
 struct Run
@@ -190,12 +191,22 @@ Run TestScriptedBuild::runBuild(const QString& standIn, const QStringList& argum
     QProcess process;
     process.setProcessEnvironment(headlessEnvironment());
     process.setWorkingDirectory(m_work->path());
-    if (standIn.isEmpty())
+    const bool onTerminal = disturbance == Disturbance::TerminalAnsweringYes;
+    if (onTerminal) {
+        // Standard input and error on a pseudo-terminal, as a user's shell has them.
+        QStringList words{QStringLiteral(TAVRENIX_EXECUTABLE)};
+        for (const QString& argument : arguments)
+            words.append(QLatin1Char('\'') + argument + QLatin1Char('\''));
+        process.start(QStringLiteral("script"), {"--quiet", "--return", "--command",
+                                                 words.join(QLatin1Char(' ')), "/dev/null"});
+        process.write("y\n");
+    } else if (standIn.isEmpty()) {
         process.start(QStringLiteral(TAVRENIX_EXECUTABLE), arguments);
-    else
+    } else {
         process.start(QStringLiteral(TAVRENIX_SCRIPTED_BUILD_PROBE),
                       QStringList{standIn} + arguments);
-    process.closeWriteChannel(); // no terminal: nobody to answer
+    }
+    process.closeWriteChannel(); // without a terminal: nobody to answer
     if (!process.waitForStarted())
         return {};
     if (disturbance == Disturbance::SignalDuringTheBuild) {
@@ -216,6 +227,9 @@ Run TestScriptedBuild::runBuild(const QString& standIn, const QStringList& argum
     run.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.standardOutput = process.readAllStandardOutput();
     run.standardError = process.readAllStandardError();
+    // The terminal shows both streams as one.
+    if (onTerminal)
+        std::swap(run.standardOutput, run.standardError);
     return run;
 }
 
@@ -252,6 +266,9 @@ void TestScriptedBuild::build_data()
         << D::None << false << 3 << "refused" << nothing << "Shorten the label";
     QTest::newRow("declined: private entry, no terminal")
         << "private" << report << "" << D::None << true << 4 << "declined" << imageOnly << "--yes";
+    QTest::newRow("private entry, asked on a terminal")
+        << "private" << report << "" << D::TerminalAnsweringYes << false << 0 << "succeeded"
+        << imageOnly << "Build anyway? [y/N]";
     QTest::newRow("private entry, --yes")
         << "private" << (report + QStringList{"--yes"}) << "" << D::None << false << 0
         << "succeeded" << imageOnly << "All Done !";

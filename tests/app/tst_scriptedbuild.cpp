@@ -259,8 +259,8 @@ void TestScriptedBuild::build_data()
         << "plain" << QStringList{"--report", "-", "--quiet"} << "" << D::None << false << 0
         << "succeeded" << imageOnly << "";
     QTest::newRow("refused by the check")
-        << "invalid name" << (report + QStringList{"-c", "UTF-8"}) << "" << D::None << true << 3
-        << "refused" << imageOnly << "UTF-8";
+        << "invalid name" << (report + QStringList{"-c", "UTF-8", "--sha256"}) << "" << D::None
+        << true << 3 << "refused" << imageOnly << "UTF-8";
     QTest::newRow("refused: label too long")
         << "plain" << (report + QStringList{"--label", QString(40, QLatin1Char('L'))}) << ""
         << D::None << false << 3 << "refused" << nothing << "Shorten the label";
@@ -273,7 +273,8 @@ void TestScriptedBuild::build_data()
         << "private" << (report + QStringList{"--yes"}) << "" << D::None << false << 0
         << "succeeded" << imageOnly << "All Done !";
     QTest::newRow("failed: the builder crashes")
-        << "plain" << report << "crasher" << D::None << true << 1 << "failed" << imageOnly << "";
+        << "plain" << (report + QStringList{"--sha256"}) << "crasher" << D::None << true << 1
+        << "failed" << imageOnly << "crashed";
     QTest::newRow("stopped by SIGTERM")
         << "large" << (report + QStringList{"--builder", "xorriso", "--sha256"})
         << TestSupport::PacedBuilder << D::SignalDuringTheBuild << true << 128 + SIGTERM

@@ -141,6 +141,10 @@ void ScriptedBuild::start()
     if (m_options.verbosity == ScriptedBuildOptions::Verbosity::Verbose) {
         connect(m_job.get(), &ImageBuildJob::builderStarted, this,
                 [this](const BuilderCommandLine& commandLine) {
+                    // As the window's console shows it: pasted into a shell, the two lines run
+                    // the builder as long as its private directory lasts.
+                    tell(QStringLiteral("TAVRENIX_PAYLOAD=") +
+                         shellWord(QFile::encodeName(commandLine.payloadDirectory)));
                     tell(commandLine.shellText(QStringLiteral("\"$TAVRENIX_PAYLOAD\"")));
                 });
     }

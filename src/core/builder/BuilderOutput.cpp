@@ -205,6 +205,18 @@ QByteArray folderPrefixOf(const QString& folder)
     return prefix + '/';
 }
 
+// "xorriso 1.5.4 : RockRidge filesystem manipulator, libburnia project.": "1.5.4"; empty for any
+// other line.
+QByteArray xorrisoVersionOf(QByteArrayView line)
+{
+    constexpr QByteArrayView intro = "xorriso ";
+    constexpr QByteArrayView banner = " : RockRidge filesystem manipulator, libburnia project.";
+    if (!line.startsWith(intro) || !line.endsWith(banner) ||
+        line.size() <= intro.size() + banner.size())
+        return {};
+    return line.sliced(intro.size(), line.size() - intro.size() - banner.size()).toByteArray();
+}
+
 bool startsWithAny(QByteArrayView line, std::initializer_list<QByteArrayView> prefixes)
 {
     for (const QByteArrayView prefix : prefixes) {
@@ -235,14 +247,20 @@ bool isXorrisoNoise(QByteArrayView line)
         return true;
     if (line.startsWith(jolietLink) && line.endsWith(jolietLinkEnd))
         return true;
-    // "xorriso 1.5.4 : RockRidge filesystem manipulator, libburnia project."
-    if (line.startsWith("xorriso ") && line.endsWith(" : RockRidge filesystem manipulator, "
-                                                     "libburnia project."))
+    if (!xorrisoVersionOf(line).isEmpty())
         return true;
     return startsWithAny(line, {"Drive current:", "Media current:", "Media status :",
                                 "Media summary:", "Added to ISO image:", "ISO image produced:",
                                 "Written to medium :", "Writing to '"}) &&
            !line.contains("FAILURE") && !line.contains("SORRY");
+}
+
+// libisofs checks where its tree and image end against where it planned them to end, and says so
+// when they differ: "libisofs: FATAL : Image is most likely damaged. Calculated/written tree end
+// address mismatch.", exit 32.
+bool saysXorrisoImageDamaged(QByteArrayView line)
+{
+    return line.startsWith("libisofs: FATAL : Image is most likely damaged.");
 }
 
 std::optional<QDateTime> estimatedFinishOf(QByteArrayView line, DayPadding padding)
@@ -313,6 +331,9 @@ BuilderLine classifyXorrisoLine(const QByteArray& line)
     if (result.kind == BuilderLine::Kind::Message) {
         result.imageWriteFailed = line.startsWith(xorrisoWriteFailure);
         result.roomShortfall = xorrisoRoomShortfall(line);
+        result.imageDamaged = saysXorrisoImageDamaged(line);
+    } else {
+        result.builderVersion = xorrisoVersionOf(line);
     }
     return result;
 }

@@ -1663,17 +1663,21 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
 // 32; the verification, right behind it, may find the damage first. Either way the builder's
 // failure, told as such with what the user can change, early, and nothing left behind. The
 // real builder where it has the fault, and its recorded words replayed by a stand-in on any
-// version.
+// version: alone, and after an image that the verification finds damaged first, which then
+// goes into the details.
 void TestImageBuildJob::damagedImageIsABuilderFailure_data()
 {
     QTest::addColumn<bool>("replayed");
-    QTest::newRow("embedded xorriso") << false;
-    QTest::newRow("recorded transcript") << true;
+    QTest::addColumn<bool>("damagedImageFirst");
+    QTest::newRow("embedded xorriso") << false << false;
+    QTest::newRow("recorded transcript") << true << false;
+    QTest::newRow("recorded transcript after a damaged image") << true << true;
 }
 
 void TestImageBuildJob::damagedImageIsABuilderFailure()
 {
     QFETCH(bool, replayed);
+    QFETCH(bool, damagedImageFirst);
     if (!isBuilderEmbedded(BuilderKind::Xorriso))
         QSKIP("this build does not embed xorriso");
     if (!replayed && embeddedXorrisoVersion() != "1.5.4")
@@ -1687,6 +1691,9 @@ void TestImageBuildJob::damagedImageIsABuilderFailure()
     ImageBuildSettings settings = m_quick;
     std::optional<TestSupport::ScopedEnvironment> transcript;
     std::optional<TestSupport::ScopedEnvironment> exitStatus;
+    std::optional<TestSupport::ScopedEnvironment> junkImage;
+    if (damagedImageFirst)
+        junkImage.emplace("TAVRENIX_TEST_JUNK_IMAGE", "1");
     if (replayed) {
         settings.builderResource = QStringLiteral("replayer");
         transcript.emplace("TAVRENIX_TEST_TRANSCRIPT",
@@ -1713,9 +1720,15 @@ void TestImageBuildJob::damagedImageIsABuilderFailure()
     const QString details = build.errors.value(0).details;
     QVERIFY2(details.startsWith("xorriso 1.5.4 : RockRidge filesystem manipulator"),
              qPrintable(details));
-    if (build.outcome->failure.verification.differenceCount > 0)
+    if (damagedImageFirst) {
+        QCOMPARE(build.outcome->failure.verification.differenceCount, 1);
+        QVERIFY2(details.contains("\n\nRead back, the image does not match the folder") &&
+                     details.contains("Cannot read the image"),
+                 qPrintable(details));
+    } else if (build.outcome->failure.verification.differenceCount > 0) {
         QVERIFY2(details.contains("Read back, the image does not match the folder"),
                  qPrintable(details));
+    }
     QCOMPARE(TestSupport::readFile(build.output), earlier);
 }
 

@@ -15,12 +15,14 @@
 #include "support/BuildError.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace {
 
 // Long enough for a builder that checks its own image to say that it is damaged and exit, even
-// on a loaded machine; short enough that a file changed during the build is told at once.
+// on a loaded machine; short enough that a file changed during the build is told within
+// seconds, not at the end of a long build.
 constexpr auto BuilderGrace = std::chrono::seconds(3);
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "job/BuilderRun.h"
 
-#include "builder/ImageBuilder.h"
+#include "builders/ImageBuilder.h"
 
 #include <csignal>
 #include <utility>

@@ -2,9 +2,9 @@
 
 #include "builder/BuilderReport.h"
 #include "builder/ConsoleProcess.h"
-#include "builder/EmbeddedBuilders.h"
-#include "builder/ImageBuilder.h"
 #include "builder/StagedImageFile.h"
+#include "builders/EmbeddedBuilders.h"
+#include "builders/ImageBuilder.h"
 #include "check/JolietName.h"
 #include "check/PrebuildCheck.h"
 #include "job/BuilderChoice.h"

@@ -1,6 +1,6 @@
 #include "job/SizeCountRun.h"
 
-#include "builder/ImageBuilder.h"
+#include "builders/ImageBuilder.h"
 
 #include <utility>
 

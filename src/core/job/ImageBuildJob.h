@@ -4,17 +4,24 @@
 #include "builder/BuilderPayload.h"
 #include "builder/ConsoleProcess.h"
 #include "job/BuildOutcome.h"
+#include "job/DigestRun.h"
+#include "job/VerificationRun.h"
 #include "request/BuildRequest.h"
 #include "support/BackgroundTask.h"
 #include "support/StopRequest.h"
 
+#include <QEventLoopLocker>
+#include <QList>
 #include <QObject>
+#include <QTimer>
 
-#include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
 
-class BuilderReport;
+class BuilderRun;
+class JobRun;
+class SizeCountRun;
 class StagedImageFile;
 struct PrebuildCheck;
 
@@ -27,17 +34,21 @@ struct ImageBuildSettings
     // Added to the builder's nice value: a long build leaves the desktop responsive.
     int builderNiceness = 10;
     // Computes the image's SHA-256 on a worker of its own, reading the image right behind the
-    // builder; a successful outcome then carries it.
+    // builder (DigestRun); a successful outcome then carries it.
     bool imageSha256 = false;
 };
 
-// One image build as a job object: start() returns at once and the steps (the check of the
-// folder, the question, the builder, the verification, replacing the target) follow each other
-// from the event loop, their blocking work on worker threads. The job tells where it is
-// through its signals and ends with finished(), once, however it ends, always from the event
-// loop: never from inside start(), cancel() or answerQuestion(); cancel() stops whatever step
-// runs. Nothing it made is left behind when it ends or goes, and an earlier image is kept
-// unless the build succeeded.
+// One image build as a job object: start() returns at once, emitting nothing, and the steps
+// (the check of the folder, the question, the builder, the verification, replacing the target)
+// follow each other from the event loop, their blocking work on worker threads. The builder's
+// size count, the builder and the verification are runs of their own (JobRun), the builder and
+// the verification side by side; each ends with its result, and the job weighs them together
+// once the runs of a step have all ended. The job tells where it is through its signals and ends
+// with finished(), once, however it ends, always from the event loop: never from inside start(),
+// cancel() or answerQuestion(); cancel() stops whatever step runs. Until then it keeps the event
+// loop from ending on its own (a closed last window, a command line's application), as a job
+// does. Nothing it made is left behind when it ends or goes, and an earlier image is kept unless
+// the build succeeded.
 class ImageBuildJob : public QObject
 {
     Q_OBJECT
@@ -73,39 +84,38 @@ signals:
     void finished(const BuildOutcome& outcome);
 
 private:
+    void begin();
     void enterStep(BuildStep step);
     void checked(PrebuildCheck check);
     bool chooseBuilder();
     void prepareBuilder();
     ConsoleCommand builderCommand() const;
     static bool isSpaceTight(const FolderCheckReport& check);
-    void startSizeProbe();
+
+    // The runs: each started through addRun(), each ending in runEnded(), which hands it to the
+    // step that weighs its result.
+    void addRun(JobRun* run);
+    void runEnded(JobRun* run);
+    void startSizeCount();
+    void sizeCounted();
     void startBuilder();
-    void builderLine(const QByteArray& line);
-    void builderFinished(const ConsoleRunResult& result);
-    enum class VerificationMode
-    {
-        FollowingTheBuilder,
-        ReadBack,
-    };
-    void startVerification(VerificationMode mode);
-    void verified();
+    void builderEnded();
+    void startVerification(VerificationRun::Mode mode);
+    void verificationEnded();
+    void digestEnded();
     void conclude();
-    bool hasUnforeseenSkips() const;
-    bool builderStoppedBySignal(const ConsoleRunResult& result) const;
-    void builderFailed(const ConsoleRunResult& result);
+
+    void builderFailed();
     void refuseForRoom(const RoomShortfall& shortfall);
     void mismatch(const ImageVerifier::Report& report);
-    void reportVerificationProgress(int percent);
-    void startDigest();
-    void digested(std::optional<QByteArray>&& digest, std::exception_ptr error);
     void succeed();
     void fail(BuildFailure failure);
     void failWith(std::exception_ptr error);
-    // Ends the job from the event loop, for the paths where no worker or process is left to
-    // end it later.
+    // Ends the job from the event loop, for the paths where no worker or run is left to end it
+    // later.
     void finishFromEventLoop(BuildOutcome::Result result);
     void finish(BuildOutcome::Result result);
+    void abandonRuns();
     void emitProgress();
 
     BuildRequest m_request;
@@ -113,23 +123,27 @@ private:
     StopRequest m_stop;
     BuildStep m_step = BuildStep::Checking;
     bool m_running = false;
+    // The program does not end on its own while a build runs, windows closed or none.
+    std::optional<QEventLoopLocker> m_keepAlive;
     BuildOutcome m_outcome;
     int m_builderPercent = -1;
     int m_verifiedPercent = -1;
-    std::optional<ConsoleRunResult> m_builderResult;
-    std::optional<ImageVerifier::Report> m_verification;
-    std::atomic<bool> m_imageComplete{false};
-    std::atomic<bool> m_verificationStop{false};
-    bool m_readBack = false;
 
     const ImageBuilder* m_imageBuilder = nullptr; // chosen after the check
     std::unique_ptr<BuilderPayload> m_payload;
     std::unique_ptr<StagedImageFile> m_stagedImage;
-    std::unique_ptr<BuilderReport> m_builderReport;
-    ConsoleProcess* m_builderProcess = nullptr;
-    BackgroundTask m_worker;
-    // The image's SHA-256, when asked for: success waits for it before the image is committed.
-    BackgroundTask m_digestWorker;
-    std::optional<QByteArray> m_digest;
+    BackgroundTask m_worker; // the check, then the payload and the staged image
+
+    // Every run started, children of the job until it ends; the latest of each kind.
+    QList<JobRun*> m_runs;
+    SizeCountRun* m_sizeCount = nullptr;
+    BuilderRun* m_builderRun = nullptr;
+    VerificationRun* m_verification = nullptr;
+    DigestRun* m_digest = nullptr; // when the settings ask for the SHA-256
+    // The builder and the verification are done: success waits for the digest, which reads the
+    // image as fast as the machine hashes.
     bool m_awaitingDigest = false;
+    // A difference found while the builder writes: the builder has this long to show that it
+    // failed (then its failure is the news) before it is stopped.
+    QTimer m_builderGrace;
 };

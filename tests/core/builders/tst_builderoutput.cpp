@@ -98,6 +98,8 @@ private slots:
     void skipped();
     void eachBuilderReport_data();
     void eachBuilderReport();
+    void damagedImage_data();
+    void damagedImage();
     void printedBlocks_data();
     void printedBlocks();
     void shortNames_data();
@@ -578,6 +580,17 @@ void TestBuilderOutput::eachBuilderReport_data()
                        "\"smile 😀.txt\"",
                        "libisofs: WARNING : Sum of filenames not suitable for Joliet character set "
                        "UCS-2: 1"};
+    QTest::newRow("xorriso, a damaged tree")
+        << Xorriso << "xorriso-damaged-tree.txt" << QList<int>{}
+        << QStringList{"libisofs: WARNING : Calculated and written ECMA-119 tree end differ: 26 "
+                       "<> 25",
+                       "libisofs: FATAL : Image is most likely damaged. Calculated/written tree "
+                       "end address mismatch.",
+                       "libisofs: FATAL : Image is most likely damaged. Calculated/written image "
+                       "end address mismatch.",
+                       "libburn : FAILURE : Premature end of input encountered. Missing: 2048 "
+                       "bytes",
+                       "xorriso : FAILURE : libburn indicates failure with writing."};
     // A link target part over 255 bytes crashes it (the check refuses such a folder first).
     QTest::newRow("xorriso, link target part over 255 bytes")
         << Xorriso << "xorriso-long-link-part.txt" << QList<int>{}
@@ -585,6 +598,38 @@ void TestBuilderOutput::eachBuilderReport_data()
                        "xorriso : ABORT : Trying to shut down drive and library",
                        "xorriso : ABORT : Wait the normal burning time before any kill -9",
                        "xorriso : ABORT : Program done. Even if you do not see a shell prompt."};
+}
+
+// A builder that said it damaged the image, and whether its version is one that damages a
+// folder of many long names or link targets, which the user can change.
+void TestBuilderOutput::damagedImage_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<bool>("longRecordFolder");
+
+    const QByteArray damaged = transcript("xorriso-damaged-tree.txt");
+    QTest::newRow("recorded: xorriso 1.5.4") << damaged << true << true;
+    QByteArray later = damaged;
+    later.replace("xorriso 1.5.4 : ", "xorriso 1.5.6 : ");
+    QTest::newRow("the same words from another version") << later << true << false;
+    QTest::newRow("recorded: a success") << transcript("xorriso-success.txt") << false << false;
+    QTest::newRow("recorded: a failure of another kind")
+        << transcript("xorriso-disk-full-during.txt") << false << false;
+}
+
+void TestBuilderOutput::damagedImage()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(bool, damaged);
+    QFETCH(bool, longRecordFolder);
+
+    BuilderReport report(imageBuilder(BuilderKind::Xorriso), RecordedFixtures + "/folder",
+                         RecordedPayload);
+    for (const QByteArray& line : LineSplitter::split(output))
+        report.addLine(line);
+    QCOMPARE(report.imageDamaged(), damaged);
+    QCOMPARE(report.damagedLongRecordFolder(), longRecordFolder);
 }
 
 void TestBuilderOutput::eachBuilderReport()

@@ -191,6 +191,8 @@ private slots:
     void longestImageNames();
     void replacedImageKeepsItsPermissions_data();
     void replacedImageKeepsItsPermissions();
+    void imagePathNotARegularFile_data();
+    void imagePathNotARegularFile();
     void leftoversBesideTheTargetAreSwept();
     void temporaryDirectories_data();
     void temporaryDirectories();
@@ -732,6 +734,69 @@ void TestImageBuildJob::replacedImageKeepsItsPermissions()
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(after.st_gid, before.st_gid);
     QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", build.output}).contains("/a.txt"));
+}
+
+// What stands at the image path and is no regular file is no earlier image: nothing it leads
+// to may be touched, and the new image takes no mode from it.
+void TestImageBuildJob::imagePathNotARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error"); // empty: the build succeeds
+
+    QTest::newRow("a link to an earlier image") << "link to a file" << QString();
+    QTest::newRow("a link to a folder holding a file") << "link to a folder" << QString();
+    QTest::newRow("a folder holding a file") << "folder"
+                                             << "Cannot write the image file";
+}
+
+void TestImageBuildJob::imagePathNotARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+
+    writeFile(path("source/a.txt"), "a");
+    const QString kept = kind == "link to a file" ? path("elsewhere/earlier.iso")
+                                                  : path("elsewhere/folder/inside.txt");
+    writeFile(kept, "not to be touched\n");
+    QCOMPARE(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+    const QString image = path("out/image.iso");
+    QVERIFY(QDir().mkpath(path("out")));
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(image));
+        writeFile(image + "/inside.txt", "not to be touched\n");
+    } else {
+        const QString linked = kind == "link to a file" ? kept : QFileInfo(kept).path();
+        QVERIFY(QFile::link(linked, image));
+    }
+
+    BuildRun build;
+    build.folder = path("source");
+    build.output = image;
+    build.run(m_quick);
+
+    QCOMPARE(TestSupport::readFile(kept), QByteArray("not to be touched\n"));
+    struct stat keptStatus
+    {};
+    QCOMPARE(::stat(QFile::encodeName(kept).constData(), &keptStatus), 0);
+    QCOMPARE(keptStatus.st_mode & 07777, mode_t(0640));
+    if (!error.isEmpty()) {
+        expectCleanFailure(build, error);
+        QVERIFY(QFileInfo(image).isDir());
+        QCOMPARE(TestSupport::readFile(image + "/inside.txt"), QByteArray("not to be touched\n"));
+        return;
+    }
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+    // The link itself gave way to the image, which has the mode of a new file.
+    const QFileInfo written(image);
+    QVERIFY(!written.isSymLink());
+    QVERIFY(written.isFile());
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat status
+    {};
+    QCOMPARE(::stat(QFile::encodeName(image).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0666 & ~mask));
+    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", image}).contains("/a.txt"));
 }
 
 void TestImageBuildJob::leftoversBesideTheTargetAreSwept()

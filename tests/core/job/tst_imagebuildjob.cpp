@@ -4,6 +4,9 @@
 #include "check/FolderCheckText.h"
 #include "check/PrebuildCheck.h"
 #include "common/TestSupport.h"
+#include "iso/DirectoryRecord.h"
+#include "iso/IsoImageReader.h"
+#include "iso/RockRidgeFields.h"
 #include "job/BuildOutcomeText.h"
 #include "job/ImageBuildJob.h"
 #include "request/BuildRequest.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +84,49 @@ QString jolietVolumeId(const QString& imagePath)
         }
     }
     return {};
+}
+
+// The Rock Ridge modes of the root folder's records ("." for the root itself), read with the
+// image reader's own parts; empty when the image cannot be read that way.
+QMap<QByteArray, quint32> rootRecordModes(const QString& imagePath)
+{
+    IsoImageReader reader;
+    if (!reader.open(imagePath))
+        return {};
+    const IsoImageReader::Directory root = reader.root(IsoImageReader::Tree::Primary);
+    QByteArray records(qsizetype(root.size), '\0');
+    QString error;
+    if (!reader.read(reader.offsetOf(root.block), records.data(), records.size(), &error))
+        return {};
+    QMap<QByteArray, quint32> modes;
+    int skip = 0;
+    const int blockSize = reader.volume().blockSize;
+    for (qsizetype at = 0; at < records.size();) {
+        const auto length = quint8(records.at(at));
+        if (length == 0) { // the rest of the sector is padding
+            at = (at / blockSize + 1) * blockSize;
+            continue;
+        }
+        DirectoryRecord record;
+        if (!record.parse(QByteArrayView(records).sliced(
+                              at, qMin<qsizetype>(blockSize - at % blockSize, records.size() - at)),
+                          &error))
+            return {};
+        if (at == 0 && !RockRidgeFields::findSharingProtocol(record.systemUse, &skip))
+            return {};
+        const qsizetype skipped = at == 0 ? 0 : skip;
+        RockRidgeFields fields;
+        if (skipped > record.systemUse.size() ||
+            !fields.parseArea(record.systemUse.sliced(skipped), &error) || !fields.hasMode())
+            return {};
+        const QByteArray name = record.identifier == QByteArrayView("\0", 1) ? QByteArray(".")
+                                : fields.hasName()                           ? fields.name()
+                                                   : record.identifier.toByteArray();
+        if (record.identifier != QByteArrayView("\1", 1))
+            modes.insert(name, fields.mode());
+        at += length;
+    }
+    return modes;
 }
 
 // The names made directly in a directory from the object's creation on, seen through inotify:
@@ -221,6 +268,7 @@ private slots:
     void xorrisoNamesVerifiedAndTold();
     void damagedImageIsAFailure();
     void reproducibleWithSourceDateEpoch();
+    void xorrisoImageAsItsArgumentsSay();
     void sourceDateEpochChecked_data();
     void sourceDateEpochChecked();
 
@@ -1883,6 +1931,45 @@ void TestImageBuildJob::builderChoice()
         QCOMPARE(leftInTemp(), QStringList());
         QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))), QStringList());
     }
+}
+
+// What xorriso is told is all that shapes the image: folders get the mode of -dir-mode (which
+// -r gives them anyway), and a startup file in the user's home, which xorriso would otherwise
+// run before its arguments, changes nothing.
+void TestImageBuildJob::xorrisoImageAsItsArgumentsSay()
+{
+    if (!isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    const QString folder = path(QStringLiteral("source"));
+    writeFile(folder + "/sub/a.txt", "a");
+    QCOMPARE(::chmod(QFile::encodeName(folder + "/sub").constData(), 0775), 0);
+    const QString home = path(QStringLiteral("home"));
+    writeFile(home + "/.xorrisorc", "-publisher FROM_THE_STARTUP_FILE\n"
+                                    "-application_id FROM_THE_STARTUP_FILE\n");
+    EnvironmentGuard savedHome("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    QDir().mkpath(path(QStringLiteral("out")));
+    BuildRun build;
+    build.folder = folder;
+    build.output = path(QStringLiteral("out/image.iso"));
+    build.builder = BuilderKind::Xorriso;
+    build.run();
+
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+    const QString info = QString::fromUtf8(TestSupport::isoinfo({"-d", "-i", build.output}));
+    QVERIFY2(!info.contains(QLatin1String("FROM_THE_STARTUP_FILE")), qPrintable(info));
+    const QMap<QByteArray, quint32> modes = rootRecordModes(build.output);
+    QCOMPARE(modes.value("."), quint32(040555));
+    QCOMPARE(modes.value("sub"), quint32(040555));
+    QCOMPARE(modes.value("a.txt", 1), quint32(1)); // not at the top
+    // A second reader's view of the same records.
+    const QString listing =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-l", "-i", build.output}));
+    const QRegularExpression subFolder(QStringLiteral("^(\\S+) .* sub *$"),
+                                       QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = subFolder.match(listing);
+    QVERIFY2(match.hasMatch(), qPrintable(listing));
+    QCOMPARE(match.captured(1), QStringLiteral("dr-xr-xr-x"));
 }
 
 // With SOURCE_DATE_EPOCH set, the image goes to xorriso, and two builds of the same folder

@@ -4,6 +4,7 @@
 #include "check/FolderCheckText.h"
 #include "check/PrebuildCheck.h"
 #include "common/TestSupport.h"
+#include "common/UnreadableEntries.h"
 #include "iso/DirectoryRecord.h"
 #include "iso/IsoImageReader.h"
 #include "iso/RockRidgeFields.h"
@@ -1038,19 +1039,8 @@ void TestImageBuildJob::unreadableEntriesAreReported()
         writeFile(source + "/a-long-file-name-shared-by-two-files-1.txt", "1");
         writeFile(source + "/a-long-file-name-shared-by-two-files-2.txt", "2");
     }
-    for (const QString& entry : unreadable) {
-        if (entry.endsWith('/'))
-            writeFile(source + "/" + entry + "inside.txt", "in");
-        else
-            writeFile(source + "/" + entry, "hidden");
-    }
-    for (const QString& entry : unreadable)
-        QFile::setPermissions(source + "/" + entry, {});
-    const auto restore = qScopeGuard([&] {
-        for (const QString& entry : unreadable)
-            QFile::setPermissions(source + "/" + entry,
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    UnreadableEntries closed(source, unreadable);
+    QVERIFY(closed.close());
 
     BuildRun build;
     build.folder = source;
@@ -1111,15 +1101,8 @@ void TestImageBuildJob::xorrisoLeavesOutExactlyTheUnreadable()
     const QStringList readable{"aXb.txt", "cZd.txt", "ef.txt", "gh.txt", "x/in.txt"};
     for (const QString& entry : readable)
         writeFile(source + "/" + entry, "a");
-    for (const QString& entry : unreadable)
-        writeFile(source + "/" + entry + (entry.endsWith('/') ? "inside.txt" : ""), "hidden");
-    for (const QString& entry : unreadable)
-        QFile::setPermissions(source + "/" + entry, {});
-    const auto restore = qScopeGuard([&] {
-        for (const QString& entry : unreadable)
-            QFile::setPermissions(source + "/" + entry,
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    UnreadableEntries closed(source, unreadable);
+    QVERIFY(closed.close());
 
     BuildRun build;
     build.folder = source;
@@ -1212,14 +1195,8 @@ void TestImageBuildJob::questionNotAnsweredYes()
 
     const QString source = path("source");
     writeFile(source + "/readable.txt", "a");
-    writeFile(source + "/secret.txt", "hidden");
-    writeFile(source + "/locked/inside.txt", "in");
-    QFile::setPermissions(source + "/secret.txt", {});
-    QFile::setPermissions(source + "/locked", {});
-    const auto restore = qScopeGuard([&] {
-        QFile::setPermissions(source + "/locked",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    UnreadableEntries closed(source, {"secret.txt", "locked/"});
+    QVERIFY(closed.close());
     QDir().mkpath(path("out"));
     BuildRun build;
     build.folder = source;

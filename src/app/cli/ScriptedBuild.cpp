@@ -169,8 +169,9 @@ void ScriptedBuild::closeStep()
 
 void ScriptedBuild::ask(const FolderCheckReport& check)
 {
+    // Answered by --yes, the question is news for the log, not for --quiet.
     const CheckMessage question = buildQuestion(check);
-    tell(question.text);
+    tell(question.text, !m_options.answerYes);
     if (m_options.verbosity == ScriptedBuildOptions::Verbosity::Verbose &&
         !question.details.isEmpty())
         tell(question.details);

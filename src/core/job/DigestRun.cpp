@@ -15,8 +15,7 @@ DigestRun::~DigestRun()
 void DigestRun::start()
 {
     m_worker.start(
-        this,
-        [this] { return sha256OfGrowingImage(m_image, m_imageComplete, &m_stop); },
+        this, [this] { return sha256OfGrowingImage(m_image, m_imageComplete, &m_stop); },
         [this](std::optional<QByteArray>&& digest, std::exception_ptr error) {
             if (digest)
                 m_digest = std::move(*digest);

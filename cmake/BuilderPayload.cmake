@@ -21,7 +21,7 @@
 set(TAVRENIX_BUILDERS auto CACHE STRING
     "The image builders to embed: auto (each one found), or a list of genisoimage and xorriso")
 
-# Keep in step with MeasuredXorrisoVersions (src/core/support/XorrisoRules.cpp).
+# Keep in step with MeasuredXorrisoVersions (src/core/builders/xorriso/XorrisoRules.cpp).
 set(TAVRENIX_MEASURED_VERSIONS_genisoimage 1.1.11)
 set(TAVRENIX_MEASURED_VERSIONS_xorriso 1.5.4 1.5.6 1.5.8)
 set(TAVRENIX_XORRISO_VERSION 0.0.0)

@@ -405,6 +405,7 @@ void ImageBuildJob::startVerification(VerificationMode mode)
         return names->convert(name, isFolder).name;
     };
     options.jolietHoldsSpecialFiles = m_imageBuilder->jolietHoldsSpecialFiles();
+    options.finalLinkSlash = m_imageBuilder->finalLinkSlash();
     options.leftOut = leftOutEntries(*m_outcome.check, m_builderReport->skipped());
     options.stop = &m_verificationStop;
     if (mode == VerificationMode::FollowingTheBuilder)

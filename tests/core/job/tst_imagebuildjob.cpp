@@ -1,6 +1,7 @@
 #include "builders/BuilderOutput.h"
 #include "builders/EmbeddedBuilders.h"
 #include "builders/ImageBuilder.h"
+#include "builders/xorriso/XorrisoRules.h"
 #include "check/FolderCheckText.h"
 #include "check/PrebuildCheck.h"
 #include "common/TestSupport.h"
@@ -1642,6 +1643,8 @@ void TestImageBuildJob::damagedImageIsAFailure()
 {
     if (!isBuilderEmbedded(BuilderKind::Xorriso))
         QSKIP("this build does not embed xorriso");
+    if (embeddedXorrisoVersion() >= BuilderVersion{1, 5, 6})
+        QSKIP("the embedded xorriso writes this folder correctly: only 1.5.4 damages it");
     const QString source = path("source");
     writeFile(source + "/data.bin", QByteArray(25'000'000, 'd'));
     for (int i = 0; i < 17; ++i)

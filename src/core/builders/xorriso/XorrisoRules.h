@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/BuilderVersion.h"
+#include "builders/BuilderVersion.h"
 
 #include <QByteArrayView>
 

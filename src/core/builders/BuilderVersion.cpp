@@ -1,4 +1,4 @@
-#include "support/BuilderVersion.h"
+#include "builders/BuilderVersion.h"
 
 #include <array>
 #include <charconv>

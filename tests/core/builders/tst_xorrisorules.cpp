@@ -1,4 +1,4 @@
-#include "support/XorrisoRules.h"
+#include "builders/xorriso/XorrisoRules.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,4 +1,5 @@
 #include "builders/xorriso/XorrisoRules.h"
+#include "support/RecordedLinkTarget.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -20,6 +21,8 @@ class TestXorrisoRules : public QObject
 private slots:
     void rulesOfEachVersion_data();
     void rulesOfEachVersion();
+    void linkTargetOfEachVersion_data();
+    void linkTargetOfEachVersion();
     void versionLine_data();
     void versionLine();
     void embeddedVersionIsTheBuilders();
@@ -59,8 +62,42 @@ void TestXorrisoRules::rulesOfEachVersion()
 
     const XorrisoRules rules = xorrisoRulesFor(version);
     QCOMPARE(rules.version, measured);
-    QCOMPARE(rules.keepsFinalLinkSlash, keepsFinalLinkSlash);
+    QCOMPARE(rules.finalLinkSlash == FinalLinkSlash::Kept, keepsFinalLinkSlash);
     QCOMPARE(rules.keepsRockRidgeDatesWhole, keepsRockRidgeDatesWhole);
+}
+
+// A link target as each version records it (tests/data/xorriso-sweep, the link:shape cases).
+void TestXorrisoRules::linkTargetOfEachVersion_data()
+{
+    QTest::addColumn<BuilderVersion>("version");
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<QByteArray>("recorded");
+
+    const struct
+    {
+        QByteArray onDisk;
+        QByteArray before158;
+    } shapes[] = {{"a/", "a"},      {"a/b/", "a/b"}, {"./", "."},  {"../", ".."},
+                  {"/a/", "/a"},    {"a//", "a//"},  {"//", "//"}, {"/", "/"},
+                  {"a//b", "a//b"}, {".", "."},      {"a", "a"}};
+    for (const BuilderVersion version :
+         {BuilderVersion{1, 5, 4}, BuilderVersion{1, 5, 6}, BuilderVersion{1, 5, 8}}) {
+        for (const auto& shape : shapes) {
+            QTest::addRow("%s %s", qPrintable(version.toString()), shape.onDisk.constData())
+                << version << shape.onDisk
+                << (version >= BuilderVersion{1, 5, 8} ? shape.onDisk : shape.before158);
+        }
+    }
+}
+
+void TestXorrisoRules::linkTargetOfEachVersion()
+{
+    QFETCH(BuilderVersion, version);
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QByteArray, recorded);
+
+    QCOMPARE(recordedLinkTarget(onDisk, xorrisoRulesFor(version).finalLinkSlash).toByteArray(),
+             recorded);
 }
 
 void TestXorrisoRules::versionLine_data()

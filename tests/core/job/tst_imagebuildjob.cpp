@@ -5,16 +5,19 @@
 #include "check/FolderCheckText.h"
 #include "check/PrebuildCheck.h"
 #include "common/TestSupport.h"
+#include "iso/IsoImageReader.h"
 #include "job/BuildOutcomeText.h"
 #include "job/ImageBuildJob.h"
 #include "request/BuildRequest.h"
 #include "support/PrivateDirectory.h"
+#include "support/RecordedLinkTarget.h"
 #include "walk/FolderSize.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -219,6 +222,8 @@ private slots:
     void builderChoice();
     void xorrisoNamesVerifiedAndTold();
     void damagedImageIsAFailure();
+    void linkTargetsByTheEmbeddedVersion_data();
+    void linkTargetsByTheEmbeddedVersion();
     void reproducibleWithSourceDateEpoch();
     void sourceDateEpochChecked_data();
     void sourceDateEpochChecked();
@@ -1639,6 +1644,54 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
 // than their records say. It tells so once its tree is written and gives up soon after; the
 // verification, right behind it, may find the damage first. Either way a failure, early, and
 // nothing left behind.
+// A link target's final '/' is kept or dropped as the embedded version of the builder does
+// (xorriso keeps it from 1.5.8 on): the note, the verification and the image agree with it.
+void TestImageBuildJob::linkTargetsByTheEmbeddedVersion_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    for (const BuilderKind kind : allBuilderKinds())
+        QTest::newRow(qPrintable(builderKindName(kind))) << kind;
+}
+
+void TestImageBuildJob::linkTargetsByTheEmbeddedVersion()
+{
+    QFETCH(BuilderKind, builder);
+    if (!isBuilderEmbedded(builder))
+        QSKIP("this build does not embed that builder");
+    const QString source = path("source");
+    writeFile(source + "/sub/f.txt", "f");
+    const QMap<QByteArray, QByteArray> targets{
+        {"to-sub", "sub/"}, {"up", "../"}, {"deep", "sub/f.txt/"}, {"plain", "sub"}};
+    for (auto link = targets.cbegin(); link != targets.cend(); ++link)
+        QVERIFY(::symlink(link.value().constData(),
+                          (QFile::encodeName(source) + '/' + link.key()).constData()) == 0);
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out.iso");
+    build.builder = builder;
+    build.run(m_quick);
+
+    QVERIFY2(build.errors.isEmpty(),
+             qPrintable(build.errors.value(0).text + build.errors.value(0).details));
+    QCOMPARE(build.messages.size(), 1);
+    const FinalLinkSlash rule = imageBuilder(builder).finalLinkSlash();
+    const BuildRun::Message& box = build.messages.first();
+    QCOMPARE((box.text + box.details).contains("lose their trailing /"),
+             rule == FinalLinkSlash::Dropped);
+    IsoImageReader reader;
+    QVERIFY2(reader.open(build.output), qPrintable(reader.error()));
+    IsoImageReader::Listing root =
+        reader.list(reader.root(IsoImageReader::Tree::Primary), IsoImageReader::Tree::Primary);
+    QVERIFY2(root.ok(), qPrintable(root.error));
+    root.sortByName();
+    for (auto link = targets.cbegin(); link != targets.cend(); ++link) {
+        const IsoImageReader::Entry* entry = root.find(link.key());
+        QVERIFY2(entry, link.key().constData());
+        QCOMPARE(root.linkTarget(*entry).toByteArray(),
+                 recordedLinkTarget(link.value(), rule).toByteArray());
+    }
+}
+
 void TestImageBuildJob::damagedImageIsAFailure()
 {
     if (!isBuilderEmbedded(BuilderKind::Xorriso))

@@ -23,11 +23,7 @@ public:
     std::optional<qint64> printedBlocks(const QByteArray& output) const override;
     BuilderLine classifyLine(const QByteArray& line, const QByteArray& folderPrefix) const override;
     bool jolietHoldsSpecialFiles() const override { return false; }
-    FinalLinkSlash finalLinkSlash() const override
-    {
-        return embeddedXorrisoRules().keepsFinalLinkSlash ? FinalLinkSlash::Kept
-                                                          : FinalLinkSlash::Dropped;
-    }
+    FinalLinkSlash finalLinkSlash() const override { return embeddedXorrisoRules().finalLinkSlash; }
     bool rockRidgeKeepsEveryDate() const override
     {
         return embeddedXorrisoRules().keepsRockRidgeDatesWhole;

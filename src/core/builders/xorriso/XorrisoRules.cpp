@@ -19,7 +19,7 @@ XorrisoRules xorrisoRulesFor(BuilderVersion version)
             rules.version = measured;
     }
     const bool from158 = rules.version >= BuilderVersion{1, 5, 8};
-    rules.keepsFinalLinkSlash = from158;
+    rules.finalLinkSlash = from158 ? FinalLinkSlash::Kept : FinalLinkSlash::Dropped;
     rules.keepsRockRidgeDatesWhole = from158;
     return rules;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "builders/BuilderVersion.h"
-
-#include <QByteArrayView>
+#include "support/RecordedLinkTarget.h"
 
 // What the measured versions of xorriso do differently with the same folder
 // (tests/data/xorriso-sweep/README.md, "Versions"). Everything not named here was measured
@@ -13,7 +12,7 @@ struct XorrisoRules
     BuilderVersion version;
     // From 1.5.8 on, a link's target is stored with its final '/' ("a/", "../"); before, one
     // '/' after a name or a dot is dropped, as genisoimage drops it.
-    bool keepsFinalLinkSlash = false;
+    FinalLinkSlash finalLinkSlash = FinalLinkSlash::Dropped;
     // From 1.5.8 on, the Rock Ridge tree holds dates before 1900 and after 2155 whole (in
     // TF's long form); before, it holds the nearest second it can, as the ECMA-119 and Joliet
     // records still do.

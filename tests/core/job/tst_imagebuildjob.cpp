@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1611,6 +1612,9 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
           QStringLiteral("31 December 2155")}) {
         QVERIFY2(text.contains(part), qPrintable(text));
     }
+    // From 1.5.8 on its Rock Ridge tree keeps the date, which Linux shows.
+    const bool datesKept = imageBuilder(BuilderKind::Xorriso).rockRidgeKeepsEveryDate();
+    QCOMPARE(text.contains(QStringLiteral("kept in the Rock Ridge tree")), datesKept);
     const QString details = build.messages.first().details;
     QVERIFY2(details.contains(emoji + u" → e_x.txt"_qs) &&
                  details.contains(longName + u" → "_qs + QString(100, u'a') + ".iso"),
@@ -1625,6 +1629,14 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
     const QString rockRidge =
         QString::fromUtf8(TestSupport::isoinfo({"-R", "-l", "-i", build.output}));
     QVERIFY2(rockRidge.contains(u"to-emoji -> e😀x.txt"_qs), qPrintable(rockRidge));
+    QProcess lsdl;
+    lsdl.start(QStringLiteral("xorriso"),
+               {"-indev", build.output, "-find", "/plan.txt", "-exec", "lsdl"});
+    QVERIFY(lsdl.waitForFinished(30'000));
+    const QString planLine = QString::fromUtf8(lsdl.readAllStandardOutput());
+    QVERIFY2(planLine.contains(datesKept ? QStringLiteral(" 2200 '/plan.txt'")
+                                         : QStringLiteral(" 2155 '/plan.txt'")),
+             qPrintable(planLine));
 
     // Forced, genisoimage refuses the emoji.
     if (!isBuilderEmbedded(BuilderKind::Genisoimage))

@@ -6,6 +6,7 @@
 #include "app/MessageBox.h"
 #include "common/HeldWalk.h"
 #include "common/TestSupport.h"
+#include "common/UnreadableEntries.h"
 #include "common/WindowTestSupport.h"
 #include "walk/FolderScan.h"
 
@@ -998,8 +999,8 @@ void TestMainWindow::unreadableEntriesQuestion()
     QFETCH(QString, answer);
 
     writeFile(path("source/readable.txt"), "a");
-    writeFile(path("source/secret.txt"), "hidden");
-    QVERIFY(QFile::setPermissions(path("source/secret.txt"), {}));
+    UnreadableEntries closed(path("source"), {"secret.txt"});
+    QVERIFY(closed.close());
     QDir().mkpath(path("out"));
     showWindow();
     chooseFolder(path("source"));

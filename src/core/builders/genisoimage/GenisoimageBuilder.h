@@ -22,4 +22,6 @@ public:
     bool rockRidgeKeepsEveryDate() const override { return false; }
     QByteArray messagePrefix() const override { return "genisoimage: "; }
     bool caughtStopSignal(const QByteArray&) const override { return false; }
+    bool takesSourceDateEpoch() const override { return false; }
+    bool damagesLongRecordFolders(QByteArrayView) const override { return false; }
 };

@@ -689,6 +689,10 @@ void TestFolderCheck::eachBuilder_data()
     QTest::newRow("link target piece of 256 bytes, xorriso")
         << Tree{link("l", QByteArray(256, 'p'))} << Xorriso
         << QStringLiteral("longer than 255 bytes");
+    // In a subfolder 1.5.6 and 1.5.8 die of it more often than they refuse it: refused first.
+    QTest::newRow("link target piece of 256 bytes in a subfolder, xorriso")
+        << Tree{link("s/l", QByteArray(256, 'p'))} << Xorriso
+        << QStringLiteral("longer than 255 bytes");
     QTest::newRow("link target piece of 255 bytes, xorriso")
         << Tree{link("l", QByteArray(255, 'p'))} << Xorriso << QString();
     const QString genisoimageSize = QStringLiteral("too large for the image builder genisoimage");

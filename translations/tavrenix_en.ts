@@ -1206,6 +1206,13 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <source>Links and special files, not in the Joliet tree (what Windows shows)</source>
         <translation>Links and special files, not in the Joliet tree (what Windows shows)</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln date(s) before 1900 or after 2155 are kept in the Rock Ridge tree (what Linux shows) but stored in the Joliet tree (what Windows shows) as the nearest date it holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</source>
+        <translation>
+            <numerusform>%Ln date before 1900 or after 2155 is kept in the Rock Ridge tree (what Linux shows) but stored in the Joliet tree (what Windows shows) as the nearest date it holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</numerusform>
+            <numerusform>%Ln dates before 1900 or after 2155 are kept in the Rock Ridge tree (what Linux shows) but stored in the Joliet tree (what Windows shows) as the nearest date it holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ImageDigest</name>

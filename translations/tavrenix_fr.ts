@@ -1192,6 +1192,13 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <source>Links and special files, not in the Joliet tree (what Windows shows)</source>
         <translation>Liens et fichiers spéciaux, absents de l&apos;arborescence Joliet (ce qu&apos;affiche Windows)</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln date(s) before 1900 or after 2155 are kept in the Rock Ridge tree (what Linux shows) but stored in the Joliet tree (what Windows shows) as the nearest date it holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</source>
+        <translation>
+            <numerusform>%Ln date antérieure à 1900 ou postérieure à 2155 reste entière dans l&apos;arborescence Rock Ridge (ce qu&apos;affiche Linux) mais devient dans l&apos;arborescence Joliet (ce qu&apos;affiche Windows) la date la plus proche qu&apos;elle peut contenir&#xa0;: le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>
+            <numerusform>%Ln dates antérieures à 1900 ou postérieures à 2155 restent entières dans l&apos;arborescence Rock Ridge (ce qu&apos;affiche Linux) mais deviennent dans l&apos;arborescence Joliet (ce qu&apos;affiche Windows) la date la plus proche qu&apos;elle peut contenir&#xa0;: le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ImageDigest</name>

@@ -137,7 +137,7 @@ QJsonObject changesOf(const BuildOutcome& outcome)
     });
     changes[QStringLiteral("madeReadable")] = findings(check.privateEntries, entry);
     changes[QStringLiteral("linkTargets")] =
-        findings(check.linkTargetChanges, [](const LinkTargetChange& c) {
+        findings(judged.linkTargetChanges, [](const LinkTargetChange& c) {
             return QJsonObject{{QStringLiteral("path"), displayLocalName(c.path)},
                                {QStringLiteral("target"), displayLocalName(c.target)},
                                {QStringLiteral("storedTarget"), displayLocalName(c.storedTarget)}};

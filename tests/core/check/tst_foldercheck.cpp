@@ -350,6 +350,8 @@ private slots:
     void longListsAreCappedInTheDetails();
     void privateEntriesOnDisk_data();
     void privateEntriesOnDisk();
+    void chosenFolderClosedToOthers_data();
+    void chosenFolderClosedToOthers();
     void unreadableFolderCountsOnce_data();
     void unreadableFolderCountsOnce();
     void notesText_data();
@@ -1594,6 +1596,54 @@ void TestFolderCheck::privateEntriesOnDisk()
     QCOMPARE(found, expected);
     QCOMPARE(report.privateFolders, 2);
     QCOMPARE(report.privateEntries.count, root ? 5 : 4);
+}
+
+void TestFolderCheck::chosenFolderClosedToOthers_data()
+{
+    QTest::addColumn<QList<QPair<QByteArray, mode_t>>>("entries"); // a trailing '/': a folder
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("one private file")
+        << QList<QPair<QByteArray, mode_t>>{{"secret", 0600}} << QStringList{"private: secret"};
+    QTest::newRow("a private folder and an open file")
+        << QList<QPair<QByteArray, mode_t>>{{"inner/", 0700}, {"inner/key", 0600}, {"open", 0644}}
+        << QStringList{"private: inner/"};
+}
+
+// The chosen folder closed to others is what the user picked, not a private entry: what is
+// private in it is named as anywhere else.
+void TestFolderCheck::chosenFolderClosedToOthers()
+{
+    using Entries = QList<QPair<QByteArray, mode_t>>;
+    QFETCH(Entries, entries);
+    QFETCH(QStringList, expected);
+    QTemporaryDir work;
+    const QByteArray tree = QFile::encodeName(work.filePath(QStringLiteral("tree")));
+    makeFolder(tree);
+    for (const auto& [path, mode] : std::as_const(entries)) {
+        const QByteArray onDisk = tree + '/' + path;
+        if (path.endsWith('/'))
+            makeFolder(onDisk.chopped(1));
+        else
+            makeFile(onDisk, 1);
+        if (::chmod(onDisk.constData(), mode) != 0)
+            qFatal("cannot chmod %s", path.constData());
+    }
+    if (::chmod(tree.constData(), 0700) != 0)
+        qFatal("cannot chmod the tree");
+    const auto restore = qScopeGuard([&] {
+        ::chmod(tree.constData(), 0755);
+        for (const auto& [path, mode] : std::as_const(entries)) {
+            if (path.endsWith('/'))
+                ::chmod((tree + '/' + path).constData(), 0755);
+        }
+    });
+
+    const FolderCheckReport report =
+        checkFolderBeforeBuild(*makeBuildRequest({QFile::decodeName(tree), work.path() + "/t.iso",
+                                                  QStringLiteral("UTF-8"), QStringLiteral("T")})
+                                    .request)
+            .report;
+    QCOMPARE(findings(report).filter(QRegularExpression("^(private|unreadable):")), expected);
 }
 
 // Built for real, the image holds what the notes tell: the moved folders in rr_moved, link

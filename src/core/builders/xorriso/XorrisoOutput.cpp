@@ -124,4 +124,3 @@ std::optional<qint64> printedXorrisoBlocks(const QByteArray& output)
     }
     return blocks && *blocks > 0 ? blocks : std::nullopt;
 }
-

@@ -2,14 +2,40 @@
 
 #include "builders/BuilderOutput.h"
 #include "request/BuilderKind.h"
+#include "walk/WalkedFolder.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 struct BuildRequest;
+
+// Why the builder that made an image was chosen.
+enum class BuilderReason
+{
+    Default,       // genisoimage, the program's own builder
+    Forced,        // --builder
+    OnlyEmbedded,  // this executable embeds no other
+    LargeFiles,    // the default builder cannot store files of 4 GiB or more
+    DefaultLimits, // links or deep folders the default builder cannot write
+    DefaultNames,  // names or a label the default builder cannot write in Joliet
+    Reproducible,  // SOURCE_DATE_EPOCH is set
+};
+
+// ISO 9660 directory records hold a time's year as one byte past 1900.
+inline constexpr int FirstStoredYear = 1900;
+inline constexpr int LastStoredYear = FirstStoredYear + 255;
+
+// A date's year, and the year an image builder stores for it.
+struct StoredYear
+{
+    int year = 0;
+    int stored = 0;
+};
 
 // What each image builder means lives in builders/, one folder per builder (genisoimage/,
 // xorriso/): its arguments, the meaning of its output lines, its limits and what it changes in
@@ -20,8 +46,10 @@ struct BuildRequest;
 
 // One image builder the program embeds, as the rest of the program needs to know it: its
 // payload, the arguments made from a request (for the image and for the size count before a
-// build) and what its output lines mean. The builders are stateless: imageBuilder() hands out
-// one shared instance of each.
+// build), what its output lines mean, what it cannot store and what it changes, and the
+// sentences that say so. The builders are stateless: imageBuilder() hands out one shared
+// instance of each. A rule that holds from some version of a builder on is written in its
+// folder, against the version its payload was found with at configure time.
 class ImageBuilder
 {
 public:
@@ -50,6 +78,40 @@ public:
     // Whether its Joliet tree holds links, FIFOs, sockets and devices (as empty files) like the
     // Rock Ridge tree, or leaves them out.
     virtual bool jolietHoldsSpecialFiles() const = 0;
+    // Whether it tells names apart in a folder by their first MaxJolietNameUnits bytes only,
+    // so that names sharing them clash even where their Joliet names differ.
+    virtual bool comparesFirstBytesOfNames() const = 0;
+    // Whether it moves folders 8 levels deep or more into rr_moved, at the image's top.
+    virtual bool relocatesDeepFolders() const = 0;
+    // Whether it keeps a folder it cannot open in the image, empty; else the folder is left
+    // out whole.
+    virtual bool keepsUnreadableFoldersEmpty() const = 0;
+    // Whether, given SOURCE_DATE_EPOCH, it writes the same bytes for the same folder every time.
+    virtual bool isReproducible() const = 0;
+
+    // The longest path on disk of an entry of that kind it reads (the folder's own path, '/',
+    // the path inside), in bytes: a longer one stops it.
+    virtual qsizetype longestPathBytes(EntryKind kind) const = 0;
+    // The largest regular file it stores.
+    virtual qint64 largestFileBytes() const = 0;
+    // Whether it writes that target of a link whose name has nameBytes bytes whole.
+    virtual bool storesLinkTarget(qsizetype nameBytes, QByteArrayView target) const = 0;
+    // The year an entry modified at that time (seconds since the epoch) reads in its image,
+    // or nothing when the time has no date.
+    virtual std::optional<StoredYear> storedYear(qint64 modified) const = 0;
+
+    // The check's sentences where builders differ, each for count entries.
+    virtual QString tooLargeFilesSentence(int count) const = 0;
+    virtual QString unstorableLinksSentence(int count) const = 0;
+    virtual QString unstorableLinksHeading() const = 0;
+    virtual QString longPathsSentence(int count) const = 0;
+    // first: the first entry's year and the year it reads.
+    virtual QString yearChangesSentence(int count, StoredYear first) const = 0;
+    // How names changed in the Joliet tree keep their form.
+    virtual QString nameChangesNote() const = 0;
+    // What the success box tells of an image it made, beyond the check's notes. largeFiles:
+    // the files of 4 GiB or more in the image.
+    virtual QStringList successSentences(BuilderReason reason, qint64 largeFiles) const = 0;
 
     // How its own messages start ("genisoimage: "), to find the rest of a report that a line
     // break in a name cut into several lines.

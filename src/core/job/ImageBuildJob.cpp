@@ -303,7 +303,7 @@ ConsoleCommand ImageBuildJob::builderCommand() const
     // is what the builder sees (xorriso fails on a malformed one after writing the whole
     // image); genisoimage gets none.
     command.environment.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
-    if (!m_request.sourceDateEpoch.isEmpty() && m_imageBuilder->kind() == BuilderKind::Xorriso)
+    if (!m_request.sourceDateEpoch.isEmpty() && m_imageBuilder->isReproducible())
         command.environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"),
                                    QString::fromLocal8Bit(m_request.sourceDateEpoch));
     command.niceness = m_settings.builderNiceness;

@@ -133,7 +133,7 @@ QStringList findings(const FolderCheckReport& report)
     };
     if (report.unknownCharset)
         lines << QStringLiteral("unknown charset");
-    for (const LargeFile& file : report.genisoimageLargeFiles.items)
+    for (const LargeFile& file : report.largeFiles.items)
         lines << QStringLiteral("large: ") + shown(file.path);
     for (const QByteArray& path : report.judged().invalidNames.items)
         lines << QStringLiteral("invalid: ") + shown(path);
@@ -152,7 +152,8 @@ QStringList findings(const FolderCheckReport& report)
                      (clash.folder.isEmpty() ? QString()
                                              : QStringLiteral(" in ") + shown(clash.folder));
     }
-    for (const UnstorableLink& link : report.genisoimageUnstorableLinks.items)
+    for (const UnstorableLink& link :
+         report.findingsFor(BuilderKind::Genisoimage).unstorableLinks.items)
         lines << QStringLiteral("link target: %1 (%2 bytes)")
                      .arg(shown(link.path))
                      .arg(link.targetBytes);
@@ -937,10 +938,14 @@ void TestFolderCheck::linkTargets()
         checked({TreeEntry{"folder/" + name, EntryKind::Symlink, 0, true, target}},
                 QStringLiteral("UTF-8"), {});
     QCOMPARE(report.refused(), refused);
-    QCOMPARE(report.genisoimageUnstorableLinks.count, qint64(refused ? 1 : 0));
+    QCOMPARE(report.findingsFor(BuilderKind::Genisoimage).unstorableLinks.count,
+             qint64(refused ? 1 : 0));
     if (refused) {
-        QCOMPARE(report.genisoimageUnstorableLinks.items.first().path, "folder/" + name);
-        QCOMPARE(report.genisoimageUnstorableLinks.items.first().targetBytes, target.size());
+        QCOMPARE(report.findingsFor(BuilderKind::Genisoimage).unstorableLinks.items.first().path,
+                 "folder/" + name);
+        QCOMPARE(
+            report.findingsFor(BuilderKind::Genisoimage).unstorableLinks.items.first().targetBytes,
+            target.size());
     }
 }
 
@@ -981,7 +986,8 @@ void TestFolderCheck::linkTargetsAgreeWithTheBuilder()
     FolderCheck check(Charset(QStringLiteral("UTF-8")));
     for (const WalkedFolder& folder : walkDisk(tree))
         check.addFolder(folder);
-    const bool refused = check.report({}, {}, -1).genisoimageUnstorableLinks.count == 1;
+    const bool refused =
+        check.report({}, {}, -1).findingsFor(BuilderKind::Genisoimage).unstorableLinks.count == 1;
 
     const QString image = work.filePath(QStringLiteral("image.iso"));
     const BuilderPayload payload(imageBuilder(BuilderKind::Genisoimage));

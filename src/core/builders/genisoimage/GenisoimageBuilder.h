@@ -18,6 +18,22 @@ public:
     std::optional<qint64> printedBlocks(const QByteArray& output) const override;
     BuilderLine classifyLine(const QByteArray& line, const QByteArray& folderPrefix) const override;
     bool jolietHoldsSpecialFiles() const override { return true; }
+    // Its sort compares local names by their first bytes only.
+    bool comparesFirstBytesOfNames() const override { return true; }
+    bool relocatesDeepFolders() const override { return true; }
+    bool keepsUnreadableFoldersEmpty() const override { return true; }
+    bool isReproducible() const override { return false; }
+    qsizetype longestPathBytes(EntryKind kind) const override;
+    qint64 largestFileBytes() const override;
+    bool storesLinkTarget(qsizetype nameBytes, QByteArrayView target) const override;
+    std::optional<StoredYear> storedYear(qint64 modified) const override;
+    QString tooLargeFilesSentence(int count) const override;
+    QString unstorableLinksSentence(int count) const override;
+    QString unstorableLinksHeading() const override;
+    QString longPathsSentence(int count) const override;
+    QString yearChangesSentence(int count, StoredYear first) const override;
+    QString nameChangesNote() const override;
+    QStringList successSentences(BuilderReason, qint64) const override { return {}; }
     QByteArray messagePrefix() const override { return "genisoimage: "; }
     bool caughtStopSignal(const QByteArray&) const override { return false; }
 };

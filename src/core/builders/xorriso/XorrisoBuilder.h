@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builders/ImageBuilder.h"
+#include "builders/xorriso/XorrisoLimits.h"
 #include "builders/xorriso/XorrisoOutput.h"
 
 // xorriso (libburnia), run as "xorriso -as mkisofs" at ISO level 3, so that a file of 4 GiB
@@ -21,6 +22,23 @@ public:
     std::optional<qint64> printedBlocks(const QByteArray& output) const override;
     BuilderLine classifyLine(const QByteArray& line, const QByteArray& folderPrefix) const override;
     bool jolietHoldsSpecialFiles() const override { return false; }
+    // It numbers names that share their first bytes instead.
+    bool comparesFirstBytesOfNames() const override { return false; }
+    bool relocatesDeepFolders() const override { return false; }
+    // It is told to leave out a folder it cannot open: it would fail on it.
+    bool keepsUnreadableFoldersEmpty() const override { return false; }
+    bool isReproducible() const override { return true; }
+    qsizetype longestPathBytes(EntryKind) const override { return XorrisoLongestPathBytes; }
+    qint64 largestFileBytes() const override { return MaxXorrisoFileBytes; }
+    bool storesLinkTarget(qsizetype, QByteArrayView target) const override;
+    std::optional<StoredYear> storedYear(qint64 modified) const override;
+    QString tooLargeFilesSentence(int count) const override;
+    QString unstorableLinksSentence(int count) const override;
+    QString unstorableLinksHeading() const override;
+    QString longPathsSentence(int count) const override;
+    QString yearChangesSentence(int count, StoredYear first) const override;
+    QString nameChangesNote() const override;
+    QStringList successSentences(BuilderReason reason, qint64 largeFiles) const override;
     QByteArray messagePrefix() const override { return "xorriso : "; }
     bool caughtStopSignal(const QByteArray& output) const override
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builders/BuilderOutput.h"
+#include "builders/ImageLayout.h"
 #include "request/BuilderKind.h"
 #include "walk/WalkedFolder.h"
 
@@ -99,6 +100,13 @@ public:
     // The year an entry modified at that time (seconds since the epoch) reads in its image,
     // or nothing when the time has no date.
     virtual std::optional<StoredYear> storedYear(qint64 modified) const = 0;
+
+    // Its share of the image's metadata for the entries of one listed folder (jolietUnits: each
+    // entry's Joliet name length in UTF-16 units), counted low.
+    virtual void addLayoutShare(const WalkedFolder& folder, const QList<qsizetype>& jolietUnits,
+                                ImageLayoutShare& share) const = 0;
+    // The whole image in blocks, from the shares of all folders and the files' contents.
+    virtual qint64 imageBlocks(const ImageLayoutShare& total, qint64 dataBlocks) const = 0;
 
     // The check's sentences where builders differ, each for count entries.
     virtual QString tooLargeFilesSentence(int count) const = 0;

@@ -1,6 +1,7 @@
 #include "builders/genisoimage/GenisoimageBuilder.h"
 
 #include "builders/genisoimage/GenisoimageArguments.h"
+#include "builders/genisoimage/GenisoimageLayout.h"
 #include "builders/genisoimage/GenisoimageLimits.h"
 #include "builders/genisoimage/GenisoimageOutput.h"
 #include "builders/genisoimage/GenisoimageTexts.h"
@@ -78,4 +79,16 @@ QString GenisoimageBuilder::yearChangesSentence(int count, StoredYear first) con
 QString GenisoimageBuilder::nameChangesNote() const
 {
     return genisoimageNameChangesNote();
+}
+
+void GenisoimageBuilder::addLayoutShare(const WalkedFolder& folder,
+                                        const QList<qsizetype>& jolietUnits,
+                                        ImageLayoutShare& share) const
+{
+    addGenisoimageLayoutShare(folder, jolietUnits, share);
+}
+
+qint64 GenisoimageBuilder::imageBlocks(const ImageLayoutShare& total, qint64 dataBlocks) const
+{
+    return genisoimageImageBlocks(total, dataBlocks);
 }

@@ -34,6 +34,9 @@ public:
     QString yearChangesSentence(int count, StoredYear first) const override;
     QString nameChangesNote() const override;
     QStringList successSentences(BuilderReason, qint64) const override { return {}; }
+    void addLayoutShare(const WalkedFolder& folder, const QList<qsizetype>& jolietUnits,
+                        ImageLayoutShare& share) const override;
+    qint64 imageBlocks(const ImageLayoutShare& total, qint64 dataBlocks) const override;
     QByteArray messagePrefix() const override { return "genisoimage: "; }
     bool caughtStopSignal(const QByteArray&) const override { return false; }
 };

@@ -1,5 +1,6 @@
 #include "builders/xorriso/XorrisoBuilder.h"
 
+#include "builders/xorriso/XorrisoLayout.h"
 #include "builders/xorriso/XorrisoTexts.h"
 #include "request/BuildRequest.h"
 
@@ -129,4 +130,15 @@ QString XorrisoBuilder::nameChangesNote() const
 QStringList XorrisoBuilder::successSentences(BuilderReason reason, qint64 largeFiles) const
 {
     return xorrisoSuccessSentences(reason, largeFiles);
+}
+
+void XorrisoBuilder::addLayoutShare(const WalkedFolder& folder, const QList<qsizetype>& jolietUnits,
+                                    ImageLayoutShare& share) const
+{
+    addXorrisoLayoutShare(folder, jolietUnits, share);
+}
+
+qint64 XorrisoBuilder::imageBlocks(const ImageLayoutShare& total, qint64 dataBlocks) const
+{
+    return xorrisoImageBlocks(total, dataBlocks);
 }

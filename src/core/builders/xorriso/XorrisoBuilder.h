@@ -6,9 +6,8 @@
 
 // xorriso (libburnia), run as "xorriso -as mkisofs" at ISO level 3, so that a file of 4 GiB
 // or more is stored in several extents. It fails on an entry it cannot read, so the entries
-// the user agreed to leave out are excluded by name; it puts no link in the Joliet tree,
-// relocates no deep folder, and with SOURCE_DATE_EPOCH in its environment writes the same
-// bytes for the same folder.
+// the user agreed to leave out are excluded by name; it relocates no deep folder, and with
+// SOURCE_DATE_EPOCH in its environment writes the same bytes for the same folder.
 class XorrisoBuilder : public ImageBuilder
 {
 public:
@@ -21,7 +20,7 @@ public:
                                          const QList<QByteArray>& leftOut = {}) const override;
     std::optional<qint64> printedBlocks(const QByteArray& output) const override;
     BuilderLine classifyLine(const QByteArray& line, const QByteArray& folderPrefix) const override;
-    bool jolietHoldsSpecialFiles() const override { return false; }
+    bool jolietHoldsSpecialFiles() const override { return XorrisoJolietHoldsSpecialFiles; }
     // It numbers names that share their first bytes instead.
     bool comparesFirstBytesOfNames() const override { return false; }
     bool relocatesDeepFolders() const override { return false; }
@@ -39,6 +38,9 @@ public:
     QString yearChangesSentence(int count, StoredYear first) const override;
     QString nameChangesNote() const override;
     QStringList successSentences(BuilderReason reason, qint64 largeFiles) const override;
+    void addLayoutShare(const WalkedFolder& folder, const QList<qsizetype>& jolietUnits,
+                        ImageLayoutShare& share) const override;
+    qint64 imageBlocks(const ImageLayoutShare& total, qint64 dataBlocks) const override;
     QByteArray messagePrefix() const override { return "xorriso : "; }
     bool caughtStopSignal(const QByteArray& output) const override
     {

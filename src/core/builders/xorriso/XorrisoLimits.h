@@ -10,6 +10,9 @@
 // The largest file xorriso writes: 100 extents of 4,294,965,248 bytes; it refuses anything
 // larger.
 inline constexpr qint64 MaxXorrisoFileBytes = 429'496'524'800;
+// It keeps links, FIFOs, sockets and devices out of the Joliet tree, in the Rock Ridge tree
+// only.
+inline constexpr bool XorrisoJolietHoldsSpecialFiles = false;
 // The longest path on disk it reads, the folder's own path included.
 inline constexpr qsizetype XorrisoLongestPathBytes = 4095;
 

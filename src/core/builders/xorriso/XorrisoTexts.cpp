@@ -14,24 +14,30 @@ QString reasonSentence(BuilderReason reason)
 {
     switch (reason) {
     case BuilderReason::LargeFiles:
-        return QCoreApplication::translate("BuildOutcomeText", "The image was made by xorriso, not genisoimage, which "
-                           "cannot store files of 4 GiB or more.");
+        return QCoreApplication::translate("BuildOutcomeText",
+                                           "The image was made by xorriso, not genisoimage, which "
+                                           "cannot store files of 4 GiB or more.");
     case BuilderReason::DefaultLimits:
-        return QCoreApplication::translate("BuildOutcomeText", "The image was made by xorriso, not genisoimage, which "
-                           "cannot store some of the folder's links or deep folders.");
+        return QCoreApplication::translate(
+            "BuildOutcomeText", "The image was made by xorriso, not genisoimage, which "
+                                "cannot store some of the folder's links or deep folders.");
     case BuilderReason::DefaultNames:
-        return QCoreApplication::translate("BuildOutcomeText", "The image was made by xorriso, not genisoimage, which "
-                           "cannot write some of the folder's names or its volume "
-                           "label in the Joliet tree.");
+        return QCoreApplication::translate("BuildOutcomeText",
+                                           "The image was made by xorriso, not genisoimage, which "
+                                           "cannot write some of the folder's names or its volume "
+                                           "label in the Joliet tree.");
     case BuilderReason::Reproducible:
-        return QCoreApplication::translate("BuildOutcomeText", "The image was made by xorriso, not genisoimage: "
-                           "SOURCE_DATE_EPOCH is set, and only xorriso makes the same "
-                           "image of the same folder every time.");
+        return QCoreApplication::translate(
+            "BuildOutcomeText", "The image was made by xorriso, not genisoimage: "
+                                "SOURCE_DATE_EPOCH is set, and only xorriso makes the same "
+                                "image of the same folder every time.");
     case BuilderReason::Forced:
-        return QCoreApplication::translate("BuildOutcomeText", "The image was made by xorriso, as the command line asked.");
+        return QCoreApplication::translate(
+            "BuildOutcomeText", "The image was made by xorriso, as the command line asked.");
     case BuilderReason::OnlyEmbedded:
-        return QCoreApplication::translate("BuildOutcomeText", "The image was made by xorriso, the only image builder "
-                           "in this copy of Tavrenix.");
+        return QCoreApplication::translate("BuildOutcomeText",
+                                           "The image was made by xorriso, the only image builder "
+                                           "in this copy of Tavrenix.");
     case BuilderReason::Default:
         break;
     }
@@ -96,7 +102,8 @@ QStringList xorrisoSuccessSentences(BuilderReason reason, qint64 largeFiles)
 {
     QStringList sentences{reasonSentence(reason)};
     if (largeFiles > 0) {
-        sentences.append(QCoreApplication::translate("BuildOutcomeText", 
+        sentences.append(QCoreApplication::translate(
+            "BuildOutcomeText",
             "%Ln files of 4 GiB or more are stored in several extents (ISO level 3): Linux "
             "reads them whole; other systems may not read them whole.",
             nullptr, formCount(largeFiles)));

@@ -2,7 +2,9 @@
 
 #include "builders/BuilderOutput.h"
 #include "builders/ImageLayout.h"
+#include "builders/JolietName.h"
 #include "request/BuilderKind.h"
+#include "request/Charset.h"
 #include "walk/WalkedFolder.h"
 
 #include <QByteArray>
@@ -11,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 struct BuildRequest;
@@ -57,7 +60,8 @@ public:
     virtual ~ImageBuilder() = default;
 
     virtual BuilderKind kind() const = 0;
-    QString name() const { return builderKindName(kind()); }
+    // Its name as its Debian package and the command line spell it.
+    virtual QString name() const = 0;
     // Its embedded resource (EXEFILE/<name>, LIBLIST/<name>) and the file name it is written
     // under in the payload directory.
     virtual QString resourceName() const = 0;
@@ -100,6 +104,18 @@ public:
     // The year an entry modified at that time (seconds since the epoch) reads in its image,
     // or nothing when the time has no date.
     virtual std::optional<StoredYear> storedYear(qint64 modified) const = 0;
+
+    // Whether it decodes names in that charset with a table of its own rather than iconv.
+    virtual bool hasCharsetTable(const Charset& charset) const = 0;
+    // That table (a byte's character, 0 for none), or nothing when this system cannot make it.
+    virtual std::optional<std::array<char16_t, 256>> charsetTable(const Charset& charset) const = 0;
+    // Whether a character past U+FFFF ends a Joliet name there; else it is replaced when the
+    // name is finished.
+    virtual bool endsJolietNameBeyondBmp() const = 0;
+    // What it replaces and cuts in a decoded name (isFolder: the name is a folder's), and in
+    // the decoded volume label.
+    virtual void finishJolietName(JolietName& name, bool isFolder) const = 0;
+    virtual void finishJolietLabel(JolietName& label) const = 0;
 
     // Its share of the image's metadata for the entries of one listed folder (jolietUnits: each
     // entry's Joliet name length in UTF-16 units), counted low.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builders/EmbeddedBuilders.h"
 #include "check/ImageSize.h"
 #include "request/BuilderKind.h"
 #include "request/Charset.h"

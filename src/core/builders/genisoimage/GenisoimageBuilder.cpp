@@ -1,6 +1,7 @@
 #include "builders/genisoimage/GenisoimageBuilder.h"
 
 #include "builders/genisoimage/GenisoimageArguments.h"
+#include "builders/genisoimage/GenisoimageJoliet.h"
 #include "builders/genisoimage/GenisoimageLayout.h"
 #include "builders/genisoimage/GenisoimageLimits.h"
 #include "builders/genisoimage/GenisoimageOutput.h"
@@ -91,4 +92,25 @@ void GenisoimageBuilder::addLayoutShare(const WalkedFolder& folder,
 qint64 GenisoimageBuilder::imageBlocks(const ImageLayoutShare& total, qint64 dataBlocks) const
 {
     return genisoimageImageBlocks(total, dataBlocks);
+}
+
+bool GenisoimageBuilder::hasCharsetTable(const Charset& charset) const
+{
+    return genisoimageHasCharsetTable(charset);
+}
+
+std::optional<std::array<char16_t, 256>>
+GenisoimageBuilder::charsetTable(const Charset& charset) const
+{
+    return genisoimageCharsetTable(charset);
+}
+
+void GenisoimageBuilder::finishJolietName(JolietName& name, bool) const
+{
+    finishGenisoimageJolietName(name, MaxJolietNameUnits);
+}
+
+void GenisoimageBuilder::finishJolietLabel(JolietName& label) const
+{
+    finishGenisoimageJolietName(label, MaxJolietLabelUnits);
 }

@@ -9,6 +9,7 @@ class GenisoimageBuilder : public ImageBuilder
 {
 public:
     BuilderKind kind() const override { return BuilderKind::Genisoimage; }
+    QString name() const override { return QStringLiteral("genisoimage"); }
     QString resourceName() const override { return QStringLiteral("GENISOIMAGE"); }
     QString programName() const override { return QStringLiteral("mkisofs"); }
     QList<QByteArray> arguments(const BuildRequest& request, const QString& imagePath,
@@ -34,6 +35,12 @@ public:
     QString yearChangesSentence(int count, StoredYear first) const override;
     QString nameChangesNote() const override;
     QStringList successSentences(BuilderReason, qint64) const override { return {}; }
+    bool hasCharsetTable(const Charset& charset) const override;
+    std::optional<std::array<char16_t, 256>> charsetTable(const Charset& charset) const override;
+    // It cannot write one: it ends the name before it, or aborts.
+    bool endsJolietNameBeyondBmp() const override { return true; }
+    void finishJolietName(JolietName& name, bool isFolder) const override;
+    void finishJolietLabel(JolietName& label) const override;
     void addLayoutShare(const WalkedFolder& folder, const QList<qsizetype>& jolietUnits,
                         ImageLayoutShare& share) const override;
     qint64 imageBlocks(const ImageLayoutShare& total, qint64 dataBlocks) const override;

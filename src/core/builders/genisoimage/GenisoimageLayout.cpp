@@ -94,6 +94,6 @@ qint64 genisoimageImageBlocks(const ImageLayoutShare& layout, qint64 dataBlocks)
     return SystemAreaBlocks + DescriptorBlocks +
            2 * pathTableBlocks(RootPathTableRecordBytes + layout.isoPathTableBytes) +
            2 * pathTableBlocks(RootPathTableRecordBytes + layout.jolietPathTableBytes) +
-           RootDirectoryBlocks + layout.directoryBlocks + RootContinuationBlocks +
-           dataBlocks + PaddingBlocks;
+           RootDirectoryBlocks + layout.directoryBlocks + RootContinuationBlocks + dataBlocks +
+           PaddingBlocks;
 }

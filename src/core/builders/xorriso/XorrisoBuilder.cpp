@@ -1,5 +1,6 @@
 #include "builders/xorriso/XorrisoBuilder.h"
 
+#include "builders/xorriso/XorrisoJoliet.h"
 #include "builders/xorriso/XorrisoLayout.h"
 #include "builders/xorriso/XorrisoTexts.h"
 #include "request/BuildRequest.h"
@@ -141,4 +142,14 @@ void XorrisoBuilder::addLayoutShare(const WalkedFolder& folder, const QList<qsiz
 qint64 XorrisoBuilder::imageBlocks(const ImageLayoutShare& total, qint64 dataBlocks) const
 {
     return xorrisoImageBlocks(total, dataBlocks);
+}
+
+void XorrisoBuilder::finishJolietName(JolietName& name, bool isFolder) const
+{
+    finishXorrisoJolietName(name, isFolder);
+}
+
+void XorrisoBuilder::finishJolietLabel(JolietName& label) const
+{
+    finishXorrisoJolietLabel(label);
 }

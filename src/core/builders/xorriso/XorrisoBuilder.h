@@ -12,6 +12,7 @@ class XorrisoBuilder : public ImageBuilder
 {
 public:
     BuilderKind kind() const override { return BuilderKind::Xorriso; }
+    QString name() const override { return QStringLiteral("xorriso"); }
     QString resourceName() const override { return QStringLiteral("XORRISO"); }
     QString programName() const override { return QStringLiteral("xorriso"); }
     QList<QByteArray> arguments(const BuildRequest& request, const QString& imagePath,
@@ -38,6 +39,16 @@ public:
     QString yearChangesSentence(int count, StoredYear first) const override;
     QString nameChangesNote() const override;
     QStringList successSentences(BuilderReason reason, qint64 largeFiles) const override;
+    // It decodes every charset through iconv.
+    bool hasCharsetTable(const Charset&) const override { return false; }
+    std::optional<std::array<char16_t, 256>> charsetTable(const Charset&) const override
+    {
+        return std::nullopt;
+    }
+    // It writes one as '_'.
+    bool endsJolietNameBeyondBmp() const override { return false; }
+    void finishJolietName(JolietName& name, bool isFolder) const override;
+    void finishJolietLabel(JolietName& label) const override;
     void addLayoutShare(const WalkedFolder& folder, const QList<qsizetype>& jolietUnits,
                         ImageLayoutShare& share) const override;
     qint64 imageBlocks(const ImageLayoutShare& total, qint64 dataBlocks) const override;

@@ -12,7 +12,6 @@
 // files' contents starting at block 33 at the earliest; and 150 blocks of padding.
 namespace {
 
-
 constexpr qint64 DescriptorBlocks = 3;
 // The files' contents start after one free block, and at this block at the earliest.
 constexpr qint64 FirstDataBlock = 33;
@@ -75,8 +74,7 @@ qsizetype xorrisoLinkFieldBytes(QByteArrayView target)
             end = recorded.size();
         const QByteArrayView part = recorded.sliced(start, end - start);
         if (!part.isEmpty())
-            bytes +=
-                LinkComponentHeaderBytes + (part == "." || part == ".." ? 0 : part.size());
+            bytes += LinkComponentHeaderBytes + (part == "." || part == ".." ? 0 : part.size());
         start = end + 1;
     }
     return bytes;
@@ -181,6 +179,6 @@ qint64 xorrisoImageBlocks(const ImageLayoutShare& layout, qint64 dataBlocks)
         2 * blocksFor(RootPathTableRecordBytes + layout.isoPathTableBytes) +
         2 * blocksFor(RootPathTableRecordBytes + layout.jolietPathTableBytes) +
         RootDirectoryBlocks + layout.directoryBlocks;
-    return std::max(metadataEnd + FreeBlocksAfterMetadata, FirstDataBlock) +
-           dataBlocks + PaddingBlocks;
+    return std::max(metadataEnd + FreeBlocksAfterMetadata, FirstDataBlock) + dataBlocks +
+           PaddingBlocks;
 }

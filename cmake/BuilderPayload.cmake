@@ -10,7 +10,9 @@
 # Sets TAVRENIX_PAYLOAD_FILES (absolute paths in the build tree) and gives each file its
 # resource alias through the QT_RESOURCE_ALIAS source property. The global property
 # TAVRENIX_PAYLOAD_SOURCES lists where each file was found, for the package's copyright texts.
-# TAVRENIX_EMBEDDED_BUILDERS lists the builders embedded.
+# TAVRENIX_EMBEDDED_BUILDERS lists the builders embedded, TAVRENIX_BUILDER_VERSIONS their
+# versions as compile definitions (TAVRENIX_XORRISO_VERSION=10504 for xorriso 1.5.4), so that a
+# builder's rules may follow the version it embeds.
 
 set(TAVRENIX_BUILDERS auto CACHE STRING
     "The image builders to embed: auto (each one found), or a list of genisoimage and xorriso")
@@ -20,6 +22,7 @@ set(payload_dir ${CMAKE_CURRENT_BINARY_DIR}/payload)
 file(MAKE_DIRECTORY ${payload_dir})
 set(TAVRENIX_PAYLOAD_FILES)
 set(TAVRENIX_EMBEDDED_BUILDERS)
+set(TAVRENIX_BUILDER_VERSIONS)
 set_property(GLOBAL PROPERTY TAVRENIX_PAYLOAD_SOURCES)
 
 # The C runtime (glibc and the dynamic loader) belongs to the system and must match it.
@@ -69,7 +72,18 @@ function(tavrenix_embed_builder builder program resource)
     list(APPEND files ${payload_dir}/${file_name}.libraries)
     set(TAVRENIX_PAYLOAD_FILES ${files} PARENT_SCOPE)
     set(TAVRENIX_EMBEDDED_BUILDERS ${TAVRENIX_EMBEDDED_BUILDERS} ${builder} PARENT_SCOPE)
-    message(STATUS "Builder payload: ${builder} (${program})")
+
+    # "genisoimage 1.1.11 (Linux)", "xorriso 1.5.4 : RockRidge filesystem manipulator, ..."
+    execute_process(COMMAND ${program} -version
+        OUTPUT_VARIABLE version_output ERROR_VARIABLE version_output RESULT_VARIABLE ignored)
+    if(NOT version_output MATCHES "^${builder} ([0-9]+)\\.([0-9]+)\\.([0-9]+)")
+        message(FATAL_ERROR "${program} -version does not tell the version of ${builder}")
+    endif()
+    math(EXPR version "${CMAKE_MATCH_1} * 10000 + ${CMAKE_MATCH_2} * 100 + ${CMAKE_MATCH_3}")
+    string(TOUPPER ${builder} name)
+    set(TAVRENIX_BUILDER_VERSIONS ${TAVRENIX_BUILDER_VERSIONS}
+        TAVRENIX_${name}_VERSION=${version} PARENT_SCOPE)
+    message(STATUS "Builder payload: ${builder} ${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${CMAKE_MATCH_3} (${program})")
 endfunction()
 
 if(TAVRENIX_BUILDERS STREQUAL "auto")

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVersionNumber>
 
 #include <array>
 #include <optional>
@@ -66,6 +67,11 @@ public:
     // under in the payload directory.
     virtual QString resourceName() const = 0;
     virtual QString programName() const = 0;
+    // The version of it this executable embeds, as found at configure time (null when it is
+    // not embedded), and the one its rules here were measured on. A rule that changes with the
+    // version asks embeddedVersion() in the builder's folder.
+    virtual QVersionNumber embeddedVersion() const = 0;
+    virtual QVersionNumber measuredVersion() const = 0;
 
     // The arguments that build the image of the request's folder into imagePath. leftOut:
     // entries of the folder (relative, raw bytes) the user agreed to build without.

@@ -45,7 +45,6 @@
 #include <unistd.h>
 #include <vector>
 
-
 inline constexpr qint64 PlentyOfSpace = qint64(1) << 50;
 
 // One entry of a tree described for the rules, by its path below the checked folder. Parent
@@ -116,7 +115,7 @@ inline QList<WalkedFolder> walkedFolders(const Tree& tree)
 }
 
 inline FolderCheckReport checked(const Tree& tree, const QString& charset, const QString& label,
-                          qint64 freeBytes = PlentyOfSpace)
+                                 qint64 freeBytes = PlentyOfSpace)
 {
     const Charset chosen = Charset::fromItem(charset);
     FolderCheck check(chosen);

@@ -1,11 +1,17 @@
 #include "builders/genisoimage/GenisoimageBuilder.h"
 
+#include "builders/BuilderVersion.h"
 #include "builders/genisoimage/GenisoimageArguments.h"
 #include "builders/genisoimage/GenisoimageJoliet.h"
 #include "builders/genisoimage/GenisoimageLayout.h"
 #include "builders/genisoimage/GenisoimageLimits.h"
 #include "builders/genisoimage/GenisoimageOutput.h"
 #include "builders/genisoimage/GenisoimageTexts.h"
+
+// Set at configure time for an embedded builder.
+#ifndef TAVRENIX_GENISOIMAGE_VERSION
+#define TAVRENIX_GENISOIMAGE_VERSION 0
+#endif
 
 QList<QByteArray> GenisoimageBuilder::arguments(const BuildRequest& request,
                                                 const QString& imagePath,
@@ -113,4 +119,9 @@ void GenisoimageBuilder::finishJolietName(JolietName& name, bool) const
 void GenisoimageBuilder::finishJolietLabel(JolietName& label) const
 {
     finishGenisoimageJolietName(label, MaxJolietLabelUnits);
+}
+
+QVersionNumber GenisoimageBuilder::embeddedVersion() const
+{
+    return builderVersion(TAVRENIX_GENISOIMAGE_VERSION);
 }

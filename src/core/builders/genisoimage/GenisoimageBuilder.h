@@ -12,6 +12,8 @@ public:
     QString name() const override { return QStringLiteral("genisoimage"); }
     QString resourceName() const override { return QStringLiteral("GENISOIMAGE"); }
     QString programName() const override { return QStringLiteral("mkisofs"); }
+    QVersionNumber embeddedVersion() const override;
+    QVersionNumber measuredVersion() const override { return QVersionNumber(1, 1, 11); }
     QList<QByteArray> arguments(const BuildRequest& request, const QString& imagePath,
                                 const QList<QByteArray>& leftOut = {}) const override;
     QList<QByteArray> sizeCountArguments(const BuildRequest& request,

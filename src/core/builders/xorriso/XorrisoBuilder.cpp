@@ -1,11 +1,17 @@
 #include "builders/xorriso/XorrisoBuilder.h"
 
+#include "builders/BuilderVersion.h"
 #include "builders/xorriso/XorrisoJoliet.h"
 #include "builders/xorriso/XorrisoLayout.h"
 #include "builders/xorriso/XorrisoTexts.h"
 #include "request/BuildRequest.h"
 
 #include <QFile>
+
+// Set at configure time for an embedded builder.
+#ifndef TAVRENIX_XORRISO_VERSION
+#define TAVRENIX_XORRISO_VERSION 0
+#endif
 
 namespace {
 
@@ -152,4 +158,9 @@ void XorrisoBuilder::finishJolietName(JolietName& name, bool isFolder) const
 void XorrisoBuilder::finishJolietLabel(JolietName& label) const
 {
     finishXorrisoJolietLabel(label);
+}
+
+QVersionNumber XorrisoBuilder::embeddedVersion() const
+{
+    return builderVersion(TAVRENIX_XORRISO_VERSION);
 }

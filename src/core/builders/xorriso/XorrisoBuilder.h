@@ -15,6 +15,8 @@ public:
     QString name() const override { return QStringLiteral("xorriso"); }
     QString resourceName() const override { return QStringLiteral("XORRISO"); }
     QString programName() const override { return QStringLiteral("xorriso"); }
+    QVersionNumber embeddedVersion() const override;
+    QVersionNumber measuredVersion() const override { return QVersionNumber(1, 5, 4); }
     QList<QByteArray> arguments(const BuildRequest& request, const QString& imagePath,
                                 const QList<QByteArray>& leftOut = {}) const override;
     QList<QByteArray> sizeCountArguments(const BuildRequest& request,

@@ -61,9 +61,8 @@ struct LinkTargetChange
     QByteArray storedTarget;
 };
 
-// An entry dated in a year the image cannot hold (before 1900 or after 2155). genisoimage
-// writes another year, the rest of the date kept; xorriso the nearest second it can hold
-// (1900-01-01 00:00:00 or 2155-12-31 23:59:59 UTC).
+// An entry dated in a year the image cannot hold (before 1900 or after 2155): the builder
+// writes another year (ImageBuilder::storedYear).
 struct YearChange
 {
     QByteArray path; // empty for the checked folder itself
@@ -106,11 +105,11 @@ struct BuilderFindings
     // Refusals.
     CheckFindings<QByteArray> invalidNames; // not valid in the charset
     QStringList likelyCharsets;             // what the invalid names look like
-    // Emoji and other characters past U+FFFF, which genisoimage cannot write (xorriso writes
-    // '_': a name change).
+    // Emoji and other characters past U+FFFF, which the builder cannot write (one that writes
+    // '_' for them makes a name change instead).
     CheckFindings<QByteArray> beyondBmpNames;
     CheckFindings<NameClash> nameClashes; // not told apart in one folder
-    bool labelBeyondBmp = false;          // the label has a character genisoimage cannot write
+    bool labelBeyondBmp = false;          // the label has a character the builder cannot write
     CheckFindings<LongPath> longPaths;    // the builder cannot read them
     CheckFindings<LargeFile> largeFiles;  // larger than the builder stores
     // Links whose targets the builder cannot write: it writes them broken, never ends, or fails.
@@ -158,7 +157,7 @@ struct FolderCheckReport
     qint64 privateFolders = 0; // of privateEntries.count
 
     // Notes for the success box: links, FIFOs, sockets, devices are empty files in the Joliet
-    // tree (genisoimage) or not in it (xorriso).
+    // tree, or not in it (ImageBuilder::jolietHoldsSpecialFiles).
     CheckFindings<CheckedEntry> specialEntries;
     QString label;
 

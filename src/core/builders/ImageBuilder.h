@@ -1,5 +1,12 @@
 #pragma once
 
+// What each image builder means lives in builders/, one folder per builder (genisoimage/,
+// xorriso/): its arguments, the meaning of its output lines, its limits and what it changes in
+// an image. The rest of the program asks a builder through this interface, found by its kind
+// in EmbeddedBuilders; a builder added later is one more folder, its line there and its kind.
+// Nothing here runs a process: builder/ does that, above this layer, and check/ may ask the
+// builders without seeing how they are run.
+
 #include "builders/BuilderOutput.h"
 #include "builders/ImageLayout.h"
 #include "builders/JolietName.h"
@@ -41,13 +48,6 @@ struct StoredYear
     int year = 0;
     int stored = 0;
 };
-
-// What each image builder means lives in builders/, one folder per builder (genisoimage/,
-// xorriso/): its arguments, the meaning of its output lines, its limits and what it changes in
-// an image. The rest of the program asks a builder through this interface, found by its kind
-// in EmbeddedBuilders; a builder added later is one more folder, its line there and its kind.
-// Nothing here runs a process: builder/ does that, above this layer, and check/ may ask the
-// builders without seeing how they are run.
 
 // One image builder the program embeds, as the rest of the program needs to know it: its
 // payload, the arguments made from a request (for the image and for the size count before a

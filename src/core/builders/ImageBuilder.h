@@ -38,6 +38,15 @@ enum class BuilderReason
     Reproducible,  // SOURCE_DATE_EPOCH is set
 };
 
+// How a builder moves folders nested deeper than ISO 9660 allows: those firstDepth levels deep
+// and every step levels further down go into a folder of that name at the image's top.
+struct DeepFolderRelocation
+{
+    int firstDepth = 0;
+    int step = 0;
+    QByteArray folderName;
+};
+
 // ISO 9660 directory records hold a time's year as one byte past 1900.
 inline constexpr int FirstStoredYear = 1900;
 inline constexpr int LastStoredYear = FirstStoredYear + 255;
@@ -92,8 +101,9 @@ public:
     // Whether it tells names apart in a folder by their first MaxJolietNameUnits bytes only,
     // so that names sharing them clash even where their Joliet names differ.
     virtual bool comparesFirstBytesOfNames() const = 0;
-    // Whether it moves folders 8 levels deep or more into rr_moved, at the image's top.
-    virtual bool relocatesDeepFolders() const = 0;
+    // How it moves deep folders away, or nothing when it keeps them in place.
+    virtual std::optional<DeepFolderRelocation> deepFolderRelocation() const = 0;
+    bool relocatesDeepFolders() const { return deepFolderRelocation().has_value(); }
     // Whether it keeps a folder it cannot open in the image, empty; else the folder is left
     // out whole.
     virtual bool keepsUnreadableFoldersEmpty() const = 0;

@@ -20,12 +20,6 @@
 
 namespace {
 
-// The builder moves folders this deep into a folder of its own named rr_moved at the top.
-constexpr int RelocatedDepth = 8;
-// A moved folder sits 2 levels below the top: its subfolders 6 levels further down move too.
-constexpr int RelocationStep = RelocatedDepth - 2;
-const QByteArray RelocationFolderName = QByteArrayLiteral("rr_moved");
-
 // Byte order, with '/' first so that a folder's entries follow it together.
 bool pathLess(const QByteArray& a, const QByteArray& b)
 {
@@ -255,6 +249,8 @@ struct FolderCheck::State
     bool charsetKnown = false;
     qsizetype folderPathBytes = 0;
     std::vector<std::unique_ptr<BuilderRules>> builders;
+    // How the first of them that moves deep folders moves them, if any does.
+    std::optional<DeepFolderRelocation> relocation;
 
     mutable std::mutex mutex; // guards everything below, and the builders' findings
     KeptFindings<LargeFile> largeFiles;
@@ -573,6 +569,8 @@ FolderCheck::FolderCheck(const Charset& charset, const QList<BuilderKind>& build
         auto rules = std::make_unique<BuilderRules>();
         rules->kind = kind;
         rules->builder = &imageBuilder(kind);
+        if (!m_state->relocation)
+            m_state->relocation = rules->builder->deepFolderRelocation();
         auto converter = std::make_unique<JolietNameConverter>(charset, kind);
         m_state->charsetKnown = m_state->charsetKnown && converter->isKnown();
         rules->converters.push_back(std::move(converter));
@@ -598,16 +596,19 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
             if (!entry.readable)
                 found.unreadable.push_back({joinedPath(folder.path, entry.name), entry.kind});
             const int depth = folder.depth + 1;
-            if (depth >= RelocatedDepth)
+            const std::optional<DeepFolderRelocation>& moved = m_state->relocation;
+            if (moved && depth >= moved->firstDepth)
                 keepFirstPath(found.deepFolder, joinedPath(folder.path, entry.name));
-            if (depth >= RelocatedDepth && (depth - RelocatedDepth) % RelocationStep == 0)
+            if (moved && depth >= moved->firstDepth &&
+                (depth - moved->firstDepth) % moved->step == 0)
                 found.movedFolders.push_back(joinedPath(folder.path, entry.name));
         } else if (isSpecial(entry.kind)) {
             found.specialEntries.push_back({joinedPath(folder.path, entry.name), entry.kind});
             if (entry.kind == EntryKind::Symlink)
                 checkLinkTarget(joinedPath(folder.path, entry.name), entry.linkTarget, found);
         }
-        if (folder.depth == 0 && entry.name == RelocationFolderName &&
+        if (folder.depth == 0 && m_state->relocation &&
+            entry.name == m_state->relocation->folderName &&
             !(entry.kind == EntryKind::RegularFile && !entry.readable))
             found.rrMovedEntry = entry.name;
     }

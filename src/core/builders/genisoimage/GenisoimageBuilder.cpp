@@ -125,3 +125,8 @@ QVersionNumber GenisoimageBuilder::embeddedVersion() const
 {
     return builderVersion(TAVRENIX_GENISOIMAGE_VERSION);
 }
+
+std::optional<DeepFolderRelocation> GenisoimageBuilder::deepFolderRelocation() const
+{
+    return genisoimageDeepFolderRelocation();
+}

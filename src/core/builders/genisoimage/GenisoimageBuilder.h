@@ -23,7 +23,7 @@ public:
     bool jolietHoldsSpecialFiles() const override { return true; }
     // Its sort compares local names by their first bytes only.
     bool comparesFirstBytesOfNames() const override { return true; }
-    bool relocatesDeepFolders() const override { return true; }
+    std::optional<DeepFolderRelocation> deepFolderRelocation() const override;
     bool keepsUnreadableFoldersEmpty() const override { return true; }
     bool isReproducible() const override { return false; }
     qsizetype longestPathBytes(EntryKind kind) const override;

@@ -74,3 +74,11 @@ std::optional<StoredYear> genisoimageStoredYear(qint64 modified)
     const bool held = year >= FirstStoredYear && year <= LastStoredYear;
     return StoredYear{year, held ? year : FirstStoredYear + ((year - FirstStoredYear) & 0xff)};
 }
+
+// It moves folders 8 levels deep into a folder of its own named rr_moved at the top. A moved
+// folder sits 2 levels below the top: its subfolders 6 levels further down move too.
+DeepFolderRelocation genisoimageDeepFolderRelocation()
+{
+    constexpr int FirstDepth = 8;
+    return {FirstDepth, FirstDepth - 2, QByteArrayLiteral("rr_moved")};
+}

@@ -26,7 +26,10 @@ public:
     bool jolietHoldsSpecialFiles() const override { return XorrisoJolietHoldsSpecialFiles; }
     // It numbers names that share their first bytes instead.
     bool comparesFirstBytesOfNames() const override { return false; }
-    bool relocatesDeepFolders() const override { return false; }
+    std::optional<DeepFolderRelocation> deepFolderRelocation() const override
+    {
+        return std::nullopt;
+    }
     // It is told to leave out a folder it cannot open: it would fail on it.
     bool keepsUnreadableFoldersEmpty() const override { return false; }
     bool isReproducible() const override { return true; }

@@ -16,15 +16,20 @@
 # on one version of each (tests/data/xorriso-sweep, tests/data/link-targets): the newest measured
 # version that is not newer than the embedded one, or the oldest measured for an older one, said
 # at configure time when the embedded version was not measured itself.
-# TAVRENIX_XORRISO_VERSION and TAVRENIX_XORRISO_RULES_VERSION hold xorriso's ("0.0.0": none).
+# TAVRENIX_GENISOIMAGE_VERSION and TAVRENIX_XORRISO_VERSION hold each builder's ("0.0.0": not
+# embedded), which its folder in src/core/builders passes to its code, and
+# TAVRENIX_<NAME>_RULES_VERSION the measured version whose rules it gets.
 
 set(TAVRENIX_BUILDERS auto CACHE STRING
     "The image builders to embed: auto (each one found), or a list of genisoimage and xorriso")
 
-# Keep in step with MeasuredXorrisoVersions (src/core/builders/xorriso/XorrisoRules.cpp).
+# Keep in step with MeasuredGenisoimageVersion (src/core/builders/genisoimage/GenisoimageVersion.h)
+# and MeasuredXorrisoVersions (src/core/builders/xorriso/XorrisoRules.cpp).
 set(TAVRENIX_MEASURED_VERSIONS_genisoimage 1.1.11)
 set(TAVRENIX_MEASURED_VERSIONS_xorriso 1.5.4 1.5.6 1.5.8)
+set(TAVRENIX_GENISOIMAGE_VERSION 0.0.0)
 set(TAVRENIX_XORRISO_VERSION 0.0.0)
+set(TAVRENIX_GENISOIMAGE_RULES_VERSION 1.1.11)
 set(TAVRENIX_XORRISO_RULES_VERSION 1.5.4)
 
 # Reads the version of builder at program ("xorriso 1.5.8.pl02 : …", "genisoimage 1.1.11
@@ -142,10 +147,9 @@ foreach(builder IN LISTS wanted)
     if(program)
         tavrenix_embed_builder(${builder} ${program} ${resource})
         tavrenix_builder_version(${builder} ${program} version rules)
-        if(builder STREQUAL "xorriso")
-            set(TAVRENIX_XORRISO_VERSION ${version})
-            set(TAVRENIX_XORRISO_RULES_VERSION ${rules})
-        endif()
+        string(TOUPPER ${builder} name)
+        set(TAVRENIX_${name}_VERSION ${version})
+        set(TAVRENIX_${name}_RULES_VERSION ${rules})
     elseif(required)
         message(FATAL_ERROR "Image builder ${builder} not found: install it "
             "(apt-get install ${builder}) or leave it out of TAVRENIX_BUILDERS.")

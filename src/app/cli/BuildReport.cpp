@@ -1,6 +1,8 @@
 #include "app/cli/BuildReport.h"
 
 #include "app/cli/ImageVolumeLabels.h"
+#include "builders/EmbeddedBuilders.h"
+#include "builders/ImageBuilder.h"
 #include "check/FolderCheck.h"
 #include "iso/IsoImageReader.h"
 #include "request/BuilderKind.h"
@@ -26,9 +28,9 @@ QString builderReasonName(BuilderChoice::Reason reason)
         return QStringLiteral("only-embedded");
     case BuilderChoice::Reason::LargeFiles:
         return QStringLiteral("large-files");
-    case BuilderChoice::Reason::GenisoimageLimits:
+    case BuilderChoice::Reason::DefaultLimits:
         return QStringLiteral("genisoimage-limits");
-    case BuilderChoice::Reason::GenisoimageNames:
+    case BuilderChoice::Reason::DefaultNames:
         return QStringLiteral("genisoimage-names");
     case BuilderChoice::Reason::Reproducible:
         return QStringLiteral("reproducible");
@@ -123,9 +125,9 @@ QJsonObject changesOf(const BuildOutcome& outcome)
         return QJsonObject{{QStringLiteral("path"), displayLocalName(c.path)},
                            {QStringLiteral("joliet"), displayJolietName(c.jolietName)}};
     });
-    // genisoimage writes them as empty files in the Joliet tree, xorriso leaves them out of it.
+    // Some builders write them as empty files in the Joliet tree, others leave them out of it.
     QJsonObject special = findings(check.specialEntries, entry);
-    special[QStringLiteral("inJoliet")] = outcome.builder == BuilderKind::Genisoimage
+    special[QStringLiteral("inJoliet")] = imageBuilder(outcome.builder).jolietHoldsSpecialFiles()
                                               ? QStringLiteral("empty-files")
                                               : QStringLiteral("absent");
     changes[QStringLiteral("specialFiles")] = special;

@@ -16,7 +16,7 @@ BuilderReport::BuilderReport(const ImageBuilder& builder, const QString& folder,
 bool BuilderReport::addLine(const QByteArray& line)
 {
     BuilderLine classified = m_builder.classifyLine(line, m_folderPrefix);
-    if (!classified.builderVersion.isEmpty())
+    if (classified.builderVersion)
         m_builderVersion = classified.builderVersion;
     switch (classified.kind) {
     case BuilderLine::Kind::Progress:
@@ -45,7 +45,8 @@ bool BuilderReport::addLine(const QByteArray& line)
 
 bool BuilderReport::damagedLongRecordFolder() const
 {
-    return m_imageDamaged && m_builder.damagesLongRecordFolders(m_builderVersion);
+    return m_imageDamaged && m_builderVersion &&
+           m_builder.damagesLongRecordFolders(*m_builderVersion);
 }
 
 BuilderReport::LeftOut BuilderReport::apartFromMessages(QList<SkippedEntry> entries) const

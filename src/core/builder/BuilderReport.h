@@ -64,5 +64,6 @@ private:
     bool m_imageWriteFailed = false;
     std::optional<RoomShortfall> m_roomShortfall;
     bool m_imageDamaged = false;
-    QByteArray m_builderVersion;
+    // The version the builder that ran named in its banner, for the advice after a damage.
+    std::optional<BuilderVersion> m_builderVersion;
 };

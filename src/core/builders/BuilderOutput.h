@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builders/BuilderVersion.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
@@ -83,8 +85,8 @@ struct BuilderLine
     std::optional<RoomShortfall> roomShortfall;
     // A message that the image it wrote is damaged, by its own checks.
     bool imageDamaged = false;
-    // Its version, from the banner line that names it ("1.5.4"); empty on other lines.
-    QByteArray builderVersion;
+    // Its version, from the banner line that names it ("1.5.4"); nothing on other lines.
+    std::optional<BuilderVersion> builderVersion;
 };
 
 // The folder as it shows at the start of the paths in the builder's messages; empty for none.

@@ -2,8 +2,6 @@
 
 #include "builders/EmbeddedBuilders.h"
 #include "builders/ImageBuilder.h"
-#include "builders/genisoimage/GenisoimageLimits.h"
-#include "builders/xorriso/XorrisoLimits.h"
 #include "check/ImageSize.h"
 #include "check/JolietName.h"
 #include "check/NameCharsetGuess.h"
@@ -21,15 +19,6 @@
 #include <vector>
 
 namespace {
-
-// The builder moves folders this deep into a folder of its own named rr_moved at the top.
-constexpr int RelocatedDepth = 8;
-// A moved folder sits 2 levels below the top: its subfolders 6 levels further down move too.
-constexpr int RelocationStep = RelocatedDepth - 2;
-// ISO 9660 directory records hold a time's year as one byte past 1900.
-constexpr int FirstStoredYear = 1900;
-constexpr int LastStoredYear = FirstStoredYear + 255;
-const QByteArray RelocationFolderName = QByteArrayLiteral("rr_moved");
 
 // Byte order, with '/' first so that a folder's entries follow it together.
 bool pathLess(const QByteArray& a, const QByteArray& b)
@@ -121,76 +110,6 @@ private:
     qint64 m_count = 0;
 };
 
-// genisoimage 1.1.11 (with -r -l) writes a link's target as Rock Ridge SL component records
-// (2 bytes each, plus the piece's own bytes; none for ".", ".." and an empty piece, the leading
-// '/' included; one trailing '/' adds none). It fills the link's directory record first: 110
-// bytes less the name's for the SL entry, its 5-byte head included, and none when under 20.
-// There, in order, a record without bytes goes in while its 2 bytes fit, any other one while
-// 6 bytes are left: whole when it fits, else cut to fill the room (a cut leaving "." or ".."
-// writes that as a record without bytes). Everything after goes to one SL entry in the
-// continuation area, pieces cut at 248 bytes, and no second entry is ever begun: past 255
-// bytes that entry's 1-byte length wraps, so the image holds a broken entry, or the builder,
-// walking its own entries back, meets a zero length and loops forever. Swept against the
-// builder: tests/data/link-targets.
-bool linkTargetFits(qsizetype nameBytes, QByteArrayView target)
-{
-    constexpr qsizetype EntryHead = 5;
-    constexpr qsizetype RecordHead = 2;
-    constexpr qsizetype MaxEntry = 255;
-    constexpr qsizetype MaxPiece = 248;
-    const auto bytesOf = [](QByteArrayView piece) {
-        return piece == "." || piece == ".." ? 0 : piece.size();
-    };
-    const qsizetype room = nameBytes <= 90 ? 110 - nameBytes : 0;
-    qsizetype used = EntryHead;
-    bool inRecord = room > 0;
-    qsizetype continued = EntryHead;
-    for (qsizetype start = 0; start <= target.size();) {
-        qsizetype end = target.indexOf('/', start);
-        if (end < 0)
-            end = target.size();
-        const QByteArrayView piece = target.sliced(start, end - start);
-        start = end + 1;
-        if (start == target.size())
-            ++start; // one trailing '/' adds nothing
-        qsizetype bytes = bytesOf(piece);
-        if (inRecord) {
-            const qsizetype left = room - used;
-            if (bytes == 0 ? left >= RecordHead : left >= 6 && RecordHead + bytes <= left) {
-                used += RecordHead + bytes;
-                continue;
-            }
-            inRecord = false;
-            if (bytes > 0 && left >= 6)
-                bytes = bytesOf(piece.sliced(left - RecordHead));
-        }
-        continued += std::max<qsizetype>(1, (bytes + MaxPiece - 1) / MaxPiece) * RecordHead + bytes;
-        if (continued > MaxEntry)
-            return false;
-    }
-    return true;
-}
-
-// xorriso stores each part of a link's target as a Rock Ridge component, whose length is one
-// byte, and refuses a whole target of 1,024 bytes or more: either fails its build.
-bool hasLongLinkPart(QByteArrayView target)
-{
-    constexpr qsizetype MaxPart = 255;
-    constexpr qsizetype MaxTarget = 1023;
-    if (target.size() > MaxTarget)
-        return true;
-    qsizetype start = 0;
-    while (start <= target.size()) {
-        qsizetype end = target.indexOf('/', start);
-        if (end < 0)
-            end = target.size();
-        if (end - start > MaxPart)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 struct LinkedFile
 {
     quint64 device;
@@ -209,15 +128,14 @@ struct BuilderFolderFindings
     std::vector<YearChange> yearChanges;
     std::vector<LongPath> longPaths;
     std::vector<LinkTargetChange> linkTargetChanges;
+    std::vector<LargeFile> largeFiles;
+    std::vector<UnstorableLink> unstorableLinks;
 };
 
 // What one folder yields, gathered without a lock and merged at once.
 struct FolderFindings
 {
-    std::vector<LargeFile> genisoimageLargeFiles;
-    std::vector<LargeFile> xorrisoLargeFiles;
-    std::vector<UnstorableLink> genisoimageUnstorableLinks;
-    std::vector<UnstorableLink> xorrisoUnstorableLinks;
+    std::vector<LargeFile> largeFiles;
     std::vector<CheckedEntry> unreadable;
     std::vector<CheckedEntry> privateEntries;
     std::vector<CheckedEntry> specialEntries;
@@ -251,36 +169,14 @@ void keepFirstPath(QByteArray& kept, const QByteArray& path)
         kept = path;
 }
 
-// genisoimage writes the year of the local time, less 1900, into one byte: other years wrap
-// (2200 reads 1944, 1850 reads 2106), the rest of the date stays. xorriso writes the time in
-// UTC and holds it to the years it can write.
 void checkYear(std::optional<qint64> modified, const QByteArray& path, EntryKind kind,
-               BuilderKind builder, BuilderFolderFindings& found)
+               const ImageBuilder& builder, BuilderFolderFindings& found)
 {
     if (!modified)
         return;
-    const time_t seconds = time_t(*modified);
-    struct tm broken;
-    const bool inUtc = builder == BuilderKind::Xorriso;
-    if (!(inUtc ? ::gmtime_r(&seconds, &broken) : ::localtime_r(&seconds, &broken)))
-        return;
-    const int year = broken.tm_year + 1900;
-    if (year >= FirstStoredYear && year <= LastStoredYear)
-        return;
-    const int stored = inUtc ? std::clamp(year, FirstStoredYear, LastStoredYear)
-                             : FirstStoredYear + ((year - FirstStoredYear) & 0xff);
-    found.yearChanges.push_back({path, kind, year, stored});
-}
-
-// Every path the builder reads is the folder's own path, '/' and the path inside: both
-// builders stop at one of 4,096 bytes or more, and genisoimage already at a folder of 4,093
-// (it reads "folder/." too).
-qsizetype longestPathFor(BuilderKind builder, EntryKind kind)
-{
-    constexpr qsizetype PathBytes = 4095;
-    constexpr qsizetype GenisoimageFolderBytes = 4092;
-    return builder == BuilderKind::Genisoimage && kind == EntryKind::Folder ? GenisoimageFolderBytes
-                                                                            : PathBytes;
+    const std::optional<StoredYear> year = builder.storedYear(*modified);
+    if (year && year->stored != year->year)
+        found.yearChanges.push_back({path, kind, year->year, year->stored});
 }
 
 // The image makes every entry readable by everyone (files 0444, folders 0555), so an entry
@@ -304,9 +200,11 @@ void checkPrivacy(const WalkedFolder& folder, FolderFindings& found)
     }
 }
 
-void checkLinkTargets(const WalkedFolder& folder, BuilderKind builder, BuilderFolderFindings& found)
+// The links whose target the builder records otherwise than it reads on disk.
+void checkLinkTargets(const WalkedFolder& folder, const ImageBuilder& builder,
+                      BuilderFolderFindings& found)
 {
-    const FinalLinkSlash rule = imageBuilder(builder).finalLinkSlash();
+    const FinalLinkSlash rule = builder.finalLinkSlash();
     for (const WalkedEntry& entry : folder.entries) {
         if (entry.kind != EntryKind::Symlink)
             continue;
@@ -323,6 +221,7 @@ void checkLinkTargets(const WalkedFolder& folder, BuilderKind builder, BuilderFo
 struct BuilderRules
 {
     BuilderKind kind = DefaultBuilder;
+    const ImageBuilder* builder = nullptr;
 
     std::mutex poolMutex;
     std::vector<std::unique_ptr<JolietNameConverter>> converters; // guarded by poolMutex
@@ -336,6 +235,8 @@ struct BuilderRules
     KeptFindings<YearChange> yearChanges;
     KeptFindings<LongPath> longPaths;
     KeptFindings<LinkTargetChange> linkTargetChanges;
+    KeptFindings<LargeFile> largeFiles;
+    KeptFindings<UnstorableLink> unstorableLinks;
 
     void merge(BuilderFolderFindings& found)
     {
@@ -347,6 +248,8 @@ struct BuilderRules
         yearChanges.addAll(found.yearChanges);
         longPaths.addAll(found.longPaths);
         linkTargetChanges.addAll(found.linkTargetChanges);
+        largeFiles.addAll(found.largeFiles);
+        unstorableLinks.addAll(found.unstorableLinks);
     }
 };
 
@@ -356,12 +259,11 @@ struct FolderCheck::State
     bool charsetKnown = false;
     qsizetype folderPathBytes = 0;
     std::vector<std::unique_ptr<BuilderRules>> builders;
+    // How the first of them that moves deep folders moves them, if any does.
+    std::optional<DeepFolderRelocation> relocation;
 
     mutable std::mutex mutex; // guards everything below, and the builders' findings
-    KeptFindings<LargeFile> genisoimageLargeFiles;
-    KeptFindings<LargeFile> xorrisoLargeFiles;
-    KeptFindings<UnstorableLink> genisoimageUnstorableLinks;
-    KeptFindings<UnstorableLink> xorrisoUnstorableLinks;
+    KeptFindings<LargeFile> largeFiles;
     KeptFindings<CheckedEntry> unreadable;
     qint64 unreadableFolders = 0;
     KeptFindings<CheckedEntry> privateEntries;
@@ -406,7 +308,7 @@ struct FolderCheck::State
 
     void checkNames(const WalkedFolder& folder, BuilderRules& rules, BuilderFolderFindings& found,
                     QList<qsizetype>* jolietUnits);
-    void checkPaths(const WalkedFolder& folder, BuilderKind builder,
+    void checkPaths(const WalkedFolder& folder, const ImageBuilder& builder,
                     BuilderFolderFindings& found) const;
     void merge(FolderFindings& found);
 };
@@ -453,15 +355,14 @@ void FolderCheck::State::checkNames(const WalkedFolder& folder, BuilderRules& ru
                                     BuilderFolderFindings& found, QList<qsizetype>* jolietUnits)
 {
     Converter converter(charset, rules);
-    const bool byFirstBytesToo = rules.kind == BuilderKind::Genisoimage;
-    // xorriso leaves links, FIFOs, sockets and devices out of the Joliet tree.
-    const bool jolietHoldsSpecials = rules.kind == BuilderKind::Genisoimage;
+    const bool byFirstBytesToo = rules.builder->comparesFirstBytesOfNames();
+    const bool jolietHoldsSpecials = rules.builder->jolietHoldsSpecialFiles();
     const qsizetype count = folder.entries.size();
     QStringList jolietNames(count);
-    // Names the builder cannot tell apart: the same Joliet name, or (genisoimage's sort
+    // Names the builder cannot tell apart: the same Joliet name, or (for a builder whose sort
     // compares local names by their first bytes only) the same first MaxJolietNameUnits bytes.
-    // xorriso numbers such names silently instead; since its numbering is not known to the
-    // byte, the check refuses them for both.
+    // A builder that numbers the same Joliet names silently instead is refused them too: its
+    // numbering is not known to the byte.
     std::vector<qsizetype> group(size_t(count), -1);
     const auto root = [&](qsizetype i) {
         while (group[size_t(i)] != i)
@@ -541,7 +442,8 @@ void FolderCheck::State::checkNames(const WalkedFolder& folder, BuilderRules& ru
 
 namespace {
 
-void checkDates(const WalkedFolder& folder, BuilderKind builder, BuilderFolderFindings& found)
+void checkDates(const WalkedFolder& folder, const ImageBuilder& builder,
+                BuilderFolderFindings& found)
 {
     checkYear(folder.modified, folder.path, EntryKind::Folder, builder, found);
     for (const WalkedEntry& entry : folder.entries) {
@@ -551,21 +453,36 @@ void checkDates(const WalkedFolder& folder, BuilderKind builder, BuilderFolderFi
     }
 }
 
+// The files larger than the builder stores, and the links whose targets it cannot write.
+void checkLimits(const WalkedFolder& folder, const ImageBuilder& builder,
+                 BuilderFolderFindings& found)
+{
+    for (const WalkedEntry& entry : folder.entries) {
+        if (entry.kind == EntryKind::RegularFile && entry.readable &&
+            entry.size > builder.largestFileBytes())
+            found.largeFiles.push_back({joinedPath(folder.path, entry.name), entry.size});
+        if (entry.kind == EntryKind::Symlink &&
+            !builder.storesLinkTarget(entry.name.size(), entry.linkTarget))
+            found.unstorableLinks.push_back(
+                {joinedPath(folder.path, entry.name), entry.linkTarget.size()});
+    }
+}
+
 } // namespace
 
-void FolderCheck::State::checkPaths(const WalkedFolder& folder, BuilderKind builder,
+void FolderCheck::State::checkPaths(const WalkedFolder& folder, const ImageBuilder& builder,
                                     BuilderFolderFindings& found) const
 {
     // The checked folder itself, then each entry: '/' and its path inside.
     const qsizetype folderBytes =
         folder.path.isEmpty() ? folderPathBytes : folderPathBytes + 1 + folder.path.size();
-    if (folder.depth == 0 && folderBytes > longestPathFor(builder, EntryKind::Folder))
+    if (folder.depth == 0 && folderBytes > builder.longestPathBytes(EntryKind::Folder))
         found.longPaths.push_back({folder.path, EntryKind::Folder, folderBytes});
     for (const WalkedEntry& entry : folder.entries) {
         if (entry.kind == EntryKind::RegularFile && !entry.readable)
             continue; // left out of the image
         const qsizetype bytes = folderBytes + 1 + entry.name.size();
-        if (bytes > longestPathFor(builder, entry.kind))
+        if (bytes > builder.longestPathBytes(entry.kind))
             found.longPaths.push_back({joinedPath(folder.path, entry.name), entry.kind, bytes});
     }
 }
@@ -573,12 +490,9 @@ void FolderCheck::State::checkPaths(const WalkedFolder& folder, BuilderKind buil
 void FolderCheck::State::merge(FolderFindings& found)
 {
     std::lock_guard lock(mutex);
-    genisoimageLargeFiles.addAll(found.genisoimageLargeFiles);
-    xorrisoLargeFiles.addAll(found.xorrisoLargeFiles);
+    largeFiles.addAll(found.largeFiles);
     for (size_t b = 0; b < builders.size(); ++b)
         builders[b]->merge(found.byBuilder[b]);
-    genisoimageUnstorableLinks.addAll(found.genisoimageUnstorableLinks);
-    xorrisoUnstorableLinks.addAll(found.xorrisoUnstorableLinks);
     for (const CheckedEntry& entry : found.unreadable)
         unreadableFolders += entry.kind == EntryKind::Folder ? 1 : 0;
     unreadable.addAll(found.unreadable);
@@ -628,16 +542,9 @@ bool FolderCheckReport::refusedFor(BuilderKind kind) const
     if (found == byBuilder.end())
         return true;
     const BuilderFindings& rules = found->second;
-    const bool byEveryBuilder = unknownCharset || rules.refusesNames() ||
-                                !rules.longPaths.isEmpty() || tooManyBlocks() || notEnoughSpace();
-    switch (kind) {
-    case BuilderKind::Genisoimage:
-        return byEveryBuilder || !genisoimageLargeFiles.isEmpty() ||
-               !genisoimageUnstorableLinks.isEmpty() || rrMovedClash();
-    case BuilderKind::Xorriso:
-        return byEveryBuilder || !xorrisoUnstorableLinks.isEmpty() || !xorrisoLargeFiles.isEmpty();
-    }
-    return true;
+    return unknownCharset || rules.refusesNames() || !rules.longPaths.isEmpty() ||
+           !rules.largeFiles.isEmpty() || !rules.unstorableLinks.isEmpty() || tooManyBlocks() ||
+           notEnoughSpace() || (imageBuilder(kind).relocatesDeepFolders() && rrMovedClash());
 }
 
 void FolderCheckReport::judgeFor(BuilderKind kind)
@@ -645,18 +552,11 @@ void FolderCheckReport::judgeFor(BuilderKind kind)
     builder = kind;
     std::erase_if(byBuilder, [kind](const auto& entry) { return entry.first != kind; });
     estimatedBlocks = estimates.blocksFor(kind);
-    switch (kind) {
-    case BuilderKind::Genisoimage:
-        xorrisoUnstorableLinks = {};
-        xorrisoLargeFiles = {}; // among the large files
-        break;
-    case BuilderKind::Xorriso:
-        // The large files stay: the success box tells how they are stored.
-        genisoimageUnstorableLinks = {};
+    // The large files stay: the success box tells how another builder stores them.
+    if (!imageBuilder(kind).relocatesDeepFolders()) {
         movedFolders = {};
         rrMovedEntry.clear();
         deepFolder.clear();
-        break;
     }
 }
 
@@ -676,6 +576,9 @@ FolderCheck::FolderCheck(const Charset& charset, const QList<BuilderKind>& build
     for (const BuilderKind kind : builders) {
         auto rules = std::make_unique<BuilderRules>();
         rules->kind = kind;
+        rules->builder = &imageBuilder(kind);
+        if (!m_state->relocation)
+            m_state->relocation = rules->builder->deepFolderRelocation();
         auto converter = std::make_unique<JolietNameConverter>(charset, kind);
         m_state->charsetKnown = m_state->charsetKnown && converter->isKnown();
         rules->converters.push_back(std::move(converter));
@@ -693,33 +596,25 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
             // The builder skips a file it cannot read before it looks at the size.
             if (!entry.readable)
                 found.unreadable.push_back({joinedPath(folder.path, entry.name), entry.kind});
-            else if (entry.size > MaxGenisoimageFileBytes)
-                found.genisoimageLargeFiles.push_back(
-                    {joinedPath(folder.path, entry.name), entry.size});
-            if (entry.readable && entry.size > MaxXorrisoFileBytes)
-                found.xorrisoLargeFiles.push_back(
-                    {joinedPath(folder.path, entry.name), entry.size});
+            else if (entry.size > imageBuilder(DefaultBuilder).largestFileBytes())
+                found.largeFiles.push_back({joinedPath(folder.path, entry.name), entry.size});
             if (entry.readable && entry.links > 1)
                 found.linkedFiles.push_back({entry.device, entry.inode, fileBlocks(entry.size)});
         } else if (entry.kind == EntryKind::Folder) {
             if (!entry.readable)
                 found.unreadable.push_back({joinedPath(folder.path, entry.name), entry.kind});
             const int depth = folder.depth + 1;
-            if (depth >= RelocatedDepth)
+            const std::optional<DeepFolderRelocation>& moved = m_state->relocation;
+            if (moved && depth >= moved->firstDepth)
                 keepFirstPath(found.deepFolder, joinedPath(folder.path, entry.name));
-            if (depth >= RelocatedDepth && (depth - RelocatedDepth) % RelocationStep == 0)
+            if (moved && depth >= moved->firstDepth &&
+                (depth - moved->firstDepth) % moved->step == 0)
                 found.movedFolders.push_back(joinedPath(folder.path, entry.name));
         } else if (isSpecial(entry.kind)) {
             found.specialEntries.push_back({joinedPath(folder.path, entry.name), entry.kind});
-            if (entry.kind == EntryKind::Symlink &&
-                !linkTargetFits(entry.name.size(), entry.linkTarget))
-                found.genisoimageUnstorableLinks.push_back(
-                    {joinedPath(folder.path, entry.name), entry.linkTarget.size()});
-            if (entry.kind == EntryKind::Symlink && hasLongLinkPart(entry.linkTarget))
-                found.xorrisoUnstorableLinks.push_back(
-                    {joinedPath(folder.path, entry.name), entry.linkTarget.size()});
         }
-        if (folder.depth == 0 && entry.name == RelocationFolderName &&
+        if (folder.depth == 0 && m_state->relocation &&
+            entry.name == m_state->relocation->folderName &&
             !(entry.kind == EntryKind::RegularFile && !entry.readable))
             found.rrMovedEntry = entry.name;
     }
@@ -733,9 +628,10 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
         BuilderFolderFindings& byBuilder = found.byBuilder[b];
         if (m_state->charsetKnown)
             m_state->checkNames(folder, rules, byBuilder, b == 0 ? &jolietUnits : nullptr);
-        checkDates(folder, rules.kind, byBuilder);
-        checkLinkTargets(folder, rules.kind, byBuilder);
-        m_state->checkPaths(folder, rules.kind, byBuilder);
+        checkDates(folder, *rules.builder, byBuilder);
+        checkLinkTargets(folder, *rules.builder, byBuilder);
+        m_state->checkPaths(folder, *rules.builder, byBuilder);
+        checkLimits(folder, *rules.builder, byBuilder);
     }
     found.size = imageSizeShare(folder, jolietUnits);
     m_state->merge(found);
@@ -748,8 +644,7 @@ FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& en
     FolderCheckReport report;
     {
         std::lock_guard lock(state.mutex);
-        report.genisoimageLargeFiles = state.genisoimageLargeFiles.findings();
-        report.xorrisoLargeFiles = state.xorrisoLargeFiles.findings();
+        report.largeFiles = state.largeFiles.findings();
         for (const std::unique_ptr<BuilderRules>& rules : state.builders) {
             BuilderFindings& found = report.byBuilder[rules->kind];
             found.invalidNames = rules->invalidNames.findings();
@@ -760,9 +655,9 @@ FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& en
             found.yearChanges = rules->yearChanges.findings();
             found.longPaths = rules->longPaths.findings();
             found.linkTargetChanges = rules->linkTargetChanges.findings();
+            found.largeFiles = rules->largeFiles.findings();
+            found.unstorableLinks = rules->unstorableLinks.findings();
         }
-        report.genisoimageUnstorableLinks = state.genisoimageUnstorableLinks.findings();
-        report.xorrisoUnstorableLinks = state.xorrisoUnstorableLinks.findings();
         report.unreadable = state.unreadable.findings();
         report.unreadableFolders = state.unreadableFolders;
         report.privateEntries = state.privateEntries.findings();

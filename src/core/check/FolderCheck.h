@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builders/EmbeddedBuilders.h"
 #include "check/ImageSize.h"
 #include "request/BuilderKind.h"
 #include "request/Charset.h"
@@ -60,9 +61,8 @@ struct LinkTargetChange
     QByteArray storedTarget;
 };
 
-// An entry dated in a year the image cannot hold (before 1900 or after 2155). genisoimage
-// writes another year, the rest of the date kept; xorriso the nearest second it can hold
-// (1900-01-01 00:00:00 or 2155-12-31 23:59:59 UTC).
+// An entry dated in a year the image cannot hold (before 1900 or after 2155): the builder
+// writes another year (ImageBuilder::storedYear).
 struct YearChange
 {
     QByteArray path; // empty for the checked folder itself
@@ -105,12 +105,15 @@ struct BuilderFindings
     // Refusals.
     CheckFindings<QByteArray> invalidNames; // not valid in the charset
     QStringList likelyCharsets;             // what the invalid names look like
-    // Emoji and other characters past U+FFFF, which genisoimage cannot write (xorriso writes
-    // '_': a name change).
+    // Emoji and other characters past U+FFFF, which the builder cannot write (one that writes
+    // '_' for them makes a name change instead).
     CheckFindings<QByteArray> beyondBmpNames;
     CheckFindings<NameClash> nameClashes; // not told apart in one folder
-    bool labelBeyondBmp = false;          // the label has a character genisoimage cannot write
+    bool labelBeyondBmp = false;          // the label has a character the builder cannot write
     CheckFindings<LongPath> longPaths;    // the builder cannot read them
+    CheckFindings<LargeFile> largeFiles;  // larger than the builder stores
+    // Links whose targets the builder cannot write: it writes them broken, never ends, or fails.
+    CheckFindings<UnstorableLink> unstorableLinks;
 
     // Notes for the success box: what the Joliet tree (what Windows shows) changes.
     CheckFindings<NameChange> nameChanges;
@@ -137,20 +140,14 @@ struct FolderCheckReport
 
     // Refusals: the build would fail, or write a broken image.
     bool unknownCharset = false; // the builder would not start
-    CheckFindings<LargeFile>
-        genisoimageLargeFiles; // above MaxGenisoimageFileBytes: refused by genisoimage only
-    CheckFindings<LargeFile> xorrisoLargeFiles; // above MaxXorrisoFileBytes: refused by xorriso too
-    QByteArray rrMovedEntry;                    // "rr_moved" at the top, when deepFolder
-    QByteArray deepFolder;                      // a folder 8 levels deep or more, if any
-    qint64 estimatedBlocks = 0;                 // the judged builder's, never above what it writes
-    ImageSizeEstimate estimates;                // each builder's, of which judgeFor() takes one
-    qint64 freeBytes = -1;                      // at the output folder; -1: unknown
-    // Links genisoimage writes broken, or on which it never ends.
-    CheckFindings<UnstorableLink> genisoimageUnstorableLinks;
-    // Links with a target of 1,024 bytes or more ("Rock Ridge path too long") or with a part
-    // over 255 bytes ("Rock Ridge leaf name too long", or a crash), which xorriso cannot write:
-    // it fails the build.
-    CheckFindings<UnstorableLink> xorrisoUnstorableLinks;
+    // Files larger than the default builder stores (4 GiB or more): why another builder makes
+    // the image, and the note of how it stores them. Refused by the builder's own largeFiles.
+    CheckFindings<LargeFile> largeFiles;
+    QByteArray rrMovedEntry;     // "rr_moved" at the top, when deepFolder
+    QByteArray deepFolder;       // a folder 8 levels deep or more, if any
+    qint64 estimatedBlocks = 0;  // the judged builder's, never above what it writes
+    ImageSizeEstimate estimates; // each builder's, of which judgeFor() takes one
+    qint64 freeBytes = -1;       // at the output folder; -1: unknown
 
     // The question: entries the builder would leave out (a folder stays, empty).
     CheckFindings<CheckedEntry> unreadable;
@@ -162,7 +159,7 @@ struct FolderCheckReport
     qint64 privateFolders = 0; // of privateEntries.count
 
     // Notes for the success box: links, FIFOs, sockets, devices are empty files in the Joliet
-    // tree (genisoimage) or not in it (xorriso).
+    // tree, or not in it (ImageBuilder::jolietHoldsSpecialFiles).
     CheckFindings<CheckedEntry> specialEntries;
     QString label;
 
@@ -186,10 +183,8 @@ struct FolderCheckReport
     // all: a charset, a size). A builder the check did not judge for is refused.
     bool refusedFor(BuilderKind kind) const;
     bool refused() const { return refusedFor(builder); }
-    // Judges the folder for that builder: what concerns only another builder goes (genisoimage
-    // cannot write a file of 4 GiB or more, relocates deep folders into rr_moved and breaks
-    // some links; xorriso does none of that but cannot write a link target part over 255
-    // bytes).
+    // Judges the folder for that builder: what concerns only another builder goes (its own
+    // limits, and the folders moved into rr_moved by a builder that moves them).
     void judgeFor(BuilderKind kind);
     bool asksAboutUnreadable() const { return !unreadable.isEmpty(); }
     bool asksAboutPrivate() const { return !privateEntries.isEmpty(); }

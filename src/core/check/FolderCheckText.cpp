@@ -2,8 +2,6 @@
 
 #include "builders/EmbeddedBuilders.h"
 #include "builders/ImageBuilder.h"
-#include "builders/genisoimage/GenisoimageLimits.h"
-#include "builders/xorriso/XorrisoLimits.h"
 #include "check/FolderCheck.h"
 #include "check/ImageSize.h"
 #include "support/DisplayName.h"
@@ -132,6 +130,7 @@ void addItems(Section& section, const CheckFindings<T>& findings, Describe descr
 
 QList<Section> refusalSections(const FolderCheckReport& report)
 {
+    const ImageBuilder& builder = imageBuilder(report.builder);
     QList<Section> sections;
     if (report.unknownCharset) {
         sections.append(Section(FolderCheckText::tr("The image builder does not know the charset "
@@ -152,27 +151,10 @@ QList<Section> refusalSections(const FolderCheckReport& report)
                                     .arg(number(report.estimatedBlocks), number(ImageBlockBytes),
                                          number(MaxImageBlocks - 1))));
     }
-    if (!report.genisoimageLargeFiles.isEmpty() && report.builder == BuilderKind::Genisoimage) {
-        Section section(FolderCheckText::tr("%Ln files are too large for the image builder "
-                                            "genisoimage (over %1 bytes), and xorriso, which "
-                                            "can store them, is not used for this build. "
-                                            "Split them or move them out",
-                                            nullptr, formCount(report.genisoimageLargeFiles.count))
-                            .arg(number(MaxGenisoimageFileBytes)),
+    if (!report.judged().largeFiles.isEmpty()) {
+        Section section(builder.tooLargeFilesSentence(formCount(report.judged().largeFiles.count)),
                         FolderCheckText::tr("Files too large for an image"));
-        addItems(section, report.genisoimageLargeFiles, [](const LargeFile& file, bool brief) {
-            return entryText(file.path) +
-                   QStringLiteral(" (%1)").arg(brief ? dataSize(file.size) : bytesText(file.size));
-        });
-        sections.append(section);
-    }
-    if (!report.xorrisoLargeFiles.isEmpty() && report.builder == BuilderKind::Xorriso) {
-        Section section(FolderCheckText::tr("%Ln files are too large for the image builder "
-                                            "xorriso (over %1 bytes). Split them or move them out",
-                                            nullptr, formCount(report.xorrisoLargeFiles.count))
-                            .arg(number(MaxXorrisoFileBytes)),
-                        FolderCheckText::tr("Files too large for an image"));
-        addItems(section, report.xorrisoLargeFiles, [](const LargeFile& file, bool brief) {
+        addItems(section, report.judged().largeFiles, [](const LargeFile& file, bool brief) {
             return entryText(file.path) +
                    QStringLiteral(" (%1)").arg(brief ? dataSize(file.size) : bytesText(file.size));
         });
@@ -219,28 +201,11 @@ QList<Section> refusalSections(const FolderCheckReport& report)
         });
         sections.append(section);
     }
-    if (!report.genisoimageUnstorableLinks.isEmpty() &&
-        report.builder == BuilderKind::Genisoimage) {
-        const qint64 n = report.genisoimageUnstorableLinks.count;
-        Section section(FolderCheckText::tr("%Ln link(s) have targets the image cannot "
-                                            "hold: shorten the target or make it relative",
-                                            nullptr, formCount(n)),
-                        FolderCheckText::tr("Links whose targets the image cannot hold"));
-        addItems(section, report.genisoimageUnstorableLinks, [](const UnstorableLink& link, bool) {
-            return FolderCheckText::tr("%1 → %2-byte target")
-                .arg(entryText(link.path), number(link.targetBytes));
-        });
-        sections.append(section);
-    }
-    if (!report.xorrisoUnstorableLinks.isEmpty() && report.builder == BuilderKind::Xorriso) {
-        const qint64 n = report.xorrisoUnstorableLinks.count;
-        Section section(FolderCheckText::tr("%Ln link(s) have a target of 1,024 bytes or more, "
-                                            "or with a part (a name between two '/') longer than "
-                                            "255 bytes, which the image builder xorriso cannot "
-                                            "write: shorten the target",
-                                            nullptr, formCount(n)),
-                        FolderCheckText::tr("Links whose targets xorriso cannot write"));
-        addItems(section, report.xorrisoUnstorableLinks, [](const UnstorableLink& link, bool) {
+    if (!report.judged().unstorableLinks.isEmpty()) {
+        const qint64 n = report.judged().unstorableLinks.count;
+        Section section(builder.unstorableLinksSentence(formCount(n)),
+                        builder.unstorableLinksHeading());
+        addItems(section, report.judged().unstorableLinks, [](const UnstorableLink& link, bool) {
             return FolderCheckText::tr("%1 → %2-byte target")
                 .arg(entryText(link.path), number(link.targetBytes));
         });
@@ -248,18 +213,7 @@ QList<Section> refusalSections(const FolderCheckReport& report)
     }
     if (!report.judged().longPaths.isEmpty()) {
         const qint64 n = report.judged().longPaths.count;
-        const QString sentence =
-            report.builder == BuilderKind::Genisoimage
-                ? FolderCheckText::tr("%Ln entries have a path on disk too long for the image "
-                                      "builder genisoimage (4,096 bytes or more for a file, "
-                                      "4,093 for a folder, the folder's own path included): "
-                                      "shorten their names or move the folder up",
-                                      nullptr, formCount(n))
-                : FolderCheckText::tr("%Ln entries have a path on disk too long for the image "
-                                      "builder xorriso (4,096 bytes or more, the folder's own "
-                                      "path included): shorten their names or move the folder "
-                                      "up",
-                                      nullptr, formCount(n));
+        const QString sentence = builder.longPathsSentence(formCount(n));
         Section section(sentence, FolderCheckText::tr("Paths too long for the image builder"));
         addItems(section, report.judged().longPaths, [](const LongPath& path, bool) {
             const QString entry = path.path.isEmpty() ? FolderCheckText::tr("the folder itself")
@@ -268,7 +222,7 @@ QList<Section> refusalSections(const FolderCheckReport& report)
         });
         sections.append(section);
     }
-    if (report.rrMovedClash() && report.builder == BuilderKind::Genisoimage) {
+    if (report.rrMovedClash() && builder.relocatesDeepFolders()) {
         sections.append(Section(
             FolderCheckText::tr("The image builder needs the name %1, used at the top of the "
                                 "folder, for folders 8 or more levels deep (such as %2). Rename %1")
@@ -376,6 +330,7 @@ QString yearEntryText(const YearChange& change)
 // The notes on what the image holds otherwise than the folder, beyond the Joliet tree.
 QList<Section> imageNoteSections(const FolderCheckReport& report)
 {
+    const ImageBuilder& builder = imageBuilder(report.builder);
     QList<Section> sections;
     if (!report.movedFolders.isEmpty()) {
         Section section(
@@ -406,24 +361,7 @@ QList<Section> imageNoteSections(const FolderCheckReport& report)
     if (!report.judged().yearChanges.isEmpty()) {
         const YearChange& first = report.judged().yearChanges.items.constFirst();
         const int n = formCount(report.judged().yearChanges.count);
-        const QString sentence =
-            imageBuilder(report.builder).rockRidgeKeepsEveryDate()
-                ? FolderCheckText::tr("%Ln date(s) before 1900 or after 2155 are kept in the "
-                                      "Rock Ridge tree (what Linux shows) but stored in the "
-                                      "Joliet tree (what Windows shows) as the nearest date it "
-                                      "holds: 1 January 1900, 00:00:00, or 31 December 2155, "
-                                      "23:59:59 (UTC).",
-                                      nullptr, n)
-            : report.builder == BuilderKind::Xorriso
-                ? FolderCheckText::tr("%Ln date(s) before 1900 or after 2155 are stored as the "
-                                      "nearest date the image holds: 1 January 1900, 00:00:00, or "
-                                      "31 December 2155, 23:59:59 (UTC).",
-                                      nullptr, n)
-                : FolderCheckText::tr("%Ln date(s) before 1900 or after 2155 read another year "
-                                      "in the image, which holds the years 1900 to 2155 only "
-                                      "(%1 reads %2).",
-                                      nullptr, n)
-                      .arg(QString::number(first.year), QString::number(first.storedYear));
+        const QString sentence = builder.yearChangesSentence(n, {first.year, first.storedYear});
         Section section(sentence, FolderCheckText::tr("Dates that read another year"));
         addItems(section, report.judged().yearChanges,
                  [](const YearChange& change, bool) { return yearEntryText(change); });
@@ -448,10 +386,10 @@ QList<Section> imageNoteSections(const FolderCheckReport& report)
     return sections;
 }
 
-// xorriso fails on a folder it cannot open: it is left out whole, not kept empty.
-QString unreadableSentence(qint64 files, qint64 folders, BuilderKind builder)
+// A builder that does not keep a folder it cannot open, empty, leaves it out whole.
+QString unreadableSentence(qint64 files, qint64 folders, const ImageBuilder& builder)
 {
-    if (builder == BuilderKind::Xorriso && folders > 0) {
+    if (!builder.keepsUnreadableFoldersEmpty() && folders > 0) {
         if (files == 0) {
             return FolderCheckText::tr(
                 "%Ln folders cannot be read and would be left out of the image", nullptr,
@@ -545,9 +483,9 @@ CheckMessage buildQuestion(const FolderCheckReport& report)
     QList<Section> sections;
     if (report.asksAboutUnreadable()) {
         const qint64 folders = report.unreadableFolders;
-        Section section(
-            unreadableSentence(report.unreadable.count - folders, folders, report.builder),
-            FolderCheckText::tr("Files and folders that cannot be read"));
+        Section section(unreadableSentence(report.unreadable.count - folders, folders,
+                                           imageBuilder(report.builder)),
+                        FolderCheckText::tr("Files and folders that cannot be read"));
         addItems(section, report.unreadable, describe);
         sections.append(section);
     }
@@ -576,6 +514,7 @@ CheckMessage buildQuestion(const FolderCheckReport& report)
 
 CheckMessage jolietNotes(const FolderCheckReport& report)
 {
+    const ImageBuilder& builder = imageBuilder(report.builder);
     if (!report.hasJolietNotes())
         return {};
     QStringList parts;
@@ -596,16 +535,12 @@ CheckMessage jolietNotes(const FolderCheckReport& report)
             misread ? FolderCheckText::tr("(Names written in UTF-8 keep their form with the "
                                           "charset UTF-8; others once renamed without * / : ; ? "
                                           "\\ and within 103 characters.)")
-            : report.builder == BuilderKind::Xorriso
-                ? FolderCheckText::tr("(They keep their form once renamed without * / : ; "
-                                      "? \\ or emoji and within 103 characters.)")
-                : FolderCheckText::tr("(They keep their form once renamed without * / : "
-                                      "; ? \\ and within 103 characters.)");
+                    : builder.nameChangesNote();
         sections.append(section);
     }
     const qint64 specials = report.specialEntries.count;
     if (specials > 0) {
-        const bool absent = report.builder == BuilderKind::Xorriso;
+        const bool absent = !builder.jolietHoldsSpecialFiles();
         parts.append(absent ? FolderCheckText::tr("%Ln links or special files are missing", nullptr,
                                                   formCount(specials))
                             : FolderCheckText::tr("%Ln links or special files are empty files",

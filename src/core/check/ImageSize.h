@@ -1,35 +1,21 @@
 #pragma once
 
+#include "builders/ImageLayout.h"
 #include "request/BuilderKind.h"
 
 #include <QList>
 #include <QtGlobal>
 
+#include <map>
+
 struct WalkedFolder;
 
-inline constexpr qint64 ImageBlockBytes = 2048;
-// The builder counts blocks in 32 bits: an image needs fewer than this.
-inline constexpr qint64 MaxImageBlocks = qint64(1) << 32;
-
-// One builder's layout of what the entries of one listed folder add to the image's metadata.
-struct ImageLayoutShare
-{
-    // Both trees' directories; for xorriso, their Rock Ridge continuation areas too.
-    qint64 directoryBlocks = 0;
-    qint64 isoPathTableBytes = 0;
-    qint64 jolietPathTableBytes = 0;
-
-    ImageLayoutShare& operator+=(const ImageLayoutShare& other);
-};
-
 // What the entries of one listed folder add to the image, counted low for each builder: the
-// estimate built from these never exceeds what that builder writes (-J -joliet-long -l -r,
-// and -iso-level 3 for xorriso), and stays close.
+// estimate built from these never exceeds what that builder writes, and stays close.
 struct ImageSizeShare
 {
     qint64 dataBlocks = 0; // readable regular files with a single link
-    ImageLayoutShare genisoimage;
-    ImageLayoutShare xorriso;
+    std::map<BuilderKind, ImageLayoutShare> layouts;
 
     ImageSizeShare& operator+=(const ImageSizeShare& other);
 };
@@ -46,8 +32,7 @@ qint64 fileBlocks(qint64 size);
 // blocks either way, which matters when the image only just fits.
 struct ImageSizeEstimate
 {
-    qint64 genisoimageBlocks = 0;
-    qint64 xorrisoBlocks = 0;
+    std::map<BuilderKind, qint64> blocks;
 
     qint64 blocksFor(BuilderKind builder) const;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builders/EmbeddedBuilders.h"
 #include "check/FolderCheck.h"
 
 #include <atomic>

@@ -1,5 +1,7 @@
 #include "job/BuildOutcomeText.h"
 
+#include "builders/EmbeddedBuilders.h"
+#include "builders/ImageBuilder.h"
 #include "check/FolderCheckText.h"
 #include "job/BuildOutcome.h"
 #include "request/BuildRequest.h"
@@ -27,7 +29,7 @@ QString joined(const QStringList& lines)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString skippedEntryLine(const SkippedEntry& entry, BuilderKind builder)
+QString skippedEntryLine(const SkippedEntry& entry, const ImageBuilder& builder)
 {
     QString line = displayLocalName(QFile::encodeName(entry.path));
     if (entry.isFolder)
@@ -35,53 +37,9 @@ QString skippedEntryLine(const SkippedEntry& entry, BuilderKind builder)
     if (!entry.reason.isEmpty())
         line = BuildOutcomeText::tr("%1: %2", "an entry and why it could not be read")
                    .arg(line, entry.reason);
-    // genisoimage keeps a folder it cannot open, empty; xorriso is told to leave it out.
-    if (entry.isFolder && builder == BuilderKind::Genisoimage)
+    if (entry.isFolder && builder.keepsUnreadableFoldersEmpty())
         line += BuildOutcomeText::tr(" (the folder is in the image, empty)");
     return line;
-}
-
-// Why xorriso made the image, in one sentence.
-QString builderReasonSentence(BuilderChoice::Reason reason)
-{
-    switch (reason) {
-    case BuilderChoice::Reason::LargeFiles:
-        return BuildOutcomeText::tr("The image was made by xorriso, not genisoimage, which "
-                                    "cannot store files of 4 GiB or more.");
-    case BuilderChoice::Reason::GenisoimageLimits:
-        return BuildOutcomeText::tr("The image was made by xorriso, not genisoimage, which "
-                                    "cannot store some of the folder's links or deep folders.");
-    case BuilderChoice::Reason::GenisoimageNames:
-        return BuildOutcomeText::tr("The image was made by xorriso, not genisoimage, which "
-                                    "cannot write some of the folder's names or its volume "
-                                    "label in the Joliet tree.");
-    case BuilderChoice::Reason::Reproducible:
-        return BuildOutcomeText::tr("The image was made by xorriso, not genisoimage: "
-                                    "SOURCE_DATE_EPOCH is set, and only xorriso makes the same "
-                                    "image of the same folder every time.");
-    case BuilderChoice::Reason::Forced:
-        return BuildOutcomeText::tr("The image was made by xorriso, as the command line asked.");
-    case BuilderChoice::Reason::OnlyEmbedded:
-        return BuildOutcomeText::tr("The image was made by xorriso, the only image builder "
-                                    "in this copy of Tavrenix.");
-    case BuilderChoice::Reason::Default:
-        break;
-    }
-    return BuildOutcomeText::tr("The image was made by xorriso.");
-}
-
-// What a user must know of an image xorriso made, beyond what the check's notes say.
-QStringList xorrisoSentences(const BuildOutcome& outcome)
-{
-    QStringList sentences{builderReasonSentence(outcome.builderReason)};
-    if (outcome.check && !outcome.check->genisoimageLargeFiles.isEmpty()) {
-        sentences.append(BuildOutcomeText::tr(
-            "%Ln files of 4 GiB or more are stored in several extents (ISO level 3): Linux "
-            "reads them whole; other systems may not read them whole.",
-            nullptr, formCount(outcome.check->genisoimageLargeFiles.count)));
-    }
-    // Links and special files missing from the Joliet tree are among the check's notes.
-    return sentences;
 }
 
 // Each kind under its own heading, a blank line between them: the entries left out, the
@@ -94,7 +52,7 @@ QString successDetails(const BuildOutcome& outcome, const CheckMessage& notes)
         QStringList lines;
         for (const SkippedEntry& entry :
              outcome.skipped.first(std::min<qsizetype>(outcome.skipped.size(), MaxDetailItems)))
-            lines.append(skippedEntryLine(entry, outcome.builder));
+            lines.append(skippedEntryLine(entry, imageBuilder(outcome.builder)));
         sections.append(detailsSection(BuildOutcomeText::tr("Files and folders that could not "
                                                             "be read"),
                                        outcome.skipped.size(), lines));
@@ -134,7 +92,8 @@ OutcomeMessage successMessage(const BuildOutcome& outcome)
     if (files > 0)
         text.append(BuildOutcomeText::tr("%Ln files could not be read and are not in the image.",
                                          nullptr, formCount(files)));
-    if (folders > 0 && outcome.builder == BuilderKind::Xorriso) {
+    const ImageBuilder& builder = imageBuilder(outcome.builder);
+    if (folders > 0 && !builder.keepsUnreadableFoldersEmpty()) {
         text.append(BuildOutcomeText::tr("%Ln folders could not be read and are not in the image.",
                                          nullptr, formCount(folders)));
     } else if (folders > 0) {
@@ -142,8 +101,8 @@ OutcomeMessage successMessage(const BuildOutcome& outcome)
             BuildOutcomeText::tr("%Ln folders could not be read and are in the image, empty.",
                                  nullptr, formCount(folders)));
     }
-    if (outcome.builder == BuilderKind::Xorriso)
-        text += xorrisoSentences(outcome);
+    text += builder.successSentences(outcome.builderReason,
+                                     outcome.check ? outcome.check->largeFiles.count : 0);
     const CheckMessage notes = outcome.check ? successNotes(*outcome.check) : CheckMessage{};
     if (!notes.isEmpty())
         text.append(notes.text);

@@ -1,5 +1,6 @@
 #include "job/BuilderChoice.h"
 
+#include "builders/EmbeddedBuilders.h"
 #include "check/FolderCheck.h"
 #include "request/BuildRequest.h"
 
@@ -41,18 +42,26 @@ BuilderChoice chooseBuilder(const FolderCheckReport& report, const BuildRequest&
                                                       : BuilderChoice::Reason::OnlyEmbedded;
         return choice;
     }
-    // Only xorriso writes the same bytes twice; it is taken even where genisoimage could build.
-    if (!request.sourceDateEpoch.isEmpty() && !report.refusedFor(BuilderKind::Xorriso)) {
-        choice.kind = BuilderKind::Xorriso;
-        choice.reason = BuilderChoice::Reason::Reproducible;
-        return choice;
+    // A builder that writes the same bytes twice is taken even where the default could build.
+    if (!request.sourceDateEpoch.isEmpty()) {
+        for (const BuilderKind kind : embedded) {
+            if (imageBuilder(kind).isReproducible() && !report.refusedFor(kind)) {
+                choice.kind = kind;
+                choice.reason = BuilderChoice::Reason::Reproducible;
+                return choice;
+            }
+        }
     }
-    if (report.refusedFor(BuilderKind::Genisoimage) && !report.refusedFor(BuilderKind::Xorriso)) {
-        choice.kind = BuilderKind::Xorriso;
-        choice.reason = !report.genisoimageLargeFiles.isEmpty() ? BuilderChoice::Reason::LargeFiles
-                        : report.findingsFor(BuilderKind::Genisoimage).refusesNames()
-                            ? BuilderChoice::Reason::GenisoimageNames
-                            : BuilderChoice::Reason::GenisoimageLimits;
+    if (!report.refusedFor(DefaultBuilder))
+        return choice;
+    for (const BuilderKind kind : embedded) {
+        if (kind == DefaultBuilder || report.refusedFor(kind))
+            continue;
+        choice.kind = kind;
+        choice.reason = !report.largeFiles.isEmpty() ? BuilderChoice::Reason::LargeFiles
+                        : report.findingsFor(DefaultBuilder).refusesNames()
+                            ? BuilderChoice::Reason::DefaultNames
+                            : BuilderChoice::Reason::DefaultLimits;
         return choice;
     }
     return choice;

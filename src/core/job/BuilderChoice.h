@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builders/ImageBuilder.h"
 #include "request/BuilderKind.h"
 
 #include <QList>
@@ -8,20 +9,12 @@
 struct BuildRequest;
 struct FolderCheckReport;
 
-// Which builder makes the image, and why: genisoimage wherever it can build the folder,
-// xorriso for what it cannot.
+// Which builder makes the image, and why: the default builder wherever it can build the
+// folder, else the first other one embedded that can; a reproducible one when
+// SOURCE_DATE_EPOCH is set.
 struct BuilderChoice
 {
-    enum class Reason
-    {
-        Default,           // genisoimage, the program's own builder
-        Forced,            // --builder
-        OnlyEmbedded,      // this executable embeds no other
-        LargeFiles,        // xorriso: files of 4 GiB or more
-        GenisoimageLimits, // xorriso: links or deep folders genisoimage cannot write
-        GenisoimageNames,  // xorriso: names or a label genisoimage cannot write in Joliet
-        Reproducible,      // xorriso: SOURCE_DATE_EPOCH is set
-    };
+    using Reason = BuilderReason;
     BuilderKind kind = DefaultBuilder;
     Reason reason = Reason::Default;
     // Set when the request forces a builder this executable does not embed: the build is

@@ -170,7 +170,7 @@ void TestBuilderPayload::extractErrors()
 
 void TestBuilderPayload::resourceNamesIgnoreCase()
 {
-    // Every other letter changed: "MkIsOfS", "XoRrIsO".
+    // Every other letter changed: "GeNiSoImAgE", "XoRrIsO".
     const QString name = firstEmbedded().resourceName();
     QString mixed = name;
     for (qsizetype i = 0; i < mixed.size(); ++i)
@@ -229,6 +229,11 @@ void TestBuilderPayload::extractedBuilderRuns()
     const ConsoleRunResult result = runBuilder(payload, {"-version"});
     QVERIFY2(result.succeeded(), result.output.constData());
     QVERIFY2(result.output.contains(embedded.name().toLatin1()), result.output.constData());
+    // The version its rules follow is the one it runs as (genisoimage run as mkisofs tells
+    // first that it is none of mkisofs's).
+    const QByteArray version =
+        embedded.name().toLatin1() + ' ' + embedded.embeddedVersion().toString().toLatin1() + ' ';
+    QVERIFY2(result.output.contains(version), result.output.constData());
 }
 
 void TestBuilderPayload::sizeCountIsTheImagesSize_data()

@@ -84,8 +84,6 @@ private slots:
     void parsePercent();
     void estimatedFinish_data();
     void estimatedFinish();
-    void xorrisoEstimatedFinish_data();
-    void xorrisoEstimatedFinish();
     void transcriptProgress_data();
     void transcriptProgress();
     void messages_data();
@@ -153,102 +151,99 @@ void TestBuilderOutput::parsePercent()
     QCOMPARE(::parseGenisoimagePercent(line).value_or(-1), expected);
 }
 
+// Both builders write the date as C's ctime does, but for the day below 10: genisoimage pads it
+// with a blank, xorriso with a zero.
 void TestBuilderOutput::estimatedFinish_data()
 {
+    QTest::addColumn<BuilderKind>("builder");
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QDateTime>("expected"); // invalid: no estimate
+    QTest::addColumn<bool>("progressLine");  // checked to be one (xorriso's rows all are)
 
+    const auto genisoimage = [](const char* name, const QByteArray& line,
+                                const QDateTime& expected) {
+        QTest::addRow("genisoimage: %s", name)
+            << BuilderKind::Genisoimage << line << expected << false;
+    };
+    const auto xorriso = [](const char* name, const QByteArray& line, const QDateTime& expected) {
+        QTest::addRow("xorriso: %s", name) << BuilderKind::Xorriso << line << expected << true;
+    };
     const QByteArray head = " 16.21% done, estimate finish ";
-    QTest::newRow("two-digit day")
-        << head + "Mon Dec 14 10:58:25 2026" << localTime(2026, 12, 14, 10, 58, 25);
-    QTest::newRow("one-digit day, space-padded")
-        << head + "Fri Jan  2 00:00:00 2026" << localTime(2026, 1, 2, 0, 0, 0);
-    QTest::newRow("leap day") << head + "Thu Feb 29 23:59:59 2024"
-                              << localTime(2024, 2, 29, 23, 59, 59);
-    QTest::newRow("hundred percent") << QByteArray("100.00% done, estimate finish Sun Mar 31 "
-                                                   "12:30:00 2030")
-                                     << localTime(2030, 3, 31, 12, 30, 0);
+    genisoimage("two-digit day", head + "Mon Dec 14 10:58:25 2026",
+                localTime(2026, 12, 14, 10, 58, 25));
+    genisoimage("one-digit day, space-padded", head + "Fri Jan  2 00:00:00 2026",
+                localTime(2026, 1, 2, 0, 0, 0));
+    genisoimage("leap day", head + "Thu Feb 29 23:59:59 2024", localTime(2024, 2, 29, 23, 59, 59));
+    genisoimage("hundred percent",
+                QByteArray("100.00% done, estimate finish Sun Mar 31 "
+                           "12:30:00 2030"),
+                localTime(2030, 3, 31, 12, 30, 0));
 
     const QDateTime none;
-    QTest::newRow("no estimate") << QByteArray(" 16.21% done") << none;
-    QTest::newRow("not a progress line")
-        << QByteArray("Total directory bytes: estimate finish Mon Dec 14 10:58:25 2026") << none;
-    QTest::newRow("other words") << QByteArray(" 16.21% done, finish Mon Dec 14 10:58:25 2026")
-                                 << none;
-    QTest::newRow("empty date") << head << none;
-    QTest::newRow("cut short") << head + "Mon Dec 14 10:58" << none;
-    QTest::newRow("lower-case names") << head + "mon dec 14 10:58:25 2026" << none;
-    QTest::newRow("upper-case names") << head + "MON DEC 14 10:58:25 2026" << none;
-    QTest::newRow("French names") << head + "Lun D\xC3\xA9"
-                                            "c 14 10:58:25 2026"
-                                  << none;
-    QTest::newRow("full names") << head + "Monday December 14 10:58:25 2026" << none;
-    QTest::newRow("names swapped") << head + "Dec Mon 14 10:58:25 2026" << none;
-    QTest::newRow("wrong weekday") << head + "Tue Dec 14 10:58:25 2026" << none;
-    QTest::newRow("day 30 of February") << head + "Mon Feb 30 10:58:25 2026" << none;
-    QTest::newRow("February 29 of a common year") << head + "Sun Feb 29 12:00:00 2026" << none;
-    QTest::newRow("day zero") << head + "Sun Nov  0 12:00:00 2026" << none;
-    QTest::newRow("zero-padded day") << head + "Fri Jan 02 00:00:00 2026" << none;
-    QTest::newRow("unpadded day") << head + "Fri Jan 2 00:00:00 2026" << none;
-    QTest::newRow("day padded twice") << head + "Mon Dec  14 10:58:25 2026" << none;
-    QTest::newRow("negative day") << head + "Mon Dec -1 10:58:25 2026" << none;
-    QTest::newRow("hour 24") << head + "Mon Dec 14 24:00:00 2026" << none;
-    QTest::newRow("minute 60") << head + "Mon Dec 14 10:60:25 2026" << none;
-    QTest::newRow("second 60") << head + "Mon Dec 14 10:58:60 2026" << none;
-    QTest::newRow("one-digit hour") << head + "Mon Dec 14 9:58:25 2026" << none;
-    QTest::newRow("space-padded hour") << head + "Mon Dec 14  9:58:25 2026" << none;
-    QTest::newRow("letter in the time") << head + "Mon Dec 14 1O:58:25 2026" << none;
-    QTest::newRow("two-digit year") << head + "Mon Dec 14 10:58:25 26" << none;
-    QTest::newRow("zero-padded year") << head + "Mon Dec 14 10:58:25 0026" << none;
-    QTest::newRow("five-digit year") << head + "Mon Dec 14 10:58:25 20260" << none;
-    QTest::newRow("trailing blank") << head + "Mon Dec 14 10:58:25 2026 " << none;
-    QTest::newRow("line break kept") << head + "Mon Dec 14 10:58:25 2026\n" << none;
-    QTest::newRow("tab for a blank") << head + "Mon\tDec 14 10:58:25 2026" << none;
-    QTest::newRow("zero byte") << head + QByteArray("Mon Dec 14 10:58:25 2026\0", 25) << none;
+    genisoimage("no estimate", QByteArray(" 16.21% done"), none);
+    genisoimage("not a progress line",
+                QByteArray("Total directory bytes: estimate finish Mon Dec 14 10:58:25 2026"),
+                none);
+    genisoimage("other words", QByteArray(" 16.21% done, finish Mon Dec 14 10:58:25 2026"), none);
+    genisoimage("empty date", head, none);
+    genisoimage("cut short", head + "Mon Dec 14 10:58", none);
+    genisoimage("lower-case names", head + "mon dec 14 10:58:25 2026", none);
+    genisoimage("upper-case names", head + "MON DEC 14 10:58:25 2026", none);
+    genisoimage("French names",
+                head + "Lun D\xC3\xA9"
+                       "c 14 10:58:25 2026",
+                none);
+    genisoimage("full names", head + "Monday December 14 10:58:25 2026", none);
+    genisoimage("names swapped", head + "Dec Mon 14 10:58:25 2026", none);
+    genisoimage("wrong weekday", head + "Tue Dec 14 10:58:25 2026", none);
+    genisoimage("day 30 of February", head + "Mon Feb 30 10:58:25 2026", none);
+    genisoimage("February 29 of a common year", head + "Sun Feb 29 12:00:00 2026", none);
+    genisoimage("day zero", head + "Sun Nov  0 12:00:00 2026", none);
+    genisoimage("zero-padded day", head + "Fri Jan 02 00:00:00 2026", none);
+    genisoimage("unpadded day", head + "Fri Jan 2 00:00:00 2026", none);
+    genisoimage("day padded twice", head + "Mon Dec  14 10:58:25 2026", none);
+    genisoimage("negative day", head + "Mon Dec -1 10:58:25 2026", none);
+    genisoimage("hour 24", head + "Mon Dec 14 24:00:00 2026", none);
+    genisoimage("minute 60", head + "Mon Dec 14 10:60:25 2026", none);
+    genisoimage("second 60", head + "Mon Dec 14 10:58:60 2026", none);
+    genisoimage("one-digit hour", head + "Mon Dec 14 9:58:25 2026", none);
+    genisoimage("space-padded hour", head + "Mon Dec 14  9:58:25 2026", none);
+    genisoimage("letter in the time", head + "Mon Dec 14 1O:58:25 2026", none);
+    genisoimage("two-digit year", head + "Mon Dec 14 10:58:25 26", none);
+    genisoimage("zero-padded year", head + "Mon Dec 14 10:58:25 0026", none);
+    genisoimage("five-digit year", head + "Mon Dec 14 10:58:25 20260", none);
+    genisoimage("trailing blank", head + "Mon Dec 14 10:58:25 2026 ", none);
+    genisoimage("line break kept", head + "Mon Dec 14 10:58:25 2026\n", none);
+    genisoimage("tab for a blank", head + "Mon\tDec 14 10:58:25 2026", none);
+    genisoimage("zero byte", head + QByteArray("Mon Dec 14 10:58:25 2026\0", 25), none);
+
+    const QByteArray xorrisoHead = "xorriso : UPDATE :  53.72% done, estimate finish ";
+    xorriso("two-digit day", xorrisoHead + "Tue Dec 15 05:28:41 2026",
+            localTime(2026, 12, 15, 5, 28, 41));
+    xorriso("one-digit day, zero-padded", xorrisoHead + "Sat Jan 02 19:31:43 2027",
+            localTime(2027, 1, 2, 19, 31, 43));
+    xorriso("no estimate", QByteArray("xorriso : UPDATE :  4.13% done"), none);
+    xorriso("one-digit day, space-padded", xorrisoHead + "Sat Jan  2 19:31:43 2027", none);
+    xorriso("unpadded day", xorrisoHead + "Sat Jan 2 19:31:43 2027", none);
+    xorriso("day zero", xorrisoHead + "Sat Jan 00 19:31:43 2027", none);
+    xorriso("wrong weekday", xorrisoHead + "Sun Jan 02 19:31:43 2027", none);
 }
 
 void TestBuilderOutput::estimatedFinish()
 {
+    QFETCH(BuilderKind, builder);
     QFETCH(QByteArray, line);
     QFETCH(QDateTime, expected);
+    QFETCH(bool, progressLine);
 
-    const std::optional<QDateTime> finish = parseGenisoimageEstimatedFinish(line);
-    QCOMPARE(finish.has_value(), expected.isValid());
-    if (finish) {
-        QCOMPARE(*finish, expected);
-        QCOMPARE(finish->timeSpec(), Qt::LocalTime);
-    }
-}
-
-// xorriso writes the day below 10 with a zero where genisoimage writes a blank.
-void TestBuilderOutput::xorrisoEstimatedFinish_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QDateTime>("expected"); // invalid: no estimate
-
-    const QByteArray head = "xorriso : UPDATE :  53.72% done, estimate finish ";
-    QTest::newRow("two-digit day")
-        << head + "Tue Dec 15 05:28:41 2026" << localTime(2026, 12, 15, 5, 28, 41);
-    QTest::newRow("one-digit day, zero-padded")
-        << head + "Sat Jan 02 19:31:43 2027" << localTime(2027, 1, 2, 19, 31, 43);
-    const QDateTime none;
-    QTest::newRow("no estimate") << QByteArray("xorriso : UPDATE :  4.13% done") << none;
-    QTest::newRow("one-digit day, space-padded") << head + "Sat Jan  2 19:31:43 2027" << none;
-    QTest::newRow("unpadded day") << head + "Sat Jan 2 19:31:43 2027" << none;
-    QTest::newRow("day zero") << head + "Sat Jan 00 19:31:43 2027" << none;
-    QTest::newRow("wrong weekday") << head + "Sun Jan 02 19:31:43 2027" << none;
-}
-
-void TestBuilderOutput::xorrisoEstimatedFinish()
-{
-    QFETCH(QByteArray, line);
-    QFETCH(QDateTime, expected);
-
-    const BuilderLine read = classifyXorrisoLine(line);
-    QCOMPARE(read.kind, BuilderLine::Kind::Progress);
+    const BuilderLine read = imageBuilder(builder).classifyLine(line, {});
+    if (progressLine)
+        QCOMPARE(read.kind, BuilderLine::Kind::Progress);
     QCOMPARE(read.estimatedFinish.has_value(), expected.isValid());
-    if (read.estimatedFinish)
+    if (read.estimatedFinish) {
         QCOMPARE(*read.estimatedFinish, expected);
+        QCOMPARE(read.estimatedFinish->timeSpec(), Qt::LocalTime);
+    }
 }
 
 void TestBuilderOutput::transcriptProgress_data()

@@ -47,25 +47,6 @@ constexpr qint64 SectorSize = 2048;
 
 const QString TranscriptFolder = TAVRENIX_SOURCE_DIR "/tests/data/builder-output/";
 
-// The version the embedded xorriso's banner gives ("1.5.4"); empty when it cannot be run.
-QByteArray embeddedXorrisoVersion()
-{
-    const ImageBuilder& xorriso = imageBuilder(BuilderKind::Xorriso);
-    const BuilderPayload payload(xorriso.resourceName(), xorriso.programName());
-    QProcess process;
-    process.setProcessEnvironment(payload.builderEnvironment());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(payload.builderPath(), {QStringLiteral("-no_rc"), QStringLiteral("-version")});
-    if (!process.waitForFinished(60'000))
-        return {};
-    for (const QByteArray& line : process.readAll().split('\n')) {
-        const BuilderLine classified = xorriso.classifyLine(line, {});
-        if (!classified.builderVersion.isEmpty())
-            return classified.builderVersion;
-    }
-    return {};
-}
-
 // Restores an environment variable as it was when the object goes.
 class EnvironmentGuard
 {
@@ -1832,7 +1813,8 @@ void TestImageBuildJob::damagedImageIsABuilderFailure()
     QFETCH(bool, damagedImageFirst);
     if (!isBuilderEmbedded(BuilderKind::Xorriso))
         QSKIP("this build does not embed xorriso");
-    if (!replayed && embeddedXorrisoVersion() != "1.5.4")
+    const ImageBuilder& xorriso = imageBuilder(BuilderKind::Xorriso);
+    if (!replayed && !xorriso.damagesLongRecordFolders(xorriso.embeddedVersion()))
         QSKIP("the embedded xorriso is not 1.5.4, which damages such a folder");
     const QString source = path("source");
     writeFile(source + "/data.bin", QByteArray(25'000'000, 'd'));

@@ -1,5 +1,8 @@
 #include "builders/xorriso/XorrisoBuilder.h"
 
+#include "builders/xorriso/XorrisoJoliet.h"
+#include "builders/xorriso/XorrisoLayout.h"
+#include "builders/xorriso/XorrisoTexts.h"
 #include "request/BuildRequest.h"
 
 #include <QFile>
@@ -83,4 +86,70 @@ std::optional<qint64> XorrisoBuilder::printedBlocks(const QByteArray& output) co
 BuilderLine XorrisoBuilder::classifyLine(const QByteArray& line, const QByteArray&) const
 {
     return classifyXorrisoLine(line);
+}
+
+bool XorrisoBuilder::storesLinkTarget(qsizetype, QByteArrayView target) const
+{
+    return xorrisoStoresLinkTarget(target);
+}
+
+std::optional<StoredYear> XorrisoBuilder::storedYear(qint64 modified) const
+{
+    return xorrisoStoredYear(modified);
+}
+
+QString XorrisoBuilder::tooLargeFilesSentence(int count) const
+{
+    return xorrisoTooLargeFilesSentence(count);
+}
+
+QString XorrisoBuilder::unstorableLinksSentence(int count) const
+{
+    return xorrisoUnstorableLinksSentence(count);
+}
+
+QString XorrisoBuilder::unstorableLinksHeading() const
+{
+    return xorrisoUnstorableLinksHeading();
+}
+
+QString XorrisoBuilder::longPathsSentence(int count) const
+{
+    return xorrisoLongPathsSentence(count);
+}
+
+QString XorrisoBuilder::yearChangesSentence(int count, StoredYear) const
+{
+    return xorrisoYearChangesSentence(count, rockRidgeKeepsEveryDate());
+}
+
+QString XorrisoBuilder::nameChangesNote() const
+{
+    return xorrisoNameChangesNote();
+}
+
+QStringList XorrisoBuilder::successSentences(BuilderReason reason, qint64 largeFiles) const
+{
+    return xorrisoSuccessSentences(reason, largeFiles);
+}
+
+void XorrisoBuilder::addLayoutShare(const WalkedFolder& folder, const QList<qsizetype>& jolietUnits,
+                                    ImageLayoutShare& share) const
+{
+    addXorrisoLayoutShare(folder, jolietUnits, share);
+}
+
+qint64 XorrisoBuilder::imageBlocks(const ImageLayoutShare& total, qint64 dataBlocks) const
+{
+    return xorrisoImageBlocks(total, dataBlocks);
+}
+
+void XorrisoBuilder::finishJolietName(JolietName& name, bool isFolder) const
+{
+    finishXorrisoJolietName(name, isFolder);
+}
+
+void XorrisoBuilder::finishJolietLabel(JolietName& label) const
+{
+    finishXorrisoJolietLabel(label);
 }

@@ -41,16 +41,14 @@ bool isJolietOmission(QByteArrayView line)
     return false;
 }
 
-// "xorriso 1.5.4 : RockRidge filesystem manipulator, libburnia project.": "1.5.4"; empty for any
-// other line.
-QByteArray xorrisoVersionOf(QByteArrayView line)
+// "xorriso 1.5.4 : RockRidge filesystem manipulator, libburnia project.": 1.5.4; nothing for
+// any other line.
+std::optional<BuilderVersion> xorrisoVersionOf(QByteArrayView line)
 {
-    constexpr QByteArrayView intro = "xorriso ";
     constexpr QByteArrayView banner = " : RockRidge filesystem manipulator, libburnia project.";
-    if (!line.startsWith(intro) || !line.endsWith(banner) ||
-        line.size() <= intro.size() + banner.size())
-        return {};
-    return line.sliced(intro.size(), line.size() - intro.size() - banner.size()).toByteArray();
+    if (!line.startsWith("xorriso ") || !line.endsWith(banner))
+        return std::nullopt;
+    return parseBuilderVersion(line, "xorriso");
 }
 
 bool isXorrisoNoise(QByteArrayView line)
@@ -71,7 +69,7 @@ bool isXorrisoNoise(QByteArrayView line)
         return true;
     if (isJolietOmission(line))
         return true;
-    if (!xorrisoVersionOf(line).isEmpty())
+    if (xorrisoVersionOf(line))
         return true;
     return startsWithAny(line, {"Drive current:", "Media current:", "Media status :",
                                 "Media summary:", "Added to ISO image:", "ISO image produced:",

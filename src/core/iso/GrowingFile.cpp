@@ -19,6 +19,9 @@ constexpr auto FirstInterval = std::chrono::microseconds(500);
 constexpr auto LastInterval = std::chrono::milliseconds(8);
 // How long a wait goes on for a batch once what it needs is there.
 constexpr auto BatchTime = std::chrono::milliseconds(16);
+// Writeback is started for whole steps of this size: larger ones would leave more to the final
+// flush, smaller ones cost more calls for nothing.
+constexpr qint64 WritebackStep = qint64(8) << 20;
 // The builder scans the whole folder before it creates the file: seconds to minutes.
 constexpr auto AppearanceInterval = std::chrono::milliseconds(10);
 
@@ -78,6 +81,7 @@ qint64 GrowingFile::waitForSize(qint64 end, qint64 batchEnd, bool alwaysBatch)
         // Whatever the writer wrote before it was done is there when the flag is seen.
         const bool done = writerDone();
         m_size = std::max(m_size, currentSize());
+        startWriteback();
         if (m_size >= end) {
             if (!slept || m_size >= batchEnd || done)
                 break;
@@ -107,5 +111,17 @@ qint64 GrowingFile::waitForFinalSize()
         sleepLonger(&interval);
     }
     m_size = currentSize();
+    startWriteback();
     return m_size;
+}
+
+// Asynchronous: the call queues the pages and returns. The bytes written last, less than a
+// step, are left to the final flush unless the writer is done.
+void GrowingFile::startWriteback()
+{
+    const qint64 end = writerDone() ? m_size : m_size / WritebackStep * WritebackStep;
+    if (end <= m_writebackStart)
+        return;
+    ::sync_file_range(m_fd.get(), m_writebackStart, end - m_writebackStart, SYNC_FILE_RANGE_WRITE);
+    m_writebackStart = end;
 }

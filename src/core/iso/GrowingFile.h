@@ -40,6 +40,9 @@ public:
 
 private:
     bool stopRequested();
+    // Starts writing to the disk what the writer has written since last time, so that the
+    // flush before the image takes its place has little left to wait for.
+    void startWriteback();
     bool writerDone() const { return m_complete.load(std::memory_order_acquire); }
 
     QString m_path;
@@ -47,6 +50,7 @@ private:
     const std::atomic<bool>* m_stop;
     FileDescriptor m_fd;
     qint64 m_size = 0;
+    qint64 m_writebackStart = 0;
     bool m_stopped = false;
     bool m_endedShort = false;
 };

@@ -568,14 +568,24 @@ void ImageBuildJob::mismatch(const ImageVerifier::Report& report)
     fail(std::move(failure));
 }
 
+// The image takes its place once its data is on the disk, which may take a while: off this
+// thread. Once in place it is the outcome, whatever was asked meanwhile.
 void ImageBuildJob::succeed()
 {
-    try {
-        m_stagedImage->commit();
-    } catch (...) {
-        failWith(std::current_exception());
-        return;
-    }
+    m_worker.start(
+        this, [image = m_stagedImage.get(), stop = m_stop.flag()] { return image->commit(stop); },
+        [this](std::optional<bool>&& committed, std::exception_ptr error) {
+            if (error)
+                failWith(error);
+            else if (!*committed)
+                finish(BuildOutcome::Result::Stopped);
+            else
+                succeeded();
+        });
+}
+
+void ImageBuildJob::succeeded()
+{
     m_outcome.skipped = entriesLeftOut(*m_outcome.check, m_builderReport->skipped());
     m_outcome.builderMessages = m_builderReport->messages();
     m_outcome.shortNames = m_builderReport->shortNames();

@@ -95,6 +95,7 @@ private:
     void mismatch(const ImageVerifier::Report& report);
     void reportVerificationProgress(int percent);
     void succeed();
+    void succeeded();
     void fail(BuildFailure failure);
     void failWith(std::exception_ptr error);
     // Ends the job from the event loop, for the paths where no worker or process is left to

@@ -497,8 +497,10 @@ double benchReplacement(const QString& folder, const QString& output, int runs)
 
 // The whole job over an existing image and the builder alone into a new file beside it (the
 // existing image left as it is), alternating, each on dropped caches: meant to run in a small
-// memory cgroup (bench/little-memory.sh), where the page cache cannot hold the folder.
-void benchLittleMemory(const QString& folder, const QString& output, int runs, BuilderKind builder)
+// memory cgroup (bench/little-memory.sh), where the page cache cannot hold the folder. Returns
+// the largest stall met.
+double benchLittleMemory(const QString& folder, const QString& output, int runs,
+                         BuilderKind builder)
 {
     std::printf("\n== 4 GiB in 256 files, caches dropped, over an existing image, %s\n",
                 qPrintable(builderKindName(builder)));
@@ -508,12 +510,14 @@ void benchLittleMemory(const QString& folder, const QString& output, int runs, B
     runJob(folder, output, ImageFile::New, builder); // leaves the image to replace
     QList<double> direct;
     QList<double> jobs;
+    double largestStall = 0;
     for (int i = 0; i < runs; ++i) {
         PageCache::drop();
         direct.append(runDirect(builder, folder, beside));
         PageCache::drop();
         const JobRun run = runJob(folder, output, ImageFile::Replaced, builder);
         jobs.append(run.totalMs);
+        largestStall = std::max(largestStall, run.largestStallMs);
         std::printf("run %d: %s alone %.0f ms | job %.0f ms = check %.0f + builder %.0f + "
                     "verification after it %.0f + rest, old image gone at %.0f ms\n",
                     i + 1, qPrintable(builderKindName(builder)), direct.last(), run.totalMs,
@@ -529,6 +533,7 @@ void benchLittleMemory(const QString& folder, const QString& output, int runs, B
                 *std::min_element(jobs.begin(), jobs.end()),
                 *std::max_element(jobs.begin(), jobs.end()), ratio, LittleMemoryGoal,
                 ratio <= LittleMemoryGoal ? "met" : "NOT met");
+    return largestStall;
 }
 
 } // namespace
@@ -574,7 +579,8 @@ int main(int argc, char* argv[])
         const QString outputFolder =
             QFileInfo(output).absolutePath() + QStringLiteral("/tavrenix-bench-little");
         QDir().mkpath(outputFolder);
-        benchLittleMemory(folder, outputFolder + QStringLiteral("/image.iso"), runs, builder);
+        largestStall =
+            benchLittleMemory(folder, outputFolder + QStringLiteral("/image.iso"), runs, builder);
         QDir().rmdir(outputFolder);
     } else if (trees.startsWith(QLatin1String("5gib"))) {
         if (builder != BuilderKind::Xorriso)

@@ -152,6 +152,8 @@ std::optional<int> parseGenisoimagePercent(QByteArrayView line)
     return std::nullopt;
 }
 
+
+
 std::optional<QDateTime> parseGenisoimageEstimatedFinish(QByteArrayView line)
 {
     return estimatedFinishOf(line, DayPadding::Space);

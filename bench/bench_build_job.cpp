@@ -495,6 +495,19 @@ double benchReplacement(const QString& folder, const QString& output, int runs)
     return largestStall;
 }
 
+// What this process (the job's verification, not its builder) has read from the disk itself.
+qint64 bytesReadFromDisk()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("read_bytes: "))
+            return line.mid(12).toLongLong();
+    }
+    return -1;
+}
+
 // The whole job over an existing image and the builder alone into a new file beside it (the
 // existing image left as it is), alternating, each on dropped caches: meant to run in a small
 // memory cgroup (bench/little-memory.sh), where the page cache cannot hold the folder. Returns
@@ -515,13 +528,17 @@ double benchLittleMemory(const QString& folder, const QString& output, int runs,
         PageCache::drop();
         direct.append(runDirect(builder, folder, beside));
         PageCache::drop();
+        const qint64 readBefore = bytesReadFromDisk();
         const JobRun run = runJob(folder, output, ImageFile::Replaced, builder);
+        const qint64 verificationRead = bytesReadFromDisk() - readBefore;
         jobs.append(run.totalMs);
         largestStall = std::max(largestStall, run.largestStallMs);
         std::printf("run %d: %s alone %.0f ms | job %.0f ms = check %.0f + builder %.0f + "
-                    "verification after it %.0f + rest, old image gone at %.0f ms\n",
+                    "verification after it %.0f + rest, old image gone at %.0f ms; the "
+                    "verification read %.0f MiB from the disk\n",
                     i + 1, qPrintable(builderKindName(builder)), direct.last(), run.totalMs,
-                    run.checkMs, run.builderMs, run.verificationMs, run.freedMs);
+                    run.checkMs, run.builderMs, run.verificationMs, run.freedMs,
+                    double(verificationRead) / (1 << 20));
     }
     QFile::remove(output);
     const double ratio = median(jobs) / median(direct);

@@ -82,6 +82,7 @@ qint64 GrowingFile::waitForSize(qint64 end, qint64 batchEnd, bool alwaysBatch)
         const bool done = writerDone();
         m_size = std::max(m_size, currentSize());
         startWriteback();
+        dropPassed(end);
         if (m_size >= end) {
             if (!slept || m_size >= batchEnd || done)
                 break;
@@ -126,4 +127,18 @@ void GrowingFile::startWriteback()
         return;
     ::sync_file_range(m_fd.get(), m_writebackStart, end - m_writebackStart, SYNC_FILE_RANGE_WRITE);
     m_writebackStart = end;
+}
+
+// Written once and read once, the image's pages are of no more use once compared; where memory
+// is short (a small cgroup), they would push out the folder's pages before the verification
+// reads them again, which then come from the disk a second time. Only pages whose writeback
+// was started a step before go: those are clean by now, and the call drops clean pages only.
+void GrowingFile::dropPassed(qint64 readerEnd)
+{
+    const qint64 end = std::min(readerEnd - WritebackStep, m_writebackStart - WritebackStep) /
+                       WritebackStep * WritebackStep;
+    if (end - m_droppedEnd < WritebackStep)
+        return;
+    ::posix_fadvise(m_fd.get(), m_droppedEnd, end - m_droppedEnd, POSIX_FADV_DONTNEED);
+    m_droppedEnd = end;
 }

@@ -43,6 +43,8 @@ private:
     // Starts writing to the disk what the writer has written since last time, so that the
     // flush before the image takes its place has little left to wait for.
     void startWriteback();
+    // Drops from the page cache what the reader has passed and the disk holds already.
+    void dropPassed(qint64 readerEnd);
     bool writerDone() const { return m_complete.load(std::memory_order_acquire); }
 
     QString m_path;
@@ -51,6 +53,7 @@ private:
     FileDescriptor m_fd;
     qint64 m_size = 0;
     qint64 m_writebackStart = 0;
+    qint64 m_droppedEnd = 0;
     bool m_stopped = false;
     bool m_endedShort = false;
 };

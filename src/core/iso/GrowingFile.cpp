@@ -34,8 +34,8 @@ void sleepLonger(std::chrono::microseconds* interval)
 } // namespace
 
 GrowingFile::GrowingFile(QString path, const std::atomic<bool>& complete,
-                         const std::atomic<bool>* stop)
-    : m_path(std::move(path)), m_complete(complete), m_stop(stop)
+                         const std::atomic<bool>* stop, Pages pages)
+    : m_path(std::move(path)), m_complete(complete), m_stop(stop), m_pages(pages)
 {}
 
 bool GrowingFile::stopRequested()
@@ -123,7 +123,7 @@ qint64 GrowingFile::waitForFinalSize()
 void GrowingFile::startWriteback()
 {
     const qint64 end = writerDone() ? m_size : m_size / WritebackStep * WritebackStep;
-    if (end <= m_writebackStart)
+    if (m_pages == Pages::Kept || end <= m_writebackStart)
         return;
     ::sync_file_range(m_fd.get(), m_writebackStart, end - m_writebackStart, SYNC_FILE_RANGE_WRITE);
     m_writebackStart = end;
@@ -137,7 +137,7 @@ void GrowingFile::dropPassed(qint64 readerEnd)
 {
     const qint64 end = std::min(readerEnd - WritebackStep, m_writebackStart - WritebackStep) /
                        WritebackStep * WritebackStep;
-    if (end - m_droppedEnd < WritebackStep)
+    if (m_pages == Pages::Kept || end - m_droppedEnd < WritebackStep)
         return;
     ::posix_fadvise(m_fd.get(), m_droppedEnd, end - m_droppedEnd, POSIX_FADV_DONTNEED);
     m_droppedEnd = end;

@@ -152,8 +152,6 @@ std::optional<int> parseGenisoimagePercent(QByteArrayView line)
     return std::nullopt;
 }
 
-
-
 std::optional<QDateTime> parseGenisoimageEstimatedFinish(QByteArrayView line)
 {
     return estimatedFinishOf(line, DayPadding::Space);

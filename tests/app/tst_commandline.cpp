@@ -19,6 +19,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using TestSupport::writeFile;
 
 Q_DECLARE_METATYPE(CommandLine::Action)
@@ -233,7 +235,7 @@ void TestCommandLine::executableAnswersWithoutDisplay_data()
     const QString englishHelp = "Usage: tavrenix [options] [folder]\n"
                                 "Turns a folder into an ISO 9660 CD image";
     const QString frenchHelp = u"Utilisation\u00a0: tavrenix [options] [dossier]\n"
-                               "Convertit un dossier en image CD ISO 9660"_qs;
+                               "Convertit un dossier en image CD ISO 9660"_s;
     QTest::newRow("--help") << QStringList{} << QStringList{"--help"} << 0 << englishHelp << "";
     QTest::newRow("--version") << QStringList{} << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
                                << "";
@@ -259,7 +261,7 @@ void TestCommandLine::executableAnswersWithoutDisplay_data()
     QTest::newRow("two folders, French locale")
         << QStringList{"LANG=fr_CA.UTF-8"} << QStringList{"/tmp", "/usr"} << 2 << ""
         << u"tavrenix\u00a0: Un seul dossier peut être indiqué.\nSaisissez «\u00a0tavrenix "
-           "--help\u00a0» pour plus d'informations.\n"_qs;
+           "--help\u00a0» pour plus d'informations.\n"_s;
 }
 
 void TestCommandLine::executableAnswersWithoutDisplay()

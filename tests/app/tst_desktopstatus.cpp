@@ -214,7 +214,7 @@ void TestDesktopStatus::buildEndsOnTheDesktop()
 
     if (windowActive) {
         m_window->show();
-        QApplication::setActiveWindow(m_window.get());
+        m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }
     build(output);

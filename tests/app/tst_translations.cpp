@@ -35,6 +35,8 @@
 #include <optional>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 using TestSupport::writeFile;
 using WindowTestSupport::BoxRecorder;
 using WindowTestSupport::control;
@@ -172,7 +174,7 @@ QString foreignIn(const QString& text, const QString& language)
             found.append(piece);
     }
     return found.isEmpty() ? QString()
-                           : QStringLiteral("«%1» in:\n%2").arg(found.join(u"», «"_qs), text);
+                           : QStringLiteral("«%1» in:\n%2").arg(found.join(u"», «"_s), text);
 }
 
 std::optional<QLocale> languageNamed(const QString& name)
@@ -265,9 +267,9 @@ public:
     QString translate(const char* context, const char* sourceText, const char*, int) const override
     {
         static const QHash<QString, QString> longer = {
-            {u"Générer l'ISO"_qs, u"Générer l'image ISO maintenant"_qs},
-            {u"Masquer Mkisofs"_qs, u"Masquer la sortie de Mkisofs"_qs},
-            {u"Dossier à Convertir"_qs, u"Dossier à convertir en image ISO"_qs}};
+            {u"Générer l'ISO"_s, u"Générer l'image ISO maintenant"_s},
+            {u"Masquer Mkisofs"_s, u"Masquer la sortie de Mkisofs"_s},
+            {u"Dossier à Convertir"_s, u"Dossier à convertir en image ISO"_s}};
         return qstrcmp(context, "MainWindow") == 0 ? longer.value(QString::fromUtf8(sourceText))
                                                    : QString();
     }
@@ -493,7 +495,7 @@ void TestTranslations::windowInOneLanguage()
 
     // Every text of the windows is shown as its language's catalogue has it, or as written.
     const bool asWritten = language == u"default";
-    for (const CatalogueEntry& entry : catalogue(asWritten ? u"fr"_qs : language)) {
+    for (const CatalogueEntry& entry : catalogue(asWritten ? u"fr"_s : language)) {
         if (entry.context != u"MainWindow" && entry.context != u"CharsetReferenceWindow")
             continue;
         // Shown only while a build runs or as it ends: the stop caption, the verification's
@@ -533,13 +535,13 @@ void TestTranslations::boxesInOneLanguage_data()
         << "fr"
         << u"L'image ne peut pas être créée\u00a0:\n2 fichiers sont trop gros pour le générateur "
            u"d'images genisoimage "
-           "(plus de "_qs +
+           "(plus de "_s +
                frenchLimit +
                u" octets), et xorriso, qui peut les stocker, n'est pas utilisé pour cette "
                u"création. Découpez-les ou déplacez-les\u00a0:\n    big1 (4,66 Gio)\n"
-               "    big2 (4,66 Gio)"_qs
+               "    big2 (4,66 Gio)"_s
         << "1 nom diffère dans l'arborescence Joliet (ce qu'affiche Windows)."
-        << u"Le dossier «\u00a0<work>/gone\u00a0» n'existe pas."_qs;
+        << u"Le dossier «\u00a0<work>/gone\u00a0» n'existe pas."_s;
     QTest::newRow("English")
         << "en"
         << "The image cannot be built:\n2 files are too large for the image builder genisoimage "
@@ -582,7 +584,7 @@ void TestTranslations::boxesInOneLanguage()
     openStartFolder(window, path("gone"));
     const ShownBox failed = m_recorder->boxes.last();
     QCOMPARE(failed.icon, QMessageBox::Critical);
-    QCOMPARE(failed.text, failure.replace(u"<work>"_qs, m_work->path()));
+    QCOMPARE(failed.text, failure.replace(u"<work>"_s, m_work->path()));
 
     QCOMPARE(m_recorder->boxes.size(), 3);
     for (const ShownBox& box : std::as_const(m_recorder->boxes)) {
@@ -604,7 +606,7 @@ void TestTranslations::pluralForms_data()
     const QList<std::pair<const char*, QList<int>>> rules = {
         {"fr", {0, 0, 1}}, {"en", {1, 0, 1}}, {"default", {1, 0, 1}}};
     for (const auto& [language, formOf] : rules) {
-        const QString catalogueName = qstrcmp(language, "fr") == 0 ? u"fr"_qs : u"en"_qs;
+        const QString catalogueName = qstrcmp(language, "fr") == 0 ? u"fr"_s : u"en"_s;
         for (const CatalogueEntry& entry : catalogue(catalogueName)) {
             if (!entry.numerus)
                 continue;
@@ -612,7 +614,7 @@ void TestTranslations::pluralForms_data()
             QStringList forms;
             for (int n = 0; n <= 2; ++n)
                 forms.append(
-                    QString(entry.forms.at(formOf.at(n))).replace(u"%Ln"_qs, QString::number(n)));
+                    QString(entry.forms.at(formOf.at(n))).replace(u"%Ln"_s, QString::number(n)));
             QTest::addRow("%s: %s", language, qPrintable(entry.source))
                 << QString::fromLatin1(language) << entry.context << entry.source << entry.comment
                 << forms;
@@ -650,7 +652,7 @@ void TestTranslations::imageFaultsInOneLanguage_data()
     QTest::newRow("as written") << "default" << english;
     QTest::newRow("French") << "fr"
                             << u"Impossible de lire l'image\u00a0: pas une image ISO 9660\u00a0: "
-                               "aucun descripteur de volume au secteur 16"_qs;
+                               "aucun descripteur de volume au secteur 16"_s;
     QTest::newRow("English") << "en" << english;
 }
 

@@ -23,7 +23,7 @@ QByteArray transcript(const QString& name)
 
 QDateTime localTime(int year, int month, int day, int hour, int minute, int second)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
 QStringList described(const QList<SkippedEntry>& entries)

@@ -255,6 +255,19 @@ void TestCommandLine::executableAnswersWithoutDisplay_data()
                                                 << QStringList{"--help"} << 0 << frenchHelp << "";
     QTest::newRow("--help, German")
         << QStringList{"LANG=de_DE.UTF-8"} << QStringList{"--help"} << 0 << englishHelp << "";
+    // Whatever the locale, standard error holds the program's own messages and nothing else.
+    QTest::newRow("--version, C locale")
+        << QStringList{"LC_ALL=C"} << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
+        << "";
+    QTest::newRow("--version, POSIX locale")
+        << QStringList{"LC_ALL=POSIX"} << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
+        << "";
+    QTest::newRow("--version, a locale not installed")
+        << QStringList{"LANG=xx_XX.ISO-8859-1"} << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
+        << "";
+    QTest::newRow("unknown option, C locale")
+        << QStringList{"LANG=C"} << QStringList{"--bogus"} << 2 << ""
+        << "tavrenix: Unknown option 'bogus'.\nTry 'tavrenix --help' for more information.\n";
     QTest::newRow("--help, C locale, whatever LANGUAGE says")
         << QStringList{"LC_ALL=C", "LANGUAGE=fr"} << QStringList{"--help"} << 0 << englishHelp
         << "";

@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -410,8 +412,13 @@ void TestImageBuildJob::progressText_data()
                             << "37 % — fin estimée à 14:32:05";
     QTest::newRow("german") << 5 << afternoon << "de_DE"
                             << "5 % — fin estimée à 14:32:05";
+    // English locale data put a space before "PM" up to Qt 6.7, a narrow no-break one since.
+    const QString beforePm =
+        QLocale(QLocale::English, QLocale::UnitedStates).timeFormat().contains(u'\u202f')
+            ? u"\u202f"_s
+            : u" "_s;
     QTest::newRow("english: 12-hour clock") << 99 << afternoon << "en_US"
-                                            << "99 % — fin estimée à 2:32:05 PM";
+                                            << "99 % — fin estimée à 2:32:05" + beforePm + "PM";
 }
 
 void TestImageBuildJob::progressText()
@@ -1645,6 +1652,16 @@ void TestImageBuildJob::damagedImageIsAFailure()
 {
     if (!isBuilderEmbedded(BuilderKind::Xorriso))
         QSKIP("this build does not embed xorriso");
+    // The damaged tree is a fault of xorriso 1.5.4 (the build machine's, which the build
+    // embeds); later versions build this folder correctly.
+    QProcess version;
+    version.start(QStandardPaths::findExecutable(QStringLiteral("xorriso")), {"-version"});
+    QVERIFY(version.waitForFinished(30'000));
+    const QByteArray versionText = version.readAllStandardOutput();
+    const QString versionLine = QString::fromLatin1(versionText.left(versionText.indexOf('\n')));
+    if (versionLine != "xorriso 1.5.4") {
+        QSKIP(qPrintable(u"the damaged tree needs xorriso 1.5.4, not "_s + versionLine));
+    }
     const QString source = path("source");
     writeFile(source + "/data.bin", QByteArray(25'000'000, 'd'));
     for (int i = 0; i < 17; ++i)

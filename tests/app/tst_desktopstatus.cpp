@@ -4,6 +4,7 @@
 #include "common/PrivateSessionBus.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
+#include "support/DeferredRemoval.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -161,6 +162,9 @@ void TestDesktopStatus::cleanup()
     m_recorder.reset();
     FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, {});
     m_window.reset();
+    // The build's private folders beside the image go on the removal thread: gone first, or
+    // removing the work folder meets them half removed (Qt 6.11 warns of that).
+    DeferredRemoval::waitForAll();
     m_work.reset();
 }
 

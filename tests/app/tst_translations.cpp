@@ -29,6 +29,7 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -43,6 +44,10 @@ using WindowTestSupport::control;
 using WindowTestSupport::ShownBox;
 
 namespace {
+
+// Edges of a control's rectangle.
+constexpr int LeftEdge = 1;
+constexpr int RightEdge = 2;
 
 // One entry of a catalogue as lupdate wrote it; a plural one has a form per plural rule.
 struct CatalogueEntry
@@ -397,37 +402,50 @@ void TestTranslations::captionsFitAndDoNotOverlap()
 void TestTranslations::controlsWhereTheyWereDrawn_data()
 {
     QTest::addColumn<QRect>("drawn"); // where the form of fixed rectangles had it
+    // Which edges move right when the style makes the choosers' buttons wider than drawn.
+    QTest::addColumn<int>("withWiderButtons"); // LeftEdge, RightEdge
 
-    QTest::newRow("folderButton") << QRect(16, 8, 105, 33);
-    QTest::newRow("imageButton") << QRect(16, 48, 105, 33);
-    QTest::newRow("folderEdit") << QRect(128, 16, 361, 21);
-    QTest::newRow("folderSizeCaption") << QRect(272, 40, 79, 13);
-    QTest::newRow("folderSizeLabel") << QRect(354, 40, 156, 13);
-    QTest::newRow("imageEdit") << QRect(128, 56, 361, 21);
-    QTest::newRow("volumeLabelCaption") << QRect(16, 100, 105, 13);
-    QTest::newRow("volumeLabelEdit") << QRect(128, 96, 177, 21);
-    QTest::newRow("charsetCaption") << QRect(336, 100, 45, 13);
-    QTest::newRow("charsetCombo") << QRect(384, 96, 81, 21);
-    QTest::newRow("charsetHelpButton") << QRect(464, 94, 25, 25);
-    QTest::newRow("hideBuilderOutputCheck") << QRect(16, 128, 110, 17);
-    QTest::newRow("startButton") << QRect(200, 144, 89, 25);
-    QTest::newRow("makerLabel") << QRect(408, 144, 95, 13);
-    QTest::newRow("translatorLabel") << QRect(389, 160, 93, 13);
-    QTest::newRow("progressBar") << QRect(0, 175, 510, 17);
+    QTest::newRow("folderButton") << QRect(16, 8, 105, 33) << RightEdge;
+    QTest::newRow("imageButton") << QRect(16, 48, 105, 33) << RightEdge;
+    QTest::newRow("folderEdit") << QRect(128, 16, 361, 21) << LeftEdge;
+    QTest::newRow("folderSizeCaption") << QRect(272, 40, 79, 13) << (LeftEdge | RightEdge);
+    QTest::newRow("folderSizeLabel") << QRect(354, 40, 156, 13) << LeftEdge;
+    QTest::newRow("imageEdit") << QRect(128, 56, 361, 21) << LeftEdge;
+    QTest::newRow("volumeLabelCaption") << QRect(16, 100, 105, 13) << 0;
+    QTest::newRow("volumeLabelEdit") << QRect(128, 96, 177, 21) << 0;
+    QTest::newRow("charsetCaption") << QRect(336, 100, 45, 13) << 0;
+    QTest::newRow("charsetCombo") << QRect(384, 96, 81, 21) << 0;
+    QTest::newRow("charsetHelpButton") << QRect(464, 94, 25, 25) << 0;
+    QTest::newRow("hideBuilderOutputCheck") << QRect(16, 128, 110, 17) << 0;
+    QTest::newRow("startButton") << QRect(200, 144, 89, 25) << 0;
+    QTest::newRow("makerLabel") << QRect(408, 144, 95, 13) << 0;
+    QTest::newRow("translatorLabel") << QRect(389, 160, 93, 13) << 0;
+    QTest::newRow("progressBar") << QRect(0, 175, 510, 17) << 0;
 }
 
 // With the French captions the layouts put each control where it was drawn, give or take a
-// pixel on each edge (the charset list now ends where "?" begins).
+// pixel on each edge (the charset list now ends where "?" begins). Where the style needs the
+// choosers' buttons wider than drawn for their captions (Qt 6.11's does, by 4 px), their column
+// takes its size hint and what lies right of it starts that much later.
 void TestTranslations::controlsWhereTheyWereDrawn()
 {
     QFETCH(QRect, drawn);
+    QFETCH(int, withWiderButtons);
 
     const Translations texts(languageNamed(QStringLiteral("fr")));
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int drawnButtonWidth = 105;
+    const int buttonsWider = std::max(
+        {0, control<QPushButton>(window, "folderButton")->sizeHint().width() - drawnButtonWidth,
+         control<QPushButton>(window, "imageButton")->sizeHint().width() - drawnButtonWidth});
     const QWidget* control = window.findChild<QWidget*>(QLatin1String(QTest::currentDataTag()));
     QVERIFY(control);
+    if ((withWiderButtons & LeftEdge) != 0)
+        drawn.setLeft(drawn.left() + buttonsWider);
+    if ((withWiderButtons & RightEdge) != 0)
+        drawn.setRight(drawn.right() + buttonsWider);
     const QRect placed = control->geometry();
     QVERIFY2(std::abs(placed.left() - drawn.left()) <= 1 &&
                  std::abs(placed.top() - drawn.top()) <= 1 &&

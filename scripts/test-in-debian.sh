@@ -97,6 +97,9 @@ prepare_root() { # root
     # The archive reached here can be older than the clock: testing's Release file then looks
     # expired.
     echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99tavrenix-test"
+    # Packages installed there start no service of theirs.
+    printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+    chmod +x "$root/usr/sbin/policy-rc.d"
     cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
     mount -t proc proc "$root/proc"
     mount -t sysfs sysfs "$root/sys"
@@ -105,7 +108,8 @@ prepare_root() { # root
 }
 
 started=$SECONDS
-echo "== debootstrap $release from $mirror"
+step() { echo "== [$((SECONDS - started)) s] $*"; }
+step "debootstrap $release from $mirror"
 debootstrap --variant=minbase "$release" "$build_root" "$mirror" "$script" >"$work/debootstrap.log" ||
     {
         tail -n 20 "$work/debootstrap.log" >&2
@@ -116,17 +120,25 @@ cp -a "$build_root" "$install_root"
 prepare_root "$build_root"
 prepare_root "$install_root"
 
-echo "== Clean checkout of $(git rev-parse --short HEAD) into the root"
+step "Clean checkout of $(git rev-parse --short HEAD) into the root"
 mkdir -p "$build_root/src/tavrenix"
 git archive HEAD | tar -x -C "$build_root/src/tavrenix"
 
-echo "== $release: the README's test command (package configuration)"
-in_root "$build_root" bash -c 'cd /src/tavrenix && bash scripts/test.sh --package-configuration-only'
-echo "== $release: the package's checks"
-in_root "$build_root" bash -c 'cd /src/tavrenix && bash scripts/check-package.sh build-tests'
+# Each step runs even when one before failed, so that one run tells all that fails there.
+failed_steps=()
+step "$release: the README's test command (package configuration)"
+in_root "$build_root" bash -c 'cd /src/tavrenix && bash scripts/test.sh --package-configuration-only' ||
+    failed_steps+=("the tests")
+step "$release: the package's checks"
+in_root "$build_root" bash -c 'cd /src/tavrenix && bash scripts/check-package.sh build-tests' ||
+    failed_steps+=("the package's checks")
 
-echo "== $release: the package installed with apt into a fresh root without an image builder"
+step "$release: the package installed with apt into a fresh root without an image builder"
 package=("$build_root"/src/tavrenix/build-tests/tavrenix_*.deb)
+if [[ ! -f ${package[0]} ]]; then
+    echo "FAILED: no package was made; failed: ${failed_steps[*]}" >&2
+    exit 1
+fi
 cp "${package[0]}" "$install_root/tmp/"
 in_root "$install_root" apt-get update -qq
 in_root "$install_root" apt-get install -y -qq "/tmp/${package[0]##*/}" >/dev/null
@@ -148,4 +160,8 @@ if ! grep -q '^Usage: tavrenix \[options\] \[folder\]$' <<<"$output"; then
     echo "FAILED: the installed tavrenix --help printed: $output" >&2
     exit 1
 fi
-echo "== $release: passed in $((SECONDS - started)) s"
+if ((${#failed_steps[@]})); then
+    step "$release: FAILED: ${failed_steps[*]}"
+    exit 1
+fi
+step "$release: passed"

@@ -1,6 +1,7 @@
-#include "builder/BuilderOutput.h"
-#include "builder/EmbeddedBuilders.h"
-#include "builder/ImageBuilder.h"
+#include "builder/BuilderPayload.h"
+#include "builders/BuilderOutput.h"
+#include "builders/EmbeddedBuilders.h"
+#include "builders/ImageBuilder.h"
 #include "check/FolderCheckText.h"
 #include "check/PrebuildCheck.h"
 #include "common/TestSupport.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -41,6 +41,27 @@ Q_DECLARE_METATYPE(BuilderKind)
 namespace {
 
 constexpr qint64 SectorSize = 2048;
+
+const QString TranscriptFolder = TAVRENIX_SOURCE_DIR "/tests/data/builder-output/";
+
+// The version the embedded xorriso's banner gives ("1.5.4"); empty when it cannot be run.
+QByteArray embeddedXorrisoVersion()
+{
+    const ImageBuilder& xorriso = imageBuilder(BuilderKind::Xorriso);
+    const BuilderPayload payload(xorriso.resourceName(), xorriso.programName());
+    QProcess process;
+    process.setProcessEnvironment(payload.builderEnvironment());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(payload.builderPath(), {QStringLiteral("-no_rc"), QStringLiteral("-version")});
+    if (!process.waitForFinished(60'000))
+        return {};
+    for (const QByteArray& line : process.readAll().split('\n')) {
+        const BuilderLine classified = xorriso.classifyLine(line, {});
+        if (!classified.builderVersion.isEmpty())
+            return classified.builderVersion;
+    }
+    return {};
+}
 
 // Restores an environment variable as it was when the object goes.
 class EnvironmentGuard
@@ -222,7 +243,8 @@ private slots:
     void builderChoice_data();
     void builderChoice();
     void xorrisoNamesVerifiedAndTold();
-    void damagedImageIsAFailure();
+    void damagedImageIsABuilderFailure_data();
+    void damagedImageIsABuilderFailure();
     void reproducibleWithSourceDateEpoch();
     void sourceDateEpochChecked_data();
     void sourceDateEpochChecked();
@@ -1645,41 +1667,76 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
 
 // xorriso 1.5.4 misplaces the Rock Ridge continuation area of a folder with many long link
 // targets (17 of 210 bytes here): the Joliet tree and the files' data land at other blocks
-// than their records say. It tells so once its tree is written and gives up soon after; the
-// verification, right behind it, may find the damage first. Either way a failure, early, and
-// nothing left behind.
-void TestImageBuildJob::damagedImageIsAFailure()
+// than their records say. It tells so once its tree is written and gives up soon after, exit
+// 32; the verification, right behind it, may find the damage first. Either way the builder's
+// failure, told as such with what the user can change, early, and nothing left behind. The
+// real builder where it has the fault, and its recorded words replayed by a stand-in on any
+// version: alone, and after an image that the verification finds damaged first, which then
+// goes into the details.
+void TestImageBuildJob::damagedImageIsABuilderFailure_data()
 {
+    QTest::addColumn<bool>("replayed");
+    QTest::addColumn<bool>("damagedImageFirst");
+    QTest::newRow("embedded xorriso") << false << false;
+    QTest::newRow("recorded transcript") << true << false;
+    QTest::newRow("recorded transcript after a damaged image") << true << true;
+}
+
+void TestImageBuildJob::damagedImageIsABuilderFailure()
+{
+    QFETCH(bool, replayed);
+    QFETCH(bool, damagedImageFirst);
     if (!isBuilderEmbedded(BuilderKind::Xorriso))
         QSKIP("this build does not embed xorriso");
-    // The damaged tree is a fault of xorriso 1.5.4 (the build machine's, which the build
-    // embeds); later versions build this folder correctly.
-    QProcess version;
-    version.start(QStandardPaths::findExecutable(QStringLiteral("xorriso")), {"-version"});
-    QVERIFY(version.waitForFinished(30'000));
-    const QByteArray versionText = version.readAllStandardOutput();
-    const QString versionLine = QString::fromLatin1(versionText.left(versionText.indexOf('\n')));
-    if (versionLine != "xorriso 1.5.4") {
-        QSKIP(qPrintable(u"the damaged tree needs xorriso 1.5.4, not "_s + versionLine));
-    }
+    if (!replayed && embeddedXorrisoVersion() != "1.5.4")
+        QSKIP("the embedded xorriso is not 1.5.4, which damages such a folder");
     const QString source = path("source");
     writeFile(source + "/data.bin", QByteArray(25'000'000, 'd'));
     for (int i = 0; i < 17; ++i)
         QVERIFY(QFile::link(QString(210, u't'), source + QStringLiteral("/l%1").arg(i)));
     const QByteArray earlier("an image made earlier\n");
     writeFile(path("out/image.iso"), earlier);
+    ImageBuildSettings settings = m_quick;
+    std::optional<TestSupport::ScopedEnvironment> transcript;
+    std::optional<TestSupport::ScopedEnvironment> exitStatus;
+    std::optional<TestSupport::ScopedEnvironment> junkImage;
+    if (damagedImageFirst)
+        junkImage.emplace("TAVRENIX_TEST_JUNK_IMAGE", "1");
+    if (replayed) {
+        settings.builderResource = QStringLiteral("replayer");
+        transcript.emplace("TAVRENIX_TEST_TRANSCRIPT",
+                           QFile::encodeName(TranscriptFolder + "xorriso-damaged-tree.txt"));
+        exitStatus.emplace("TAVRENIX_TEST_EXIT_STATUS", "32");
+    }
     BuildRun build;
     build.folder = source;
     build.output = path("out/image.iso");
     build.builder = BuilderKind::Xorriso;
-    build.run(m_quick);
+    build.run(settings);
 
+    expectCleanFailure(build, QStringLiteral("The image builder failed with exit code 32:\n"));
     const QString text = build.errors.value(0).text;
-    expectCleanFailure(build,
-                       text.startsWith("The image builder failed")
-                           ? QStringLiteral("Calculated and written ECMA-119 tree end differ")
-                           : QStringLiteral("The image was not written: read back, it does "
-                                            "not match the folder"));
+    QVERIFY2(text.contains("libisofs: FATAL : Image is most likely damaged. Calculated/written "
+                           "tree end address mismatch."),
+             qPrintable(text));
+    QVERIFY2(text.endsWith("shorten them, or spread them over several folders, and build again."),
+             qPrintable(text));
+    QVERIFY2(!text.contains("does not match the folder"), qPrintable(text));
+    QCOMPARE(build.outcome->failure.kind, BuildFailure::Kind::BuilderExitCode);
+    QVERIFY(build.outcome->failure.damagedLongRecordFolder);
+    // What the verification found, if it was first, is in the details, after the builder's lines.
+    const QString details = build.errors.value(0).details;
+    QVERIFY2(details.startsWith("xorriso 1.5.4 : RockRidge filesystem manipulator"),
+             qPrintable(details));
+    if (damagedImageFirst) {
+        QCOMPARE(build.outcome->failure.verification.differenceCount, 1);
+        QVERIFY2(details.contains("\n\nRead back, the image does not match the folder") &&
+                     details.contains("Cannot read the image"),
+                 qPrintable(details));
+    } else if (build.outcome->failure.verification.differenceCount > 0) {
+        QVERIFY2(details.contains("Read back, the image does not match the folder"),
+                 qPrintable(details));
+    }
     QCOMPARE(TestSupport::readFile(build.output), earlier);
 }
 

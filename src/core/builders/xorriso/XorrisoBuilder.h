@@ -1,6 +1,7 @@
 #pragma once
 
-#include "builder/ImageBuilder.h"
+#include "builders/ImageBuilder.h"
+#include "builders/xorriso/XorrisoOutput.h"
 
 // xorriso (libburnia), run as "xorriso -as mkisofs" at ISO level 3, so that a file of 4 GiB
 // or more is stored in several extents. It fails on an entry it cannot read, so the entries
@@ -24,5 +25,13 @@ public:
     bool caughtStopSignal(const QByteArray& output) const override
     {
         return xorrisoCaughtStopSignal(output);
+    }
+    bool takesSourceDateEpoch() const override { return true; }
+    // 1.5.4 misplaces the Rock Ridge continuation area of such a folder (24 files with names of
+    // 240 bytes, 17 links with targets of 210 bytes) and ends with "Image is most likely
+    // damaged"; 1.5.6 does not.
+    bool damagesLongRecordFolders(QByteArrayView version) const override
+    {
+        return version == "1.5.4";
     }
 };

@@ -1,8 +1,10 @@
-#include "builder/BuilderOutput.h"
 #include "builder/BuilderReport.h"
-#include "builder/EmbeddedBuilders.h"
-#include "builder/ImageBuilder.h"
-#include "builder/LineSplitter.h"
+#include "builders/BuilderOutput.h"
+#include "builders/EmbeddedBuilders.h"
+#include "builders/ImageBuilder.h"
+#include "builders/LineSplitter.h"
+#include "builders/genisoimage/GenisoimageOutput.h"
+#include "builders/xorriso/XorrisoOutput.h"
 
 #include <QFile>
 #include <QTest>
@@ -24,6 +26,34 @@ QByteArray transcript(const QString& name)
 QDateTime localTime(int year, int month, int day, int hour, int minute, int second)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+}
+
+// genisoimage's warnings and errors in the output, without the payload directory; given the
+// folder it walked, without the reports of the entries it skipped.
+QStringList genisoimageMessages(const QByteArray& output, const QString& payloadDirectory = {},
+                                const QString& folder = {})
+{
+    const QByteArray folderPrefix = builderFolderPrefix(folder);
+    QStringList messages;
+    for (const QByteArray& line : LineSplitter::split(output)) {
+        if (classifyGenisoimageLine(line, folderPrefix).kind == BuilderLine::Kind::Message)
+            messages.append(
+                withoutPayloadDirectory(QString::fromLocal8Bit(line), payloadDirectory));
+    }
+    return messages;
+}
+
+// The entries of the folder that genisoimage reported as unreadable, in the order it met them.
+QList<SkippedEntry> genisoimageSkippedEntries(const QByteArray& output, const QString& folder)
+{
+    const QByteArray folderPrefix = builderFolderPrefix(folder);
+    QList<SkippedEntry> entries;
+    for (const QByteArray& line : LineSplitter::split(output)) {
+        BuilderLine classified = classifyGenisoimageLine(line, folderPrefix);
+        if (classified.kind == BuilderLine::Kind::Skipped)
+            entries.append(std::move(classified.skipped));
+    }
+    return entries;
 }
 
 QStringList described(const QList<SkippedEntry>& entries)
@@ -68,6 +98,8 @@ private slots:
     void skipped();
     void eachBuilderReport_data();
     void eachBuilderReport();
+    void damagedImage_data();
+    void damagedImage();
     void printedBlocks_data();
     void printedBlocks();
     void shortNames_data();
@@ -116,7 +148,7 @@ void TestBuilderOutput::parsePercent()
     QFETCH(QByteArray, line);
     QFETCH(int, expected);
 
-    QCOMPARE(::parsePercent(line).value_or(-1), expected);
+    QCOMPARE(::parseGenisoimagePercent(line).value_or(-1), expected);
 }
 
 void TestBuilderOutput::estimatedFinish_data()
@@ -178,7 +210,7 @@ void TestBuilderOutput::estimatedFinish()
     QFETCH(QByteArray, line);
     QFETCH(QDateTime, expected);
 
-    const std::optional<QDateTime> finish = parseEstimatedFinish(line);
+    const std::optional<QDateTime> finish = parseGenisoimageEstimatedFinish(line);
     QCOMPARE(finish.has_value(), expected.isValid());
     if (finish) {
         QCOMPARE(*finish, expected);
@@ -241,8 +273,8 @@ void TestBuilderOutput::transcriptProgress()
 
     QList<int> seen;
     for (const QByteArray& line : LineSplitter::split(transcript(file))) {
-        const std::optional<int> percent = ::parsePercent(line);
-        const std::optional<QDateTime> estimate = parseEstimatedFinish(line);
+        const std::optional<int> percent = ::parseGenisoimagePercent(line);
+        const std::optional<QDateTime> estimate = parseGenisoimageEstimatedFinish(line);
         // Every progress line of the builder carries its estimate, and only those do.
         QCOMPARE(estimate.has_value(), percent.has_value());
         if (percent) {
@@ -334,7 +366,7 @@ void TestBuilderOutput::messages()
     QFETCH(QString, folder);
     QFETCH(QStringList, expected);
 
-    QCOMPARE(builderMessages(output, payload, folder), expected);
+    QCOMPARE(genisoimageMessages(output, payload, folder), expected);
 }
 
 void TestBuilderOutput::quotedCut_data()
@@ -348,10 +380,10 @@ void TestBuilderOutput::quotedCut_data()
     QTest::newRow("nine: first and last four")
         << eight + QStringList{"9"} << QString("1\n2\n3\n4\n…\n6\n7\n8\n9");
 
-    const QStringList collision = builderMessages(transcript("joliet-collision.txt"));
+    const QStringList collision = genisoimageMessages(transcript("joliet-collision.txt"));
     QTest::newRow("Joliet collision: all four") << collision << collision.join('\n');
     QTest::newRow("unknown charset: its list cut")
-        << builderMessages(transcript("unknown-charset.txt"))
+        << genisoimageMessages(transcript("unknown-charset.txt"))
         << QString("Unknown charset\nKnown charsets are:\ncp10081\ncp10079\n…\niso8859-1\n"
                    "Additional input charsets are available for Joliet through the iconv "
                    "support.\n"
@@ -443,7 +475,7 @@ void TestBuilderOutput::skipped()
     QFETCH(QString, folder);
     QFETCH(QStringList, entries);
 
-    QCOMPARE(described(skippedEntries(output, folder)), entries);
+    QCOMPARE(described(genisoimageSkippedEntries(output, folder)), entries);
 }
 
 // Each builder's transcripts read as the job reads them, line by line: the progress, the
@@ -548,6 +580,17 @@ void TestBuilderOutput::eachBuilderReport_data()
                        "\"smile 😀.txt\"",
                        "libisofs: WARNING : Sum of filenames not suitable for Joliet character set "
                        "UCS-2: 1"};
+    QTest::newRow("xorriso, a damaged tree")
+        << Xorriso << "xorriso-damaged-tree.txt" << QList<int>{}
+        << QStringList{"libisofs: WARNING : Calculated and written ECMA-119 tree end differ: 26 "
+                       "<> 25",
+                       "libisofs: FATAL : Image is most likely damaged. Calculated/written tree "
+                       "end address mismatch.",
+                       "libisofs: FATAL : Image is most likely damaged. Calculated/written image "
+                       "end address mismatch.",
+                       "libburn : FAILURE : Premature end of input encountered. Missing: 2048 "
+                       "bytes",
+                       "xorriso : FAILURE : libburn indicates failure with writing."};
     // A link target part over 255 bytes crashes it (the check refuses such a folder first).
     QTest::newRow("xorriso, link target part over 255 bytes")
         << Xorriso << "xorriso-long-link-part.txt" << QList<int>{}
@@ -555,6 +598,38 @@ void TestBuilderOutput::eachBuilderReport_data()
                        "xorriso : ABORT : Trying to shut down drive and library",
                        "xorriso : ABORT : Wait the normal burning time before any kill -9",
                        "xorriso : ABORT : Program done. Even if you do not see a shell prompt."};
+}
+
+// A builder that said it damaged the image, and whether its version is one that damages a
+// folder of many long names or link targets, which the user can change.
+void TestBuilderOutput::damagedImage_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<bool>("longRecordFolder");
+
+    const QByteArray damaged = transcript("xorriso-damaged-tree.txt");
+    QTest::newRow("recorded: xorriso 1.5.4") << damaged << true << true;
+    QByteArray later = damaged;
+    later.replace("xorriso 1.5.4 : ", "xorriso 1.5.6 : ");
+    QTest::newRow("the same words from another version") << later << true << false;
+    QTest::newRow("recorded: a success") << transcript("xorriso-success.txt") << false << false;
+    QTest::newRow("recorded: a failure of another kind")
+        << transcript("xorriso-disk-full-during.txt") << false << false;
+}
+
+void TestBuilderOutput::damagedImage()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(bool, damaged);
+    QFETCH(bool, longRecordFolder);
+
+    BuilderReport report(imageBuilder(BuilderKind::Xorriso), RecordedFixtures + "/folder",
+                         RecordedPayload);
+    for (const QByteArray& line : LineSplitter::split(output))
+        report.addLine(line);
+    QCOMPARE(report.imageDamaged(), damaged);
+    QCOMPARE(report.damagedLongRecordFolder(), longRecordFolder);
 }
 
 void TestBuilderOutput::eachBuilderReport()
@@ -621,7 +696,7 @@ void TestBuilderOutput::shortNames_data()
         << transcript("short-names.txt") << 6 << QStringList{};
     QTest::newRow("recorded: beside the builder's errors")
         << transcript("joliet-collision.txt") << 2
-        << builderMessages(transcript("joliet-collision.txt"));
+        << genisoimageMessages(transcript("joliet-collision.txt"));
     QTest::newRow("a name with blanks and brackets")
         << QByteArray("Using NAME_WITH__PARENS__AND_MORE000.;1 for  /data/deep dir (x)/name with "
                       "(parens) and more 2 (name with (parens) and more 1)\n")
@@ -645,7 +720,7 @@ void TestBuilderOutput::shortNames()
         report.addLine(line);
     QCOMPARE(report.shortNames(), shortNames);
     QCOMPARE(report.messages(), messages);
-    QCOMPARE(builderMessages(output, RecordedPayload), messages);
+    QCOMPARE(genisoimageMessages(output, RecordedPayload), messages);
 }
 
 // What each builder says of the room at the output folder: a write that failed (the system's

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "builder/BuilderOutput.h"
+#include "builders/BuilderOutput.h"
 #include "request/BuilderKind.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -11,19 +12,21 @@
 
 struct BuildRequest;
 
+// What each image builder means lives in builders/, one folder per builder (genisoimage/,
+// xorriso/): its arguments, the meaning of its output lines, its limits and what it changes in
+// an image. The rest of the program asks a builder through this interface, found by its kind
+// in EmbeddedBuilders; a builder added later is one more folder, its line there and its kind.
+// Nothing here runs a process: builder/ does that, above this layer, and check/ may ask the
+// builders without seeing how they are run.
+
 // One image builder the program embeds, as the rest of the program needs to know it: its
 // payload, the arguments made from a request (for the image and for the size count before a
-// build) and what its output lines mean. The builders are stateless: of() hands out one
-// shared instance of each.
+// build) and what its output lines mean. The builders are stateless: imageBuilder() hands out
+// one shared instance of each.
 class ImageBuilder
 {
 public:
     virtual ~ImageBuilder() = default;
-
-    static const ImageBuilder& of(BuilderKind kind);
-    // The builders whose payload is in this executable, the default first.
-    static QList<BuilderKind> embedded();
-    static bool isEmbedded(BuilderKind kind);
 
     virtual BuilderKind kind() const = 0;
     QString name() const { return builderKindName(kind()); }
@@ -56,4 +59,11 @@ public:
     // Whether its output says that it caught a signal asking it to stop (SIGINT, SIGTERM,
     // SIGHUP) and ended there; a builder that does not catch them dies of them instead.
     virtual bool caughtStopSignal(const QByteArray& output) const = 0;
+
+    // Whether it takes SOURCE_DATE_EPOCH for the dates it writes; one that does not never gets
+    // it, whatever the environment holds.
+    virtual bool takesSourceDateEpoch() const = 0;
+    // Whether this version of it damages the tree of a folder that holds many long names or
+    // long link targets, and says so: the one failure whose cause the user can remove.
+    virtual bool damagesLongRecordFolders(QByteArrayView version) const = 0;
 };

@@ -50,6 +50,7 @@ for expected in \
     ./usr/share/doc/tavrenix/copyright.xorriso \
     "${library_packages[@]/#/./usr/share/doc/tavrenix/copyright.}" \
     ./usr/share/doc/tavrenix/changelog.gz \
+    ./usr/share/doc/tavrenix/build-report.md \
     ./usr/share/lintian/overrides/tavrenix; do
     grep -qxF "$expected" <<<"$contents" || fail "the package lacks $expected"
 done

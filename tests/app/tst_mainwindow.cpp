@@ -2,10 +2,12 @@
 #include "app/CharsetReferenceWindow.h"
 #include "app/DesktopPlacement.h"
 #include "app/FileChooser.h"
+#include "app/LocaleCharset.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "common/HeldWalk.h"
 #include "common/TestSupport.h"
+#include "common/UnreadableEntries.h"
 #include "common/WindowTestSupport.h"
 #include "walk/FolderScan.h"
 
@@ -380,6 +382,11 @@ void TestMainWindow::charsetList()
 {
     auto* comboBox = control<QComboBox>(*m_window, "charsetCombo");
     QCOMPARE(comboBox->count(), 55);
+    // A build without the window offers the same items.
+    QStringList items;
+    for (int i = 0; i < comboBox->count(); ++i)
+        items.append(comboBox->itemText(i));
+    QCOMPARE(items, offeredCharsetItems());
     QVERIFY(!comboBox->isEditable());
     QCOMPARE(comboBox->maxVisibleItems(), 8);
 
@@ -998,8 +1005,8 @@ void TestMainWindow::unreadableEntriesQuestion()
     QFETCH(QString, answer);
 
     writeFile(path("source/readable.txt"), "a");
-    writeFile(path("source/secret.txt"), "hidden");
-    QVERIFY(QFile::setPermissions(path("source/secret.txt"), {}));
+    UnreadableEntries closed(path("source"), {"secret.txt"});
+    QVERIFY(closed.close());
     QDir().mkpath(path("out"));
     showWindow();
     chooseFolder(path("source"));

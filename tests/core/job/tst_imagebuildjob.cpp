@@ -5,16 +5,22 @@
 #include "check/FolderCheckText.h"
 #include "check/PrebuildCheck.h"
 #include "common/TestSupport.h"
+#include "common/UnreadableEntries.h"
+#include "iso/DirectoryRecord.h"
+#include "iso/IsoImageReader.h"
+#include "iso/RockRidgeFields.h"
 #include "job/BuildOutcomeText.h"
 #include "job/ImageBuildJob.h"
 #include "request/BuildRequest.h"
 #include "support/PrivateDirectory.h"
+#include "support/RecordedLinkTarget.h"
 #include "walk/FolderSize.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -106,6 +112,49 @@ QString jolietVolumeId(const QString& imagePath)
         }
     }
     return {};
+}
+
+// The Rock Ridge modes of the root folder's records ("." for the root itself), read with the
+// image reader's own parts; empty when the image cannot be read that way.
+QMap<QByteArray, quint32> rootRecordModes(const QString& imagePath)
+{
+    IsoImageReader reader;
+    if (!reader.open(imagePath))
+        return {};
+    const IsoImageReader::Directory root = reader.root(IsoImageReader::Tree::Primary);
+    QByteArray records(qsizetype(root.size), '\0');
+    QString error;
+    if (!reader.read(reader.offsetOf(root.block), records.data(), records.size(), &error))
+        return {};
+    QMap<QByteArray, quint32> modes;
+    int skip = 0;
+    const int blockSize = reader.volume().blockSize;
+    for (qsizetype at = 0; at < records.size();) {
+        const auto length = quint8(records.at(at));
+        if (length == 0) { // the rest of the sector is padding
+            at = (at / blockSize + 1) * blockSize;
+            continue;
+        }
+        DirectoryRecord record;
+        if (!record.parse(QByteArrayView(records).sliced(
+                              at, qMin<qsizetype>(blockSize - at % blockSize, records.size() - at)),
+                          &error))
+            return {};
+        if (at == 0 && !RockRidgeFields::findSharingProtocol(record.systemUse, &skip))
+            return {};
+        const qsizetype skipped = at == 0 ? 0 : skip;
+        RockRidgeFields fields;
+        if (skipped > record.systemUse.size() ||
+            !fields.parseArea(record.systemUse.sliced(skipped), &error) || !fields.hasMode())
+            return {};
+        const QByteArray name = record.identifier == QByteArrayView("\0", 1) ? QByteArray(".")
+                                : fields.hasName()                           ? fields.name()
+                                                   : record.identifier.toByteArray();
+        if (record.identifier != QByteArrayView("\1", 1))
+            modes.insert(name, fields.mode());
+        at += length;
+    }
+    return modes;
 }
 
 // The names made directly in a directory from the object's creation on, seen through inotify:
@@ -217,6 +266,8 @@ private slots:
     void longestImageNames();
     void replacedImageKeepsItsPermissions_data();
     void replacedImageKeepsItsPermissions();
+    void imagePathNotARegularFile_data();
+    void imagePathNotARegularFile();
     void leftoversBesideTheTargetAreSwept();
     void temporaryDirectories_data();
     void temporaryDirectories();
@@ -245,7 +296,10 @@ private slots:
     void xorrisoNamesVerifiedAndTold();
     void damagedImageIsABuilderFailure_data();
     void damagedImageIsABuilderFailure();
+    void linkTargetsByTheEmbeddedVersion_data();
+    void linkTargetsByTheEmbeddedVersion();
     void reproducibleWithSourceDateEpoch();
+    void xorrisoImageAsItsArgumentsSay();
     void sourceDateEpochChecked_data();
     void sourceDateEpochChecked();
 
@@ -766,6 +820,69 @@ void TestImageBuildJob::replacedImageKeepsItsPermissions()
     QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", build.output}).contains("/a.txt"));
 }
 
+// What stands at the image path and is no regular file is no earlier image: nothing it leads
+// to may be touched, and the new image takes no mode from it.
+void TestImageBuildJob::imagePathNotARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error"); // empty: the build succeeds
+
+    QTest::newRow("a link to an earlier image") << "link to a file" << QString();
+    QTest::newRow("a link to a folder holding a file") << "link to a folder" << QString();
+    QTest::newRow("a folder holding a file") << "folder"
+                                             << "Cannot write the image file";
+}
+
+void TestImageBuildJob::imagePathNotARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+
+    writeFile(path("source/a.txt"), "a");
+    const QString kept = kind == "link to a file" ? path("elsewhere/earlier.iso")
+                                                  : path("elsewhere/folder/inside.txt");
+    writeFile(kept, "not to be touched\n");
+    QCOMPARE(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+    const QString image = path("out/image.iso");
+    QVERIFY(QDir().mkpath(path("out")));
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(image));
+        writeFile(image + "/inside.txt", "not to be touched\n");
+    } else {
+        const QString linked = kind == "link to a file" ? kept : QFileInfo(kept).path();
+        QVERIFY(QFile::link(linked, image));
+    }
+
+    BuildRun build;
+    build.folder = path("source");
+    build.output = image;
+    build.run(m_quick);
+
+    QCOMPARE(TestSupport::readFile(kept), QByteArray("not to be touched\n"));
+    struct stat keptStatus
+    {};
+    QCOMPARE(::stat(QFile::encodeName(kept).constData(), &keptStatus), 0);
+    QCOMPARE(keptStatus.st_mode & 07777, mode_t(0640));
+    if (!error.isEmpty()) {
+        expectCleanFailure(build, error);
+        QVERIFY(QFileInfo(image).isDir());
+        QCOMPARE(TestSupport::readFile(image + "/inside.txt"), QByteArray("not to be touched\n"));
+        return;
+    }
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+    // The link itself gave way to the image, which has the mode of a new file.
+    const QFileInfo written(image);
+    QVERIFY(!written.isSymLink());
+    QVERIFY(written.isFile());
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat status
+    {};
+    QCOMPARE(::stat(QFile::encodeName(image).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0666 & ~mask));
+    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", image}).contains("/a.txt"));
+}
+
 void TestImageBuildJob::leftoversBesideTheTargetAreSwept()
 {
     // What a build killed outright leaves: its staging directory with a partial image and an
@@ -957,19 +1074,8 @@ void TestImageBuildJob::unreadableEntriesAreReported()
         writeFile(source + "/a-long-file-name-shared-by-two-files-1.txt", "1");
         writeFile(source + "/a-long-file-name-shared-by-two-files-2.txt", "2");
     }
-    for (const QString& entry : unreadable) {
-        if (entry.endsWith('/'))
-            writeFile(source + "/" + entry + "inside.txt", "in");
-        else
-            writeFile(source + "/" + entry, "hidden");
-    }
-    for (const QString& entry : unreadable)
-        QFile::setPermissions(source + "/" + entry, {});
-    const auto restore = qScopeGuard([&] {
-        for (const QString& entry : unreadable)
-            QFile::setPermissions(source + "/" + entry,
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    UnreadableEntries closed(source, unreadable);
+    QVERIFY(closed.close());
 
     BuildRun build;
     build.folder = source;
@@ -1030,15 +1136,8 @@ void TestImageBuildJob::xorrisoLeavesOutExactlyTheUnreadable()
     const QStringList readable{"aXb.txt", "cZd.txt", "ef.txt", "gh.txt", "x/in.txt"};
     for (const QString& entry : readable)
         writeFile(source + "/" + entry, "a");
-    for (const QString& entry : unreadable)
-        writeFile(source + "/" + entry + (entry.endsWith('/') ? "inside.txt" : ""), "hidden");
-    for (const QString& entry : unreadable)
-        QFile::setPermissions(source + "/" + entry, {});
-    const auto restore = qScopeGuard([&] {
-        for (const QString& entry : unreadable)
-            QFile::setPermissions(source + "/" + entry,
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    UnreadableEntries closed(source, unreadable);
+    QVERIFY(closed.close());
 
     BuildRun build;
     build.folder = source;
@@ -1131,14 +1230,8 @@ void TestImageBuildJob::questionNotAnsweredYes()
 
     const QString source = path("source");
     writeFile(source + "/readable.txt", "a");
-    writeFile(source + "/secret.txt", "hidden");
-    writeFile(source + "/locked/inside.txt", "in");
-    QFile::setPermissions(source + "/secret.txt", {});
-    QFile::setPermissions(source + "/locked", {});
-    const auto restore = qScopeGuard([&] {
-        QFile::setPermissions(source + "/locked",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    UnreadableEntries closed(source, {"secret.txt", "locked/"});
+    QVERIFY(closed.close());
     QDir().mkpath(path("out"));
     BuildRun build;
     build.folder = source;
@@ -1637,6 +1730,9 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
           QStringLiteral("31 December 2155")}) {
         QVERIFY2(text.contains(part), qPrintable(text));
     }
+    // From 1.5.8 on its Rock Ridge tree keeps the date, which Linux shows.
+    const bool datesKept = imageBuilder(BuilderKind::Xorriso).rockRidgeKeepsEveryDate();
+    QCOMPARE(text.contains(QStringLiteral("kept in the Rock Ridge tree")), datesKept);
     const QString details = build.messages.first().details;
     QVERIFY2(details.contains(emoji + u" → e_x.txt"_s) &&
                  details.contains(longName + u" → "_s + QString(100, u'a') + ".iso"),
@@ -1651,6 +1747,14 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
     const QString rockRidge =
         QString::fromUtf8(TestSupport::isoinfo({"-R", "-l", "-i", build.output}));
     QVERIFY2(rockRidge.contains(u"to-emoji -> e😀x.txt"_s), qPrintable(rockRidge));
+    QProcess lsdl;
+    lsdl.start(QStringLiteral("xorriso"),
+               {"-indev", build.output, "-find", "/plan.txt", "-exec", "lsdl"});
+    QVERIFY(lsdl.waitForFinished(30'000));
+    const QString planLine = QString::fromUtf8(lsdl.readAllStandardOutput());
+    QVERIFY2(planLine.contains(datesKept ? QStringLiteral(" 2200 '/plan.txt'")
+                                         : QStringLiteral(" 2155 '/plan.txt'")),
+             qPrintable(planLine));
 
     // Forced, genisoimage refuses the emoji.
     if (!isBuilderEmbedded(BuilderKind::Genisoimage))
@@ -1663,6 +1767,54 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
     QCOMPARE(forced.outcome->result, BuildOutcome::Result::Refused);
     QVERIFY2(forced.errors.value(0).text.contains(QStringLiteral("emoji")),
              qPrintable(forced.errors.value(0).text));
+}
+
+// A link target's final '/' is kept or dropped as the embedded version of the builder does
+// (xorriso keeps it from 1.5.8 on): the note, the verification and the image agree with it.
+void TestImageBuildJob::linkTargetsByTheEmbeddedVersion_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    for (const BuilderKind kind : allBuilderKinds())
+        QTest::newRow(qPrintable(builderKindName(kind))) << kind;
+}
+
+void TestImageBuildJob::linkTargetsByTheEmbeddedVersion()
+{
+    QFETCH(BuilderKind, builder);
+    if (!isBuilderEmbedded(builder))
+        QSKIP("this build does not embed that builder");
+    const QString source = path("source");
+    writeFile(source + "/sub/f.txt", "f");
+    const QMap<QByteArray, QByteArray> targets{
+        {"to-sub", "sub/"}, {"up", "../"}, {"deep", "sub/f.txt/"}, {"plain", "sub"}};
+    for (auto link = targets.cbegin(); link != targets.cend(); ++link)
+        QVERIFY(::symlink(link.value().constData(),
+                          (QFile::encodeName(source) + '/' + link.key()).constData()) == 0);
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out.iso");
+    build.builder = builder;
+    build.run(m_quick);
+
+    QVERIFY2(build.errors.isEmpty(),
+             qPrintable(build.errors.value(0).text + build.errors.value(0).details));
+    QCOMPARE(build.messages.size(), 1);
+    const FinalLinkSlash rule = imageBuilder(builder).finalLinkSlash();
+    const BuildRun::Message& box = build.messages.first();
+    QCOMPARE((box.text + box.details).contains("lose their trailing /"),
+             rule == FinalLinkSlash::Dropped);
+    IsoImageReader reader;
+    QVERIFY2(reader.open(build.output), qPrintable(reader.error()));
+    IsoImageReader::Listing root =
+        reader.list(reader.root(IsoImageReader::Tree::Primary), IsoImageReader::Tree::Primary);
+    QVERIFY2(root.ok(), qPrintable(root.error));
+    root.sortByName();
+    for (auto link = targets.cbegin(); link != targets.cend(); ++link) {
+        const IsoImageReader::Entry* entry = root.find(link.key());
+        QVERIFY2(entry, link.key().constData());
+        QCOMPARE(root.linkTarget(*entry).toByteArray(),
+                 recordedLinkTarget(link.value(), rule).toByteArray());
+    }
 }
 
 // xorriso 1.5.4 misplaces the Rock Ridge continuation area of a folder with many long link
@@ -1895,6 +2047,45 @@ void TestImageBuildJob::builderChoice()
         QCOMPARE(leftInTemp(), QStringList());
         QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))), QStringList());
     }
+}
+
+// What xorriso is told is all that shapes the image: folders get the mode of -dir-mode (which
+// -r gives them anyway), and a startup file in the user's home, which xorriso would otherwise
+// run before its arguments, changes nothing.
+void TestImageBuildJob::xorrisoImageAsItsArgumentsSay()
+{
+    if (!isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    const QString folder = path(QStringLiteral("source"));
+    writeFile(folder + "/sub/a.txt", "a");
+    QCOMPARE(::chmod(QFile::encodeName(folder + "/sub").constData(), 0775), 0);
+    const QString home = path(QStringLiteral("home"));
+    writeFile(home + "/.xorrisorc", "-publisher FROM_THE_STARTUP_FILE\n"
+                                    "-application_id FROM_THE_STARTUP_FILE\n");
+    EnvironmentGuard savedHome("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    QDir().mkpath(path(QStringLiteral("out")));
+    BuildRun build;
+    build.folder = folder;
+    build.output = path(QStringLiteral("out/image.iso"));
+    build.builder = BuilderKind::Xorriso;
+    build.run();
+
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+    const QString info = QString::fromUtf8(TestSupport::isoinfo({"-d", "-i", build.output}));
+    QVERIFY2(!info.contains(QLatin1String("FROM_THE_STARTUP_FILE")), qPrintable(info));
+    const QMap<QByteArray, quint32> modes = rootRecordModes(build.output);
+    QCOMPARE(modes.value("."), quint32(040555));
+    QCOMPARE(modes.value("sub"), quint32(040555));
+    QCOMPARE(modes.value("a.txt", 1), quint32(1)); // not at the top
+    // A second reader's view of the same records.
+    const QString listing =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-l", "-i", build.output}));
+    const QRegularExpression subFolder(QStringLiteral("^(\\S+) .* sub *$"),
+                                       QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = subFolder.match(listing);
+    QVERIFY2(match.hasMatch(), qPrintable(listing));
+    QCOMPARE(match.captured(1), QStringLiteral("dr-xr-xr-x"));
 }
 
 // With SOURCE_DATE_EPOCH set, the image goes to xorriso, and two builds of the same folder

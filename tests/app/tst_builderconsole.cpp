@@ -284,7 +284,7 @@ void TestBuilderConsole::copyAndSaveFromTheKeyboard()
     QCOMPARE(view->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     window.show();
-    QApplication::setActiveWindow(&window);
+    window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     // Tab goes from the text to the buttons, in their order.
     view->setFocus();

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <utility>
@@ -35,7 +36,7 @@ bool allDigits(QByteArrayView text)
     return !text.isEmpty();
 }
 
-// The percentage of a progress line and where the text after "% done" starts.
+// The percentage of a progress line, in hundredths, and where the text after "% done" starts.
 std::optional<std::pair<int, qsizetype>> percentAndRest(QByteArrayView line)
 {
     constexpr QByteArrayView percentSuffix = "% done";
@@ -58,7 +59,8 @@ std::optional<std::pair<int, qsizetype>> percentAndRest(QByteArrayView line)
         return std::nullopt;
     if (whole > 100)
         return std::nullopt;
-    return std::pair{whole, at + 3 + percentSuffix.size()};
+    const int hundredths = whole * 100 + (line[at + 1] - '0') * 10 + (line[at + 2] - '0');
+    return std::pair{std::min(hundredths, 10000), at + 3 + percentSuffix.size()};
 }
 
 // Index of the three-letter name in the list, or -1.
@@ -304,7 +306,8 @@ BuilderLine classifyXorrisoLine(const QByteArray& line)
         const QByteArrayView rest = QByteArrayView(line).sliced(update.size());
         if (const auto percent = percentAndRest(rest)) {
             result.kind = BuilderLine::Kind::Progress;
-            result.percent = percent->first;
+            result.percent = percent->first / 100;
+            result.percentHundredths = percent->first;
             result.estimatedFinish = estimatedFinishOf(rest, DayPadding::Zero);
             return result;
         }
@@ -346,7 +349,7 @@ std::optional<qint64> printedXorrisoBlocks(const QByteArray& output)
 std::optional<int> parsePercent(QByteArrayView line)
 {
     if (const auto percent = percentAndRest(line))
-        return percent->first;
+        return percent->first / 100;
     return std::nullopt;
 }
 
@@ -367,7 +370,8 @@ BuilderLine classifyBuilderLine(const QByteArray& line, const QByteArray& folder
     BuilderLine result;
     if (const auto percent = percentAndRest(line)) {
         result.kind = BuilderLine::Kind::Progress;
-        result.percent = percent->first;
+        result.percent = percent->first / 100;
+        result.percentHundredths = percent->first;
         result.estimatedFinish = parseEstimatedFinish(line);
         return result;
     }

@@ -61,6 +61,7 @@ struct BuilderLine
     };
     Kind kind = Kind::Noise;
     int percent = 0;
+    int percentHundredths = 0; // the same to the two decimals it was written with
     std::optional<QDateTime> estimatedFinish;
     SkippedEntry skipped;
     // A message that a write to the image failed; with no room left at the output folder, the

@@ -31,7 +31,7 @@ enum class BuildStep
 };
 
 // The bar's state during a build: busy while no figure is known, else a percentage, with the
-// builder's estimate of the finish when it gave one.
+// finish expected from the builder's pace once known (see FinishEstimate).
 struct BuildProgress
 {
     bool busy = true;

@@ -360,6 +360,9 @@ void ImageBuildJob::startBuilder()
     connect(m_builder, &ConsoleProcess::lineRead, this, &ImageBuildJob::builderLine);
     connect(m_builder, &ConsoleProcess::finished, this, &ImageBuildJob::builderFinished);
     m_builder->start(command);
+    m_finishEstimate = {};
+    m_builderClock.start();
+    m_builderStartedAt = QDateTime::currentDateTime();
     // The builder writes its image in order, never going back: the verification follows it
     // as it grows, and is done soon after the builder.
     startVerification(VerificationMode::FollowingTheBuilder);
@@ -373,6 +376,7 @@ void ImageBuildJob::builderLine(const QByteArray& line)
     if (!m_running || !m_builderReport->addLine(line))
         return;
     m_builderPercent = m_builderReport->percent();
+    m_finishEstimate.addProgress(m_builderClock.elapsed(), m_builderReport->percentHundredths());
     emitProgress();
 }
 
@@ -644,7 +648,12 @@ void ImageBuildJob::emitProgress()
     } else if (m_step == BuildStep::Building && m_builderPercent >= 0) {
         progress.busy = false;
         progress.percent = m_builderPercent;
-        progress.estimatedFinish = m_builderReport->estimatedFinish();
+        // The builder's own estimate only until the pace is known: xorriso gives it on some
+        // lines only.
+        if (const auto finishMs = m_finishEstimate.finishMs())
+            progress.estimatedFinish = m_builderStartedAt.addMSecs(*finishMs);
+        else
+            progress.estimatedFinish = m_builderReport->estimatedFinish();
     }
     emit progressChanged(progress);
 }

@@ -4,10 +4,13 @@
 #include "builder/BuilderPayload.h"
 #include "builder/ConsoleProcess.h"
 #include "job/BuildOutcome.h"
+#include "job/FinishEstimate.h"
 #include "request/BuildRequest.h"
 #include "support/BackgroundTask.h"
 #include "support/StopRequest.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <atomic>
@@ -110,6 +113,10 @@ private:
     bool m_running = false;
     BuildOutcome m_outcome;
     int m_builderPercent = -1;
+    // The finish shown on the bar, from the builder's reports and when it started.
+    FinishEstimate m_finishEstimate;
+    QElapsedTimer m_builderClock;
+    QDateTime m_builderStartedAt;
     int m_verifiedPercent = -1;
     std::optional<ConsoleRunResult> m_builderResult;
     std::optional<ImageVerifier::Report> m_verification;

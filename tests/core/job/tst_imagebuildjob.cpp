@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -322,19 +323,36 @@ void TestImageBuildJob::buildsARealImage()
     QVERIFY(during.first() > 0 && during.first() < 100);
     QCOMPARE(build.steps.first(2), QList<BuildStep>({BuildStep::Checking, BuildStep::Building}));
     // Each of the builder's figures, read from its lines as its builder reads them, reached the
-    // bar with the builder's estimate of the finish, the first one first.
+    // bar, the first one first; from the builder's second report on, with a finish of the
+    // program's own whether or not the builder's line gave one.
     const ImageBuilder& builder = imageBuilder(build.outcome->builder);
-    QStringList builderTexts;
+    QStringList builderFigures;
     for (const QByteArray& line : build.builderLines) {
         const BuilderLine read = builder.classifyLine(line, builderFolderPrefix(folder));
         if (read.kind == BuilderLine::Kind::Progress)
-            builderTexts.append(buildProgressText({false, read.percent, read.estimatedFinish}));
+            builderFigures.append(buildProgressText({false, read.percent, std::nullopt}));
     }
-    QVERIFY2(!builderTexts.filter(QStringLiteral(" — fin estimée à ")).isEmpty(),
-             qPrintable(builderTexts.join(u'\n')));
-    QCOMPARE(build.progressTexts.first(), builderTexts.first());
-    for (const QString& text : builderTexts)
-        QVERIFY2(build.progressTexts.contains(text), qPrintable(text));
+    QVERIFY(!builderFigures.isEmpty());
+    QVERIFY(build.progressTexts.first().startsWith(builderFigures.first()));
+    for (const QString& figure : builderFigures) {
+        const bool shown = std::any_of(
+            build.progressTexts.cbegin(), build.progressTexts.cend(),
+            [&figure](const QString& text) { return text.section(u' ', 0, 1) == figure; });
+        QVERIFY2(shown, qPrintable(figure));
+    }
+    // The finish, once shown, stays until the builder is done.
+    const auto withFinish = [](const QString& text) {
+        return text.contains(QStringLiteral(" — fin estimée à "));
+    };
+    const auto firstFinish =
+        std::find_if(build.progressTexts.cbegin(), build.progressTexts.cend(), withFinish);
+    const auto afterFinishes =
+        std::find_if_not(firstFinish, build.progressTexts.cend(), withFinish);
+    QVERIFY2(std::none_of(afterFinishes, build.progressTexts.cend(), withFinish),
+             qPrintable(build.progressTexts.join(u'\n')));
+    QVERIFY2(std::distance(firstFinish, afterFinishes) >=
+                 std::max<qsizetype>(1, builderFigures.size() / 2),
+             qPrintable(build.progressTexts.join(u'\n')));
 
     QCOMPARE(leftInTemp(), QStringList());
     QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))),

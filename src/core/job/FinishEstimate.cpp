@@ -38,7 +38,8 @@ void FinishEstimate::addProgress(qint64 elapsedMs, int percentHundredths)
     if (!rate)
         return;
     const Sample& last = m_samples.back();
-    const double rawFinish = double(last.elapsedMs) + (doneHundredths - last.percentHundredths) / *rate;
+    const double rawFinish =
+        double(last.elapsedMs) + (doneHundredths - last.percentHundredths) / *rate;
     // Early on, when the rate spans little time, the last finish found is no better than the new
     // one: the smoothing reaches back over at most half the span.
     const double spanMs = double(last.elapsedMs - m_samples.front().elapsedMs);

@@ -64,7 +64,8 @@ void FinishEstimateTest::recordedBuilds_data()
 {
     QTest::addColumn<QString>("transcript");
     QTest::addColumn<bool>("xorriso");
-    QTest::newRow("genisoimage, 3 GiB, a report every few ms") << "timed-genisoimage-3gib.txt" << false;
+    QTest::newRow("genisoimage, 3 GiB, a report every few ms")
+        << "timed-genisoimage-3gib.txt" << false;
     // 0.9 s: a single report, at 10 %, and nothing to tell a pace from.
     QTest::newRow("xorriso, 1 GiB") << "timed-xorriso-1gib.txt" << true;
     // A report a second, xorriso's own estimate on some only, its pace falling after the start.

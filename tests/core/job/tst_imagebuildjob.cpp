@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -217,6 +218,8 @@ private slots:
     void fileRewrittenDuringTheBuild();
     void builderChoice_data();
     void builderChoice();
+    void folderThroughALink_data();
+    void folderThroughALink();
     void xorrisoNamesVerifiedAndTold();
     void damagedImageIsAFailure();
     void reproducibleWithSourceDateEpoch();
@@ -1836,6 +1839,73 @@ void TestImageBuildJob::builderChoice()
         QCOMPARE(leftInTemp(), QStringList());
         QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))), QStringList());
     }
+}
+
+// A folder chosen through a link, or by a path that xorriso would read otherwise at the top of
+// the tree, is built as the folder it leads to, by either builder; and the link, re-pointed
+// once the folder is checked, changes nothing: what was checked is built.
+void TestImageBuildJob::folderThroughALink_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::addColumn<QString>("chosen"); // relative to the work folder
+    QTest::addColumn<bool>("repointWhileBuilding");
+
+    for (const BuilderKind builder : {BuilderKind::Genisoimage, BuilderKind::Xorriso}) {
+        const QByteArray name = builderKindName(builder).toUtf8();
+        QTest::newRow(name + ": a link") << builder << "src/lien" << false;
+        QTest::newRow(name + ": a link and /") << builder << "src/lien/" << false;
+        QTest::newRow(name + ": a link and /.") << builder << "src/lien/." << false;
+        QTest::newRow(name + ": a link and //") << builder << "src//lien//" << false;
+        QTest::newRow(name + ": a link, in and out of a folder")
+            << builder << "src/lien/sub/.." << false;
+        QTest::newRow(name + ": a link in the path") << builder << "other/via/lien" << false;
+        QTest::newRow(name + ": .. after a link") << builder << "other/via/real/sub/.." << false;
+        QTest::newRow(name + ": a link re-pointed once checked") << builder << "src/lien" << true;
+    }
+}
+
+void TestImageBuildJob::folderThroughALink()
+{
+    QFETCH(BuilderKind, builder);
+    QFETCH(QString, chosen);
+    QFETCH(bool, repointWhileBuilding);
+    if (!isBuilderEmbedded(builder))
+        QSKIP("this build does not embed that builder");
+
+    writeFile(path("src/real/a.txt"), "a");
+    writeFile(path("src/real/sub/b.txt"), "b");
+    writeFile(path("src/elsewhere/other.txt"), "other");
+    QVERIFY(QFile::link(QStringLiteral("real"), path("src/lien")));
+    QDir().mkpath(path("other"));
+    QVERIFY(QFile::link(QStringLiteral("../src"), path("other/via")));
+    QDir().mkpath(path("out"));
+
+    BuildRun build;
+    build.folder = path(chosen);
+    build.output = path("out/image.iso");
+    build.builder = builder;
+    if (repointWhileBuilding) {
+        build.onStep = [this](BuildStep step) {
+            if (step != BuildStep::Building)
+                return;
+            QVERIFY(QFile::remove(path("src/lien")));
+            QVERIFY(QFile::link(QStringLiteral("elsewhere"), path("src/lien")));
+        };
+    }
+    build.run(m_quick);
+
+    QVERIFY2(build.errors.isEmpty(),
+             qPrintable(build.errors.value(0).text + build.errors.value(0).details));
+    QCOMPARE(build.outcome->builder, builder);
+    QCOMPARE(build.messages.size(), 1);
+    QVERIFY2(build.messages.first().text.contains(
+                 QStringLiteral("2 files and 2 bytes compared with the folder")),
+             qPrintable(build.messages.first().text));
+    const QStringList listed =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-f", "-i", build.output}))
+            .split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(QSet<QString>(listed.cbegin(), listed.cend()),
+             QSet<QString>({"/a.txt", "/sub", "/sub/b.txt"}));
 }
 
 // With SOURCE_DATE_EPOCH set, the image goes to xorriso, and two builds of the same folder

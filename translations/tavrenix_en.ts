@@ -602,6 +602,14 @@ Try &apos;%1 --help&apos; for more information.
         <source>Unknown image builder &apos;%1&apos;: the builders are genisoimage and xorriso.</source>
         <translation>Unknown image builder &apos;%1&apos;: the builders are genisoimage and xorriso.</translation>
     </message>
+    <message>
+        <source>Builds every image with this image builder; this copy of Tavrenix embeds only %1, which builds every image anyway.</source>
+        <translation>Builds every image with this image builder; this copy of Tavrenix embeds only %1, which builds every image anyway.</translation>
+    </message>
+    <message>
+        <source>Unknown image builder &apos;%1&apos;: this copy of Tavrenix embeds only %2.</source>
+        <translation>Unknown image builder &apos;%1&apos;: this copy of Tavrenix embeds only %2.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>

@@ -588,6 +588,14 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
         <source>Unknown image builder &apos;%1&apos;: the builders are genisoimage and xorriso.</source>
         <translation>Générateur d&apos;images «&#xa0;%1&#xa0;» inconnu&#xa0;: les générateurs sont genisoimage et xorriso.</translation>
     </message>
+    <message>
+        <source>Builds every image with this image builder; this copy of Tavrenix embeds only %1, which builds every image anyway.</source>
+        <translation>Crée chaque image avec ce générateur d&apos;images&#xa0;; cette copie de Tavrenix n&apos;intègre que %1, qui crée de toute façon toutes les images.</translation>
+    </message>
+    <message>
+        <source>Unknown image builder &apos;%1&apos;: this copy of Tavrenix embeds only %2.</source>
+        <translation>Générateur d&apos;images «&#xa0;%1&#xa0;» inconnu&#xa0;: cette copie de Tavrenix n&apos;intègre que %2.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -1042,15 +1050,15 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message numerus="yes">
         <source>%Ln entries have a path on disk too long for the image builder genisoimage (4,096 bytes or more for a file, 4,093 for a folder, the folder&apos;s own path included): shorten their names or move the folder up</source>
         <translation>
-            <numerusform>%Ln élément a un chemin sur le disque trop long pour le générateur d&apos;images genisoimage (4 096 octets ou plus pour un fichier, 4 093 pour un dossier, chemin du dossier lui-même compris) : raccourcissez son nom ou déplacez le dossier plus haut</numerusform>
-            <numerusform>%Ln éléments ont un chemin sur le disque trop long pour le générateur d&apos;images genisoimage (4 096 octets ou plus pour un fichier, 4 093 pour un dossier, chemin du dossier lui-même compris) : raccourcissez leurs noms ou déplacez le dossier plus haut</numerusform>
+            <numerusform>%Ln élément a un chemin sur le disque trop long pour le générateur d&apos;images genisoimage (4&#xa0;096 octets ou plus pour un fichier, 4&#xa0;093 pour un dossier, chemin du dossier lui-même compris)&#xa0;: raccourcissez son nom ou déplacez le dossier plus haut</numerusform>
+            <numerusform>%Ln éléments ont un chemin sur le disque trop long pour le générateur d&apos;images genisoimage (4&#xa0;096 octets ou plus pour un fichier, 4&#xa0;093 pour un dossier, chemin du dossier lui-même compris)&#xa0;: raccourcissez leurs noms ou déplacez le dossier plus haut</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%Ln entries have a path on disk too long for the image builder xorriso (4,096 bytes or more, the folder&apos;s own path included): shorten their names or move the folder up</source>
         <translation>
-            <numerusform>%Ln élément a un chemin sur le disque trop long pour le générateur d&apos;images xorriso (4 096 octets ou plus, chemin du dossier lui-même compris) : raccourcissez son nom ou déplacez le dossier plus haut</numerusform>
-            <numerusform>%Ln éléments ont un chemin sur le disque trop long pour le générateur d&apos;images xorriso (4 096 octets ou plus, chemin du dossier lui-même compris) : raccourcissez leurs noms ou déplacez le dossier plus haut</numerusform>
+            <numerusform>%Ln élément a un chemin sur le disque trop long pour le générateur d&apos;images xorriso (4&#xa0;096 octets ou plus, chemin du dossier lui-même compris)&#xa0;: raccourcissez son nom ou déplacez le dossier plus haut</numerusform>
+            <numerusform>%Ln éléments ont un chemin sur le disque trop long pour le générateur d&apos;images xorriso (4&#xa0;096 octets ou plus, chemin du dossier lui-même compris)&#xa0;: raccourcissez leurs noms ou déplacez le dossier plus haut</numerusform>
         </translation>
     </message>
     <message>
@@ -1064,13 +1072,13 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message numerus="yes">
         <source>%Ln date(s) before 1900 or after 2155 are stored as the nearest date the image holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</source>
         <translation>
-            <numerusform>%Ln date antérieure à 1900 ou postérieure à 2155 devient la date la plus proche que l&apos;image peut contenir : le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>
-            <numerusform>%Ln dates antérieures à 1900 ou postérieures à 2155 deviennent la date la plus proche que l&apos;image peut contenir : le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>
+            <numerusform>%Ln date antérieure à 1900 ou postérieure à 2155 devient la date la plus proche que l&apos;image peut contenir&#xa0;: le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>
+            <numerusform>%Ln dates antérieures à 1900 ou postérieures à 2155 deviennent la date la plus proche que l&apos;image peut contenir&#xa0;: le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>
         </translation>
     </message>
     <message>
         <source>(They keep their form once renamed without * / : ; ? \ or emoji and within 103 characters.)</source>
-        <translation>(Ils gardent leur forme une fois renommés sans * / : ; ? \ ni émoji et en 103 caractères au plus.)</translation>
+        <translation>(Ils gardent leur forme une fois renommés sans * /&#xa0;: ; ? \ ni émoji et en 103 caractères au plus.)</translation>
     </message>
     <message numerus="yes">
         <source>%Ln links or special files are missing</source>

@@ -89,7 +89,7 @@ struct BuildOutcome
     qint64 bytesCompared = 0;
     QList<SkippedEntry> skipped; // sorted for display
     QStringList builderMessages; // its warnings, without the skipped entries
-    qint64 shortNames = 0;       // its lines that only reported a shortened ISO 9660 name
+    qint64 shortNames = 0;       // entries whose ISO 9660 name the image holds cut short
 
     bool succeeded() const { return result == Result::Succeeded; }
 };

@@ -473,6 +473,7 @@ void ImageBuildJob::conclude()
     if (report.ok) {
         m_outcome.filesCompared = report.filesCompared;
         m_outcome.bytesCompared = report.bytesCompared;
+        m_outcome.shortNames = report.shortenedIsoNames;
         succeed();
         return;
     }
@@ -582,7 +583,6 @@ void ImageBuildJob::succeed()
     }
     m_outcome.skipped = entriesLeftOut(*m_outcome.check, m_builderReport->skipped());
     m_outcome.builderMessages = m_builderReport->messages();
-    m_outcome.shortNames = m_builderReport->shortNames();
     takeSplitReports(m_outcome.skipped, m_outcome.builderMessages, m_request.folder,
                      QString::fromLatin1(m_imageBuilder->messagePrefix()));
     finish(BuildOutcome::Result::Succeeded);

@@ -220,6 +220,8 @@ private slots:
     void builderChoice();
     void folderThroughALink_data();
     void folderThroughALink();
+    void shortenedIsoNamesCounted_data();
+    void shortenedIsoNamesCounted();
     void xorrisoNamesVerifiedAndTold();
     void damagedImageIsAFailure();
     void reproducibleWithSourceDateEpoch();
@@ -978,21 +980,20 @@ void TestImageBuildJob::unreadableEntriesAreReported()
              qPrintable(shown.value(1)));
     shown.removeAt(1);
     QCOMPARE(shown.join('\n'), text);
-    // The entries come first under their heading, then the builder's own lines under theirs:
-    // its short ISO 9660 names counted, not quoted.
+    // The entries come first under their heading, then the ISO 9660 names cut short, counted
+    // from the image.
     const QString details = build.messages.first().details;
     const QStringList sections = details.split(QStringLiteral("\n\n"));
     QCOMPARE(sections.first().split('\n'),
              QStringList{QStringLiteral("Files and folders that could not be read (%1):")
                              .arg(skippedLines.size())} +
                  skippedLines);
-    // genisoimage reports the short names it gives; xorriso does not.
-    const bool shortNamesReported = nameClash && !xorrisoAlone();
-    QCOMPARE(sections.size(), shortNamesReported ? 2 : 1);
-    if (shortNamesReported) {
-        QCOMPARE(sections.last(),
-                 "Messages of the image builder (1):\n1 entry got a shortened "
-                 "ISO 9660 name, which Rock Ridge and Joliet readers do not show.");
+    // Both long names are cut to 31 characters, by either builder; genisoimage also renumbers
+    // one, which is no more news.
+    QCOMPARE(sections.size(), nameClash ? 2 : 1);
+    if (nameClash) {
+        QCOMPARE(sections.last(), "2 entries got a shortened ISO 9660 name, which Rock Ridge and "
+                                  "Joliet readers do not show.");
     }
 
     const QStringList listing =
@@ -1235,7 +1236,7 @@ void TestImageBuildJob::privateEntriesAskedAbout()
 }
 
 // The success box's details, composed from the outcome alone: each kind under its heading,
-// long lists cut with a count, the builder's short-name lines counted in one line.
+// long lists cut with a count, the shortened ISO 9660 names counted in one line.
 void TestImageBuildJob::successDetailsBySection_data()
 {
     QTest::addColumn<qsizetype>("skipped");
@@ -1250,16 +1251,15 @@ void TestImageBuildJob::successDetailsBySection_data()
                                            "e1: Permission denied";
     QTest::newRow("short names only")
         << qsizetype(0) << qsizetype(0) << qint64(11'750)
-        << "Messages of the image builder (11,750):\n"
-           "11,750 entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers "
+        << "11,750 entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers "
            "do not show.";
     QTest::newRow("everything")
         << qsizetype(1) << qsizetype(2) << qint64(1)
         << "Files and folders that could not be read (1):\n"
            ".pwd.lock: Permission denied\n\n"
-           "Messages of the image builder (3):\n"
            "1 entry got a shortened ISO 9660 name, which Rock Ridge and Joliet readers do not "
-           "show.\n"
+           "show.\n\n"
+           "Messages of the image builder (2):\n"
            "genisoimage: Warning 0\n"
            "genisoimage: Warning 1";
     // A large folder's details: the first MaxDetailItems of each kind, the rest counted.
@@ -1269,9 +1269,10 @@ void TestImageBuildJob::successDetailsBySection_data()
         cut.append("e" + QString::number(i) + ": Permission denied");
     cut.append("… and 50 more, not listed");
     cut.append(QString());
-    cut.append("Messages of the image builder (11,990):");
     cut.append("11,750 entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers "
                "do not show.");
+    cut.append(QString());
+    cut.append("Messages of the image builder (240):");
     for (qsizetype i = 0; i < MaxDetailItems; ++i)
         cut.append("genisoimage: Warning " + QString::number(i));
     cut.append("… and 40 more, not listed");
@@ -1906,6 +1907,46 @@ void TestImageBuildJob::folderThroughALink()
             .split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(QSet<QString>(listed.cbegin(), listed.cend()),
              QSet<QString>({"/a.txt", "/sub", "/sub/b.txt"}));
+}
+
+// The box counts the names the image holds cut short, whichever builder cut them: not the
+// names genisoimage renumbered after a clash (it tells those, some longer than the plain name),
+// and names of other characters that each builder writes in its own way are no cut either.
+void TestImageBuildJob::shortenedIsoNamesCounted_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::newRow("genisoimage") << BuilderKind::Genisoimage;
+    QTest::newRow("xorriso") << BuilderKind::Xorriso;
+}
+
+void TestImageBuildJob::shortenedIsoNamesCounted()
+{
+    QFETCH(BuilderKind, builder);
+    if (!isBuilderEmbedded(builder))
+        QSKIP("this build does not embed that builder");
+    const QString source = path("source");
+    // Renumbered or rewritten, none shorter: GMT_0000. and ISO_639_3000.MO from genisoimage.
+    for (const char* name :
+         {"GMT+0", "GMT-0", "GMT0", "iso_639_3.mo", "iso_639-3.mo", "été-à-noël.txt"})
+        writeFile(source + "/" + QString::fromUtf8(name), "n");
+    // Cut to 31 characters with their dot, a folder's name too: five.
+    writeFile(source + "/" + QString(31, u'x'), "31");
+    writeFile(source + "/" + QString(32, u'b'), "32");
+    writeFile(source + "/a-long-file-name-shared-by-two-files-1.txt", "1");
+    writeFile(source + "/a-long-file-name-shared-by-two-files-2.txt", "2");
+    writeFile(source + "/a-folder-name-longer-than-thirty-one-chars/inner.txt", "in");
+
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out.iso");
+    build.builder = builder;
+    build.run(m_quick);
+
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+    QCOMPARE(build.outcome->shortNames, qint64(5));
+    QVERIFY2(build.messages.first().details.contains(
+                 QStringLiteral("5 entries got a shortened ISO 9660 name")),
+             qPrintable(build.messages.first().details));
 }
 
 // With SOURCE_DATE_EPOCH set, the image goes to xorriso, and two builds of the same folder

@@ -1105,6 +1105,14 @@ Try &apos;%1 --help&apos; for more information.
         <source>Links and special files, not in the Joliet tree (what Windows shows)</source>
         <translation>Links and special files, not in the Joliet tree (what Windows shows)</translation>
     </message>
+    <message>
+        <source>The folder holds a bootable disc&apos;s boot files (%1), but the image does not start a computer: it holds them as plain files.</source>
+        <translation>The folder holds a bootable disc&apos;s boot files (%1), but the image does not start a computer: it holds them as plain files.</translation>
+    </message>
+    <message>
+        <source>Boot files of a bootable disc</source>
+        <translation>Boot files of a bootable disc</translation>
+    </message>
 </context>
 <context>
     <name>ImageVerifier</name>

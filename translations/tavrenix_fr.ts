@@ -1091,6 +1091,14 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
         <source>Links and special files, not in the Joliet tree (what Windows shows)</source>
         <translation>Liens et fichiers spéciaux, absents de l&apos;arborescence Joliet (ce qu&apos;affiche Windows)</translation>
     </message>
+    <message>
+        <source>The folder holds a bootable disc&apos;s boot files (%1), but the image does not start a computer: it holds them as plain files.</source>
+        <translation>Le dossier contient les fichiers de démarrage d&apos;un disque amorçable (%1), mais l&apos;image ne démarre pas d&apos;ordinateur&#xa0;: elle les contient comme simples fichiers.</translation>
+    </message>
+    <message>
+        <source>Boot files of a bootable disc</source>
+        <translation>Fichiers de démarrage d&apos;un disque amorçable</translation>
+    </message>
 </context>
 <context>
     <name>ImageVerifier</name>

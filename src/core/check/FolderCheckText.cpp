@@ -384,6 +384,22 @@ QList<Section> imageNoteSections(const FolderCheckReport& report)
                  [](const QByteArray& path, bool) { return entryText(path, EntryKind::Folder); });
         sections.append(section);
     }
+    if (!report.bootFiles.isEmpty()) {
+        QStringList named;
+        for (const CheckedEntry& entry :
+             report.bootFiles.items.first(std::min<qsizetype>(report.bootFiles.items.size(), 3)))
+            named.append(entryText(entry.path, entry.kind));
+        if (report.bootFiles.count > named.size())
+            named.append(QStringLiteral("…"));
+        Section section(FolderCheckText::tr("The folder holds a bootable disc's boot files (%1), "
+                                            "but the image does not start a computer: it holds "
+                                            "them as plain files.")
+                            .arg(named.join(QStringLiteral(", "))),
+                        FolderCheckText::tr("Boot files of a bootable disc"));
+        addItems(section, report.bootFiles,
+                 [](const CheckedEntry& entry, bool) { return entryText(entry.path, entry.kind); });
+        sections.append(section);
+    }
     if (!report.linkTargetChanges.isEmpty()) {
         Section section(
             FolderCheckText::tr("%Ln link target(s) lose their trailing / in the image: "

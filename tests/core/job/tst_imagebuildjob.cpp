@@ -222,6 +222,8 @@ private slots:
     void folderThroughALink();
     void shortenedIsoNamesCounted_data();
     void shortenedIsoNamesCounted();
+    void bootFilesTold_data();
+    void bootFilesTold();
     void xorrisoNamesVerifiedAndTold();
     void damagedImageIsAFailure();
     void reproducibleWithSourceDateEpoch();
@@ -1947,6 +1949,57 @@ void TestImageBuildJob::shortenedIsoNamesCounted()
     QVERIFY2(build.messages.first().details.contains(
                  QStringLiteral("5 entries got a shortened ISO 9660 name")),
              qPrintable(build.messages.first().details));
+}
+
+// A folder unpacked from a bootable disc builds into an image that does not boot: the box says
+// so and names the boot files it found.
+void TestImageBuildJob::bootFilesTold_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("named"); // in the box's sentence; empty: no sentence
+
+    QTest::newRow("ISOLINUX") << QStringList{"isolinux/isolinux.bin", "isolinux/isolinux.cfg"}
+                              << "isolinux/isolinux.bin";
+    QTest::newRow("GRUB, in capitals")
+        << QStringList{"BOOT/GRUB/I386-PC/ELTORITO.IMG"} << "BOOT/GRUB/I386-PC/ELTORITO.IMG";
+    QTest::newRow("UEFI, with its EFI image")
+        << QStringList{"EFI/BOOT/BOOTX64.EFI", "boot/grub/efi.img"}
+        << "EFI/BOOT/BOOTX64.EFI, boot/grub/efi.img";
+    QTest::newRow("Windows") << QStringList{"boot/etfsboot.com", "efi/microsoft/boot/efisys.bin",
+                                            "sources/install.wim"}
+                             << "boot/etfsboot.com, efi/microsoft/boot/efisys.bin";
+    QTest::newRow("an archiver's [BOOT] folder")
+        << QStringList{"[BOOT]/Boot-NoEmul.img"} << "[BOOT]/";
+    QTest::newRow("four: the first three, then …")
+        << QStringList{"EFI/BOOT/BOOTAA64.EFI", "EFI/BOOT/BOOTIA32.EFI", "EFI/BOOT/BOOTX64.EFI",
+                       "isolinux/isolinux.bin"}
+        << "EFI/BOOT/BOOTAA64.EFI, EFI/BOOT/BOOTIA32.EFI, EFI/BOOT/BOOTX64.EFI, …";
+    QTest::newRow("the same names elsewhere")
+        << QStringList{"isolinux.bin", "backup/boot/etfsboot.com"} << "";
+}
+
+void TestImageBuildJob::bootFilesTold()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, named);
+    const QString source = path("source");
+    for (const QString& file : files)
+        writeFile(source + "/" + file, "boot");
+
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out.iso");
+    build.run(m_quick);
+
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+    QCOMPARE(build.messages.size(), 1);
+    const BuildRun::Message box = build.messages.first();
+    const QString sentence = "The folder holds a bootable disc's boot files (" + named +
+                             "), but the image does not start a computer: it holds them as "
+                             "plain files.";
+    QCOMPARE(box.text.contains(sentence), !named.isEmpty());
+    QCOMPARE(box.details.contains(QStringLiteral("Boot files of a bootable disc")),
+             !named.isEmpty());
 }
 
 // With SOURCE_DATE_EPOCH set, the image goes to xorriso, and two builds of the same folder

@@ -29,8 +29,8 @@
 
 #include "PageCache.h"
 #include "SmallFileTree.h"
-#include "builder/EmbeddedBuilders.h"
-#include "builder/ImageBuilder.h"
+#include "builders/EmbeddedBuilders.h"
+#include "builders/ImageBuilder.h"
 #include "job/BuildOutcomeText.h"
 #include "job/ImageBuildJob.h"
 #include "request/BuildRequest.h"
@@ -211,7 +211,7 @@ private:
 };
 
 // The builder's own arguments, as the job gives them for the same request.
-QStringList builderArguments(BuilderKind builder, const QString& folder, const QString& output)
+QStringList genisoimageArguments(BuilderKind builder, const QString& folder, const QString& output)
 {
     const RequestOrRefusal made =
         makeBuildRequest({folder, output, QStringLiteral("UTF-8"), QStringLiteral("Bench")});
@@ -237,7 +237,7 @@ double runDirect(BuilderKind builder, const QString& folder, const QString& outp
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
     process.setProcessEnvironment(environment);
-    process.start(builderKindName(builder), builderArguments(builder, folder, output));
+    process.start(builderKindName(builder), genisoimageArguments(builder, folder, output));
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         qFatal("%s failed: %s", qPrintable(builderKindName(builder)),
                process.readAll().constData());

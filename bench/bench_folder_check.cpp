@@ -11,6 +11,8 @@
 //   bench_folder_check [runs]
 
 #include "builder/BuilderPayload.h"
+#include "builders/EmbeddedBuilders.h"
+#include "builders/ImageBuilder.h"
 #include "check/FolderCheck.h"
 
 #include <QCoreApplication>
@@ -185,7 +187,7 @@ int main(int argc, char* argv[])
     if (::mkdir(root.constData(), 0755) != 0)
         qFatal("cannot create %s", root.constData());
     generateSmallFiles(root);
-    const BuilderPayload payload;
+    const BuilderPayload payload(imageBuilder(BuilderKind::Genisoimage));
     const QStringList common{
         QStringLiteral("-quiet"),    QStringLiteral("-J"),    QStringLiteral("-joliet-long"),
         QStringLiteral("-jcharset"), QStringLiteral("UTF-8"), QStringLiteral("-l"),

@@ -25,7 +25,7 @@
 
 #include "PageCache.h"
 #include "SmallFileTree.h"
-#include "builder/BuilderArguments.h"
+#include "builders/genisoimage/GenisoimageArguments.h"
 #include "check/JolietName.h"
 #include "iso/ImageVerifier.h"
 #include "request/BuildRequest.h"
@@ -189,7 +189,7 @@ public:
         request.folder = m_folder;
         request.charset = Charset(QStringLiteral("UTF-8"));
         request.label = "BENCH";
-        for (const QByteArray& argument : builderArguments(request, m_image))
+        for (const QByteArray& argument : genisoimageArguments(request, m_image))
             m_arguments.append(QFile::decodeName(argument));
     }
 

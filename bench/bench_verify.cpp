@@ -8,7 +8,7 @@
 //
 //   bench_verify [work-dir] [runs] [--keep]
 
-#include "builder/BuilderArguments.h"
+#include "builders/genisoimage/GenisoimageArguments.h"
 #include "iso/ImageVerifier.h"
 #include "request/BuildRequest.h"
 
@@ -127,7 +127,7 @@ void buildImage(const QString& folder, const QString& image)
     request.folder = folder;
     request.charset = Charset(QStringLiteral("UTF-8"));
     request.label = QByteArrayLiteral("BENCH");
-    for (const QByteArray& argument : builderArguments(request, image))
+    for (const QByteArray& argument : genisoimageArguments(request, image))
         arguments.append(QFile::decodeName(argument));
     run(builder, arguments);
 }

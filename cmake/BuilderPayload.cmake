@@ -1,6 +1,6 @@
 # Finds the image builders installed on the build machine and the shared libraries each needs
 # beyond the C runtime, copies them into the build tree and describes them as Qt resources:
-# EXEFILE/<NAME> for a builder (MKISOFS for genisoimage, XORRISO for xorriso), DLLFILE/<soname>
+# EXEFILE/<NAME> for a builder (GENISOIMAGE for genisoimage, XORRISO for xorriso), DLLFILE/<soname>
 # for each library (one copy when both builders need it) and LIBLIST/<NAME>, the sonames that
 # builder needs, one a line. Nothing binary is kept in the source tree.
 #
@@ -85,7 +85,7 @@ foreach(builder IN LISTS wanted)
         find_program(TAVRENIX_GENISOIMAGE_PROGRAM NAMES genisoimage
             DOC "Debian's genisoimage, embedded as the default image builder")
         set(program ${TAVRENIX_GENISOIMAGE_PROGRAM})
-        set(resource MKISOFS)
+        set(resource GENISOIMAGE)
     elseif(builder STREQUAL "xorriso")
         find_program(TAVRENIX_XORRISO_PROGRAM NAMES xorriso
             DOC "xorriso, embedded as the image builder for what genisoimage cannot build")

@@ -16,15 +16,18 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
 CORE = os.path.join(ROOT, 'src', 'core')
 APP = os.path.join(ROOT, 'src', 'app')
 
-# Each core folder and the folders below it that it may include from.
+# The layer order, stated here only: each core folder and the folders below it that it may
+# include from. src/core's DEPENDS lists follow it. builders holds what each image builder
+# means (one folder each), so that the check may ask it; builder runs them.
 ALLOWED = {
     'support': set(),
     'walk': {'support'},
     'request': {'support'},
-    'check': {'support', 'walk', 'request'},
+    'builders': {'support', 'walk', 'request'},
+    'check': {'support', 'walk', 'request', 'builders'},
     'iso': {'support', 'walk', 'request'},
-    'builder': {'support', 'walk', 'request'},
-    'job': {'support', 'walk', 'request', 'check', 'iso', 'builder'},
+    'builder': {'support', 'walk', 'request', 'builders'},
+    'job': {'support', 'walk', 'request', 'builders', 'check', 'iso', 'builder'},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

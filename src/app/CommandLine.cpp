@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "builder/EmbeddedBuilders.h"
+#include "builders/EmbeddedBuilders.h"
 #include "job/BuilderChoice.h"
 
 #include <QCommandLineOption>

@@ -270,7 +270,7 @@ BuildInputs MainWindow::buildInputs() const
             m_ui->charsetCombo->currentText(),
             m_ui->volumeLabelEdit->text(),
             m_ui->hideBuilderOutputCheck->isChecked(),
-            m_builder};
+            m_askedBuilder};
 }
 
 void MainWindow::startOrStopBuild()

@@ -35,7 +35,7 @@ public:
     // Shows the folder and counts its size, as a folder confirmed in the chooser.
     void setFolder(const QString& folder);
     // The image builder every build uses (--builder); nothing: each build chooses.
-    void setBuilder(std::optional<BuilderKind> builder) { m_builder = builder; }
+    void setBuilder(std::optional<BuilderKind> builder) { m_askedBuilder = builder; }
     // Stops a running build, which then ends without leaving anything behind.
     void stopBuild();
     bool isBuilding() const { return m_job != nullptr; }
@@ -94,5 +94,5 @@ private:
     bool m_closeWhenBuilt = false;
     BuildStep m_buildStep = BuildStep::Checking;
     QString m_title; // without the closing note
-    std::optional<BuilderKind> m_builder;
+    std::optional<BuilderKind> m_askedBuilder;
 };

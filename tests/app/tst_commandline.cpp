@@ -2,7 +2,7 @@
 #include "app/FileChooser.h"
 #include "app/MainWindow.h"
 #include "app/StartFolder.h"
-#include "builder/EmbeddedBuilders.h"
+#include "builders/EmbeddedBuilders.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "app/FileChooser.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
-#include "builder/EmbeddedBuilders.h"
+#include "builders/EmbeddedBuilders.h"
 #include "common/HeldWalk.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"

@@ -4,7 +4,8 @@
 #include "app/MessageBox.h"
 #include "app/StartFolder.h"
 #include "app/Translations.h"
-#include "builder/EmbeddedBuilders.h"
+#include "builders/EmbeddedBuilders.h"
+#include "builders/genisoimage/GenisoimageLimits.h"
 #include "check/ImageSize.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
@@ -518,8 +519,8 @@ void TestTranslations::boxesInOneLanguage_data()
     QTest::addColumn<QString>("failure");
 
     // Numbers as each language writes them: "4,294,967,294" and "4 294 967 294".
-    const QString englishLimit = QLocale(QLocale::English).toString(MaxImageFileBytes);
-    const QString frenchLimit = QLocale(QLocale::French).toString(MaxImageFileBytes);
+    const QString englishLimit = QLocale(QLocale::English).toString(MaxGenisoimageFileBytes);
+    const QString frenchLimit = QLocale(QLocale::French).toString(MaxGenisoimageFileBytes);
     QTest::newRow("as written")
         << "default"
         << "The image cannot be built:\n2 files are too large for the image builder genisoimage "

@@ -1,5 +1,6 @@
 #include "builder/BuilderPayload.h"
 
+#include "builders/ImageBuilder.h"
 #include "support/BuildError.h"
 #include "support/DeferredRemoval.h"
 #include "support/PrivateDirectory.h"
@@ -238,6 +239,10 @@ BuilderPayload::BuilderPayload(const QString& builderResource, const QString& pr
 }
 
 // Off the caller's thread, which may be the window's, as any private directory's removal.
+BuilderPayload::BuilderPayload(const ImageBuilder& builder)
+    : BuilderPayload(builder.resourceName(), builder.programName())
+{}
+
 BuilderPayload::~BuilderPayload()
 {
     DeferredRemoval::remove(std::move(m_directory));

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class ImageBuilder;
+
 class PrivateDirectory;
 
 // The system's temporary directory (TMPDIR, else /tmp), ending in '/'.
@@ -34,15 +36,13 @@ class BuilderPayload
     Q_DECLARE_TR_FUNCTIONS(BuilderPayload)
 
 public:
-    // genisoimage's resource name and the name it is written under.
-    static constexpr char BuilderName[] = "mkisofs";
-
     // Writes the builder EXEFILE/<builderResource> as programName, with the libraries that
     // LIBLIST/<builderResource> names (all of them when it has no list: a stand-in of the
     // tests). Throws BuildError when the builder is not embedded, or when no candidate can
     // hold it: the text then names each directory tried and why it was passed over.
-    explicit BuilderPayload(const QString& builderResource = QLatin1String(BuilderName),
-                            const QString& programName = QLatin1String(BuilderName));
+    BuilderPayload(const QString& builderResource, const QString& programName);
+    // That builder's payload.
+    explicit BuilderPayload(const ImageBuilder& builder);
     ~BuilderPayload();
 
     QString directory() const;

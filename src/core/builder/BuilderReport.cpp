@@ -1,6 +1,6 @@
 #include "builder/BuilderReport.h"
 
-#include "builder/ImageBuilder.h"
+#include "builders/ImageBuilder.h"
 
 #include <utility>
 

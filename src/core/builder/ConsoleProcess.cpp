@@ -1,6 +1,6 @@
 #include "builder/ConsoleProcess.h"
 
-#include "builder/LineSplitter.h"
+#include "builders/LineSplitter.h"
 
 #include <QFile>
 #include <QPointer>

@@ -1,5 +1,7 @@
 #include "check/FolderCheck.h"
 
+#include "builders/genisoimage/GenisoimageLimits.h"
+#include "builders/xorriso/XorrisoLimits.h"
 #include "check/ImageSize.h"
 #include "check/JolietName.h"
 #include "check/NameCharsetGuess.h"
@@ -210,10 +212,10 @@ struct BuilderFolderFindings
 // What one folder yields, gathered without a lock and merged at once.
 struct FolderFindings
 {
-    std::vector<LargeFile> largeFiles;
-    std::vector<LargeFile> oversizeFiles;
-    std::vector<UnstorableLink> unstorableLinks;
-    std::vector<UnstorableLink> longLinkParts;
+    std::vector<LargeFile> genisoimageLargeFiles;
+    std::vector<LargeFile> xorrisoLargeFiles;
+    std::vector<UnstorableLink> genisoimageUnstorableLinks;
+    std::vector<UnstorableLink> xorrisoUnstorableLinks;
     std::vector<CheckedEntry> unreadable;
     std::vector<CheckedEntry> privateEntries;
     std::vector<CheckedEntry> specialEntries;
@@ -377,10 +379,10 @@ struct FolderCheck::State
     std::vector<std::unique_ptr<BuilderRules>> builders;
 
     mutable std::mutex mutex; // guards everything below, and the builders' findings
-    KeptFindings<LargeFile> largeFiles;
-    KeptFindings<LargeFile> oversizeFiles;
-    KeptFindings<UnstorableLink> unstorableLinks;
-    KeptFindings<UnstorableLink> longLinkParts;
+    KeptFindings<LargeFile> genisoimageLargeFiles;
+    KeptFindings<LargeFile> xorrisoLargeFiles;
+    KeptFindings<UnstorableLink> genisoimageUnstorableLinks;
+    KeptFindings<UnstorableLink> xorrisoUnstorableLinks;
     KeptFindings<CheckedEntry> unreadable;
     qint64 unreadableFolders = 0;
     KeptFindings<CheckedEntry> privateEntries;
@@ -594,12 +596,12 @@ void FolderCheck::State::checkPaths(const WalkedFolder& folder, BuilderKind buil
 void FolderCheck::State::merge(FolderFindings& found)
 {
     std::lock_guard lock(mutex);
-    largeFiles.addAll(found.largeFiles);
-    oversizeFiles.addAll(found.oversizeFiles);
+    genisoimageLargeFiles.addAll(found.genisoimageLargeFiles);
+    xorrisoLargeFiles.addAll(found.xorrisoLargeFiles);
     for (size_t b = 0; b < builders.size(); ++b)
         builders[b]->merge(found.byBuilder[b]);
-    unstorableLinks.addAll(found.unstorableLinks);
-    longLinkParts.addAll(found.longLinkParts);
+    genisoimageUnstorableLinks.addAll(found.genisoimageUnstorableLinks);
+    xorrisoUnstorableLinks.addAll(found.xorrisoUnstorableLinks);
     for (const CheckedEntry& entry : found.unreadable)
         unreadableFolders += entry.kind == EntryKind::Folder ? 1 : 0;
     unreadable.addAll(found.unreadable);
@@ -655,10 +657,10 @@ bool FolderCheckReport::refusedFor(BuilderKind kind) const
                                 !rules.longPaths.isEmpty() || tooManyBlocks() || notEnoughSpace();
     switch (kind) {
     case BuilderKind::Genisoimage:
-        return byEveryBuilder || !largeFiles.isEmpty() || !unstorableLinks.isEmpty() ||
-               rrMovedClash();
+        return byEveryBuilder || !genisoimageLargeFiles.isEmpty() ||
+               !genisoimageUnstorableLinks.isEmpty() || rrMovedClash();
     case BuilderKind::Xorriso:
-        return byEveryBuilder || !longLinkParts.isEmpty() || !oversizeFiles.isEmpty();
+        return byEveryBuilder || !xorrisoUnstorableLinks.isEmpty() || !xorrisoLargeFiles.isEmpty();
     }
     return true;
 }
@@ -670,12 +672,12 @@ void FolderCheckReport::judgeFor(BuilderKind kind)
     estimatedBlocks = estimates.blocksFor(kind);
     switch (kind) {
     case BuilderKind::Genisoimage:
-        longLinkParts = {};
-        oversizeFiles = {}; // among the large files
+        xorrisoUnstorableLinks = {};
+        xorrisoLargeFiles = {}; // among the large files
         break;
     case BuilderKind::Xorriso:
         // The large files stay: the success box tells how they are stored.
-        unstorableLinks = {};
+        genisoimageUnstorableLinks = {};
         movedFolders = {};
         rrMovedEntry.clear();
         deepFolder.clear();
@@ -716,10 +718,12 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
             // The builder skips a file it cannot read before it looks at the size.
             if (!entry.readable)
                 found.unreadable.push_back({joinedPath(folder.path, entry.name), entry.kind});
-            else if (entry.size > MaxImageFileBytes)
-                found.largeFiles.push_back({joinedPath(folder.path, entry.name), entry.size});
+            else if (entry.size > MaxGenisoimageFileBytes)
+                found.genisoimageLargeFiles.push_back(
+                    {joinedPath(folder.path, entry.name), entry.size});
             if (entry.readable && entry.size > MaxXorrisoFileBytes)
-                found.oversizeFiles.push_back({joinedPath(folder.path, entry.name), entry.size});
+                found.xorrisoLargeFiles.push_back(
+                    {joinedPath(folder.path, entry.name), entry.size});
             if (entry.readable && entry.links > 1)
                 found.linkedFiles.push_back({entry.device, entry.inode, fileBlocks(entry.size)});
         } else if (entry.kind == EntryKind::Folder) {
@@ -736,10 +740,10 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
                 checkLinkTarget(joinedPath(folder.path, entry.name), entry.linkTarget, found);
             if (entry.kind == EntryKind::Symlink &&
                 !linkTargetFits(entry.name.size(), entry.linkTarget))
-                found.unstorableLinks.push_back(
+                found.genisoimageUnstorableLinks.push_back(
                     {joinedPath(folder.path, entry.name), entry.linkTarget.size()});
             if (entry.kind == EntryKind::Symlink && hasLongLinkPart(entry.linkTarget))
-                found.longLinkParts.push_back(
+                found.xorrisoUnstorableLinks.push_back(
                     {joinedPath(folder.path, entry.name), entry.linkTarget.size()});
         }
         if (isBootFile(folder.path, entry.name, entry.kind))
@@ -772,8 +776,8 @@ FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& en
     FolderCheckReport report;
     {
         std::lock_guard lock(state.mutex);
-        report.largeFiles = state.largeFiles.findings();
-        report.oversizeFiles = state.oversizeFiles.findings();
+        report.genisoimageLargeFiles = state.genisoimageLargeFiles.findings();
+        report.xorrisoLargeFiles = state.xorrisoLargeFiles.findings();
         for (const std::unique_ptr<BuilderRules>& rules : state.builders) {
             BuilderFindings& found = report.byBuilder[rules->kind];
             found.invalidNames = rules->invalidNames.findings();
@@ -784,8 +788,8 @@ FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& en
             found.yearChanges = rules->yearChanges.findings();
             found.longPaths = rules->longPaths.findings();
         }
-        report.unstorableLinks = state.unstorableLinks.findings();
-        report.longLinkParts = state.longLinkParts.findings();
+        report.genisoimageUnstorableLinks = state.genisoimageUnstorableLinks.findings();
+        report.xorrisoUnstorableLinks = state.xorrisoUnstorableLinks.findings();
         report.unreadable = state.unreadable.findings();
         report.unreadableFolders = state.unreadableFolders;
         report.privateEntries = state.privateEntries.findings();

@@ -134,20 +134,21 @@ struct FolderCheckReport
     std::map<BuilderKind, BuilderFindings> byBuilder;
 
     // Refusals: the build would fail, or write a broken image.
-    bool unknownCharset = false;            // the builder would not start
-    CheckFindings<LargeFile> largeFiles;    // above MaxImageFileBytes: refused by genisoimage only
-    CheckFindings<LargeFile> oversizeFiles; // above MaxXorrisoFileBytes: refused by xorriso too
-    QByteArray rrMovedEntry;                // "rr_moved" at the top, when deepFolder
-    QByteArray deepFolder;                  // a folder 8 levels deep or more, if any
-    qint64 estimatedBlocks = 0;             // the judged builder's, never above what it writes
-    ImageSizeEstimate estimates;            // each builder's, of which judgeFor() takes one
-    qint64 freeBytes = -1;                  // at the output folder; -1: unknown
+    bool unknownCharset = false; // the builder would not start
+    CheckFindings<LargeFile>
+        genisoimageLargeFiles; // above MaxGenisoimageFileBytes: refused by genisoimage only
+    CheckFindings<LargeFile> xorrisoLargeFiles; // above MaxXorrisoFileBytes: refused by xorriso too
+    QByteArray rrMovedEntry;                    // "rr_moved" at the top, when deepFolder
+    QByteArray deepFolder;                      // a folder 8 levels deep or more, if any
+    qint64 estimatedBlocks = 0;                 // the judged builder's, never above what it writes
+    ImageSizeEstimate estimates;                // each builder's, of which judgeFor() takes one
+    qint64 freeBytes = -1;                      // at the output folder; -1: unknown
     // Links genisoimage writes broken, or on which it never ends.
-    CheckFindings<UnstorableLink> unstorableLinks;
+    CheckFindings<UnstorableLink> genisoimageUnstorableLinks;
     // Links with a target of 1,024 bytes or more ("Rock Ridge path too long") or with a part
     // over 255 bytes ("Rock Ridge leaf name too long", or a crash), which xorriso cannot write:
     // it fails the build.
-    CheckFindings<UnstorableLink> longLinkParts;
+    CheckFindings<UnstorableLink> xorrisoUnstorableLinks;
 
     // The question: entries the builder would leave out (a folder stays, empty).
     CheckFindings<CheckedEntry> unreadable;

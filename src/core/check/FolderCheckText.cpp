@@ -1,5 +1,7 @@
 #include "check/FolderCheckText.h"
 
+#include "builders/genisoimage/GenisoimageLimits.h"
+#include "builders/xorriso/XorrisoLimits.h"
 #include "check/FolderCheck.h"
 #include "check/ImageSize.h"
 #include "support/DisplayName.h"
@@ -148,27 +150,27 @@ QList<Section> refusalSections(const FolderCheckReport& report)
                                     .arg(number(report.estimatedBlocks), number(ImageBlockBytes),
                                          number(MaxImageBlocks - 1))));
     }
-    if (!report.largeFiles.isEmpty() && report.builder == BuilderKind::Genisoimage) {
+    if (!report.genisoimageLargeFiles.isEmpty() && report.builder == BuilderKind::Genisoimage) {
         Section section(FolderCheckText::tr("%Ln files are too large for the image builder "
                                             "genisoimage (over %1 bytes), and xorriso, which "
                                             "can store them, is not used for this build. "
                                             "Split them or move them out",
-                                            nullptr, formCount(report.largeFiles.count))
-                            .arg(number(MaxImageFileBytes)),
+                                            nullptr, formCount(report.genisoimageLargeFiles.count))
+                            .arg(number(MaxGenisoimageFileBytes)),
                         FolderCheckText::tr("Files too large for an image"));
-        addItems(section, report.largeFiles, [](const LargeFile& file, bool brief) {
+        addItems(section, report.genisoimageLargeFiles, [](const LargeFile& file, bool brief) {
             return entryText(file.path) +
                    QStringLiteral(" (%1)").arg(brief ? dataSize(file.size) : bytesText(file.size));
         });
         sections.append(section);
     }
-    if (!report.oversizeFiles.isEmpty() && report.builder == BuilderKind::Xorriso) {
+    if (!report.xorrisoLargeFiles.isEmpty() && report.builder == BuilderKind::Xorriso) {
         Section section(FolderCheckText::tr("%Ln files are too large for the image builder "
                                             "xorriso (over %1 bytes). Split them or move them out",
-                                            nullptr, formCount(report.oversizeFiles.count))
+                                            nullptr, formCount(report.xorrisoLargeFiles.count))
                             .arg(number(MaxXorrisoFileBytes)),
                         FolderCheckText::tr("Files too large for an image"));
-        addItems(section, report.oversizeFiles, [](const LargeFile& file, bool brief) {
+        addItems(section, report.xorrisoLargeFiles, [](const LargeFile& file, bool brief) {
             return entryText(file.path) +
                    QStringLiteral(" (%1)").arg(brief ? dataSize(file.size) : bytesText(file.size));
         });
@@ -215,27 +217,28 @@ QList<Section> refusalSections(const FolderCheckReport& report)
         });
         sections.append(section);
     }
-    if (!report.unstorableLinks.isEmpty() && report.builder == BuilderKind::Genisoimage) {
-        const qint64 n = report.unstorableLinks.count;
+    if (!report.genisoimageUnstorableLinks.isEmpty() &&
+        report.builder == BuilderKind::Genisoimage) {
+        const qint64 n = report.genisoimageUnstorableLinks.count;
         Section section(FolderCheckText::tr("%Ln link(s) have targets the image cannot "
                                             "hold: shorten the target or make it relative",
                                             nullptr, formCount(n)),
                         FolderCheckText::tr("Links whose targets the image cannot hold"));
-        addItems(section, report.unstorableLinks, [](const UnstorableLink& link, bool) {
+        addItems(section, report.genisoimageUnstorableLinks, [](const UnstorableLink& link, bool) {
             return FolderCheckText::tr("%1 → %2-byte target")
                 .arg(entryText(link.path), number(link.targetBytes));
         });
         sections.append(section);
     }
-    if (!report.longLinkParts.isEmpty() && report.builder == BuilderKind::Xorriso) {
-        const qint64 n = report.longLinkParts.count;
+    if (!report.xorrisoUnstorableLinks.isEmpty() && report.builder == BuilderKind::Xorriso) {
+        const qint64 n = report.xorrisoUnstorableLinks.count;
         Section section(FolderCheckText::tr("%Ln link(s) have a target of 1,024 bytes or more, "
                                             "or with a part (a name between two '/') longer than "
                                             "255 bytes, which the image builder xorriso cannot "
                                             "write: shorten the target",
                                             nullptr, formCount(n)),
                         FolderCheckText::tr("Links whose targets xorriso cannot write"));
-        addItems(section, report.longLinkParts, [](const UnstorableLink& link, bool) {
+        addItems(section, report.xorrisoUnstorableLinks, [](const UnstorableLink& link, bool) {
             return FolderCheckText::tr("%1 → %2-byte target")
                 .arg(entryText(link.path), number(link.targetBytes));
         });

@@ -10,11 +10,6 @@ struct WalkedFolder;
 inline constexpr qint64 ImageBlockBytes = 2048;
 // The builder counts blocks in 32 bits: an image needs fewer than this.
 inline constexpr qint64 MaxImageBlocks = qint64(1) << 32;
-// The largest regular file the builder accepts without -allow-limited-size.
-inline constexpr qint64 MaxImageFileBytes = 4'294'967'294;
-// The largest file xorriso writes: 100 extents of 4,294,965,248 bytes; it refuses anything
-// larger.
-inline constexpr qint64 MaxXorrisoFileBytes = 429'496'524'800;
 
 // One builder's layout of what the entries of one listed folder add to the image's metadata.
 struct ImageLayoutShare

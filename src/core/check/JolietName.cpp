@@ -145,7 +145,7 @@ void finishForXorriso(JolietName& result, bool isFolder)
 } // namespace
 
 JolietNameConverter::JolietNameConverter(const Charset& charset, BuilderKind builder)
-    : m_charset(charset), m_builder(builder)
+    : m_charset(charset), m_builderKind(builder)
 {
     // genisoimage picks its own table by the exact name it was given.
     const QByteArray name = charset.encodedName();
@@ -221,7 +221,7 @@ JolietName JolietNameConverter::convert(QByteArrayView localName, bool isFolder)
     JolietName result = decode(localName);
     if (m_mode == Mode::Unknown)
         return result;
-    if (m_builder == BuilderKind::Xorriso)
+    if (m_builderKind == BuilderKind::Xorriso)
         finishForXorriso(result, isFolder);
     else
         finishForGenisoimage(result, MaxJolietNameUnits);
@@ -233,7 +233,7 @@ JolietName JolietNameConverter::convertLabel(QByteArrayView encodedLabel)
     JolietName result = decode(encodedLabel);
     if (m_mode == Mode::Unknown)
         return result;
-    if (m_builder == BuilderKind::Xorriso) {
+    if (m_builderKind == BuilderKind::Xorriso) {
         // Only a character past U+FFFF changes; '*', ':' and controls stay.
         replacePairs(result);
         cutTo(result, MaxJolietLabelUnits);
@@ -267,7 +267,7 @@ void JolietNameConverter::convertWithIconv(QByteArrayView localName, JolietName&
     for (qsizetype i = 0; i < decodedBytes / 2; ++i) {
         const char16_t c = char16_t((bytes[2 * i] << 8) | bytes[2 * i + 1]);
         // genisoimage ends the name there; xorriso's pairs are replaced when finished.
-        if (QChar::isSurrogate(c) && m_builder == BuilderKind::Genisoimage) {
+        if (QChar::isSurrogate(c) && m_builderKind == BuilderKind::Genisoimage) {
             result.beyondBmp = true;
             result.name.truncate(i);
             break;

@@ -49,7 +49,7 @@ public:
     explicit JolietNameConverter(const Charset& charset, BuilderKind builder = DefaultBuilder);
 
     const Charset& charset() const { return m_charset; }
-    BuilderKind builder() const { return m_builder; }
+    BuilderKind builder() const { return m_builderKind; }
     // Whether the builder can decode the charset at all: genisoimage refuses to start
     // otherwise, xorriso silently reads the names in the locale's charset.
     bool isKnown() const { return m_mode != Mode::Unknown; }
@@ -75,7 +75,7 @@ private:
     bool asciiConvertsUnchanged();
 
     Charset m_charset;
-    BuilderKind m_builder = DefaultBuilder;
+    BuilderKind m_builderKind = DefaultBuilder;
     Mode m_mode = Mode::Unknown;
     std::array<char16_t, 256> m_table{}; // Table mode: each byte's character, 0 for none
     IconvConverter m_iconv;              // Iconv mode: the decoder

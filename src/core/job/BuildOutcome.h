@@ -1,6 +1,6 @@
 #pragma once
 
-#include "builder/BuilderOutput.h"
+#include "builders/BuilderOutput.h"
 #include "check/FolderCheck.h"
 #include "iso/ImageVerifier.h"
 #include "job/BuilderChoice.h"

@@ -74,11 +74,11 @@ QString builderReasonSentence(BuilderChoice::Reason reason)
 QStringList xorrisoSentences(const BuildOutcome& outcome)
 {
     QStringList sentences{builderReasonSentence(outcome.builderReason)};
-    if (outcome.check && !outcome.check->largeFiles.isEmpty()) {
+    if (outcome.check && !outcome.check->genisoimageLargeFiles.isEmpty()) {
         sentences.append(BuildOutcomeText::tr(
             "%Ln files of 4 GiB or more are stored in several extents (ISO level 3): Linux "
             "reads them whole; other systems may not read them whole.",
-            nullptr, formCount(outcome.check->largeFiles.count)));
+            nullptr, formCount(outcome.check->genisoimageLargeFiles.count)));
     }
     // Links and special files missing from the Joliet tree are among the check's notes.
     return sentences;

@@ -49,7 +49,7 @@ BuilderChoice chooseBuilder(const FolderCheckReport& report, const BuildRequest&
     }
     if (report.refusedFor(BuilderKind::Genisoimage) && !report.refusedFor(BuilderKind::Xorriso)) {
         choice.kind = BuilderKind::Xorriso;
-        choice.reason = !report.largeFiles.isEmpty() ? BuilderChoice::Reason::LargeFiles
+        choice.reason = !report.genisoimageLargeFiles.isEmpty() ? BuilderChoice::Reason::LargeFiles
                         : report.findingsFor(BuilderKind::Genisoimage).refusesNames()
                             ? BuilderChoice::Reason::GenisoimageNames
                             : BuilderChoice::Reason::GenisoimageLimits;

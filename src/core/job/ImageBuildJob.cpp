@@ -1,11 +1,11 @@
 #include "job/ImageBuildJob.h"
 
-#include "builder/BuilderOutput.h"
 #include "builder/BuilderReport.h"
 #include "builder/ConsoleProcess.h"
-#include "builder/EmbeddedBuilders.h"
-#include "builder/ImageBuilder.h"
 #include "builder/StagedImageFile.h"
+#include "builders/BuilderOutput.h"
+#include "builders/EmbeddedBuilders.h"
+#include "builders/ImageBuilder.h"
 #include "check/JolietName.h"
 #include "check/PrebuildCheck.h"
 #include "iso/IsoImageReader.h"
@@ -157,7 +157,7 @@ ImageBuildJob::~ImageBuildJob()
     // and any staged image go with their members.
     m_stop.request();
     m_verificationStop.store(true);
-    delete m_builder;
+    delete m_builderProcess;
     m_worker.wait();
 }
 
@@ -189,8 +189,8 @@ void ImageBuildJob::cancel()
         return;
     m_stop.request();
     m_verificationStop.store(true);
-    if (m_builder)
-        m_builder->kill();
+    if (m_builderProcess)
+        m_builderProcess->kill();
     // Nothing runs while the question waits, so nothing else would end the job. The caller
     // may be a handler of this job's own signals: the end still comes from the event loop.
     if (m_step == BuildStep::Asking)
@@ -326,29 +326,30 @@ void ImageBuildJob::startSizeProbe()
     ConsoleCommand command = builderCommand();
     command.arguments =
         m_imageBuilder->sizeCountArguments(m_request, unreadablePaths(*m_outcome.check));
-    m_builder = new ConsoleProcess(this);
-    connect(m_builder, &ConsoleProcess::finished, this, [this](const ConsoleRunResult& result) {
-        m_builder->deleteLater();
-        m_builder = nullptr;
-        if (result.stopped || m_stop.isRequested()) {
-            finish(BuildOutcome::Result::Stopped);
-            return;
-        }
-        const std::optional<qint64> blocks = m_imageBuilder->printedBlocks(result.output);
-        if (result.succeeded() && blocks) {
-            auto check = std::make_shared<FolderCheckReport>(*m_outcome.check);
-            check->estimatedBlocks = *blocks;
-            check->freeBytes = freeBytesAt(outputDirectory(m_request.image));
-            m_outcome.check = check;
-            if (check->refused()) {
-                finish(BuildOutcome::Result::Refused);
-                return;
-            }
-        }
-        // Without a count the build itself finds out, and a lack of room is told as such.
-        startBuilder();
-    });
-    m_builder->start(command);
+    m_builderProcess = new ConsoleProcess(this);
+    connect(m_builderProcess, &ConsoleProcess::finished, this,
+            [this](const ConsoleRunResult& result) {
+                m_builderProcess->deleteLater();
+                m_builderProcess = nullptr;
+                if (result.stopped || m_stop.isRequested()) {
+                    finish(BuildOutcome::Result::Stopped);
+                    return;
+                }
+                const std::optional<qint64> blocks = m_imageBuilder->printedBlocks(result.output);
+                if (result.succeeded() && blocks) {
+                    auto check = std::make_shared<FolderCheckReport>(*m_outcome.check);
+                    check->estimatedBlocks = *blocks;
+                    check->freeBytes = freeBytesAt(outputDirectory(m_request.image));
+                    m_outcome.check = check;
+                    if (check->refused()) {
+                        finish(BuildOutcome::Result::Refused);
+                        return;
+                    }
+                }
+                // Without a count the build itself finds out, and a lack of room is told as such.
+                startBuilder();
+            });
+    m_builderProcess->start(command);
 }
 
 void ImageBuildJob::startBuilder()
@@ -356,10 +357,10 @@ void ImageBuildJob::startBuilder()
     const ConsoleCommand command = builderCommand();
     m_builderReport =
         std::make_unique<BuilderReport>(*m_imageBuilder, m_request.folder, m_payload->directory());
-    m_builder = new ConsoleProcess(this);
-    connect(m_builder, &ConsoleProcess::lineRead, this, &ImageBuildJob::builderLine);
-    connect(m_builder, &ConsoleProcess::finished, this, &ImageBuildJob::builderFinished);
-    m_builder->start(command);
+    m_builderProcess = new ConsoleProcess(this);
+    connect(m_builderProcess, &ConsoleProcess::lineRead, this, &ImageBuildJob::builderLine);
+    connect(m_builderProcess, &ConsoleProcess::finished, this, &ImageBuildJob::builderFinished);
+    m_builderProcess->start(command);
     m_finishEstimate = {};
     m_builderClock.start();
     m_builderStartedAt = QDateTime::currentDateTime();
@@ -382,8 +383,8 @@ void ImageBuildJob::builderLine(const QByteArray& line)
 
 void ImageBuildJob::builderFinished(const ConsoleRunResult& result)
 {
-    m_builder->deleteLater();
-    m_builder = nullptr;
+    m_builderProcess->deleteLater();
+    m_builderProcess = nullptr;
     m_builderResult = result;
     if (result.succeeded()) {
         m_imageComplete.store(true);
@@ -445,8 +446,8 @@ void ImageBuildJob::verified()
 {
     if (!m_builderResult) {
         // A difference found while the builder still writes ends the build at once.
-        if (!m_verification->ok && !m_verification->stopped && m_builder)
-            m_builder->kill();
+        if (!m_verification->ok && !m_verification->stopped && m_builderProcess)
+            m_builderProcess->kill();
         return;
     }
     conclude();
@@ -624,10 +625,10 @@ void ImageBuildJob::finish(BuildOutcome::Result result)
         return;
     m_running = false;
     m_outcome.result = result;
-    if (m_builder) {
-        m_builder->disconnect(this);
-        delete m_builder; // kills a builder still running
-        m_builder = nullptr;
+    if (m_builderProcess) {
+        m_builderProcess->disconnect(this);
+        delete m_builderProcess; // kills a builder still running
+        m_builderProcess = nullptr;
     }
     // Whatever the outcome, nothing of the build stays: the payload and an uncommitted image.
     m_verificationStop.store(true);

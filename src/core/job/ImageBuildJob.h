@@ -128,6 +128,6 @@ private:
     std::unique_ptr<BuilderPayload> m_payload;
     std::unique_ptr<StagedImageFile> m_stagedImage;
     std::unique_ptr<BuilderReport> m_builderReport;
-    ConsoleProcess* m_builder = nullptr;
+    ConsoleProcess* m_builderProcess = nullptr;
     BackgroundTask m_worker;
 };

@@ -1,7 +1,9 @@
 #include "app/Translations.h"
 #include "builder/BuilderPayload.h"
-#include "builder/EmbeddedBuilders.h"
-#include "builder/ImageBuilder.h"
+#include "builders/EmbeddedBuilders.h"
+#include "builders/ImageBuilder.h"
+#include "builders/genisoimage/GenisoimageLimits.h"
+#include "builders/xorriso/XorrisoLimits.h"
 #include "check/FolderCheck.h"
 #include "check/FolderCheckText.h"
 #include "check/ImageSize.h"
@@ -131,7 +133,7 @@ QStringList findings(const FolderCheckReport& report)
     };
     if (report.unknownCharset)
         lines << QStringLiteral("unknown charset");
-    for (const LargeFile& file : report.largeFiles.items)
+    for (const LargeFile& file : report.genisoimageLargeFiles.items)
         lines << QStringLiteral("large: ") + shown(file.path);
     for (const QByteArray& path : report.judged().invalidNames.items)
         lines << QStringLiteral("invalid: ") + shown(path);
@@ -150,7 +152,7 @@ QStringList findings(const FolderCheckReport& report)
                      (clash.folder.isEmpty() ? QString()
                                              : QStringLiteral(" in ") + shown(clash.folder));
     }
-    for (const UnstorableLink& link : report.unstorableLinks.items)
+    for (const UnstorableLink& link : report.genisoimageUnstorableLinks.items)
         lines << QStringLiteral("link target: %1 (%2 bytes)")
                      .arg(shown(link.path))
                      .arg(link.targetBytes);
@@ -295,7 +297,7 @@ void setModified(const QByteArray& path, const QDateTime& time)
 // Runs the embedded builder the way a build does, into image.
 void buildImage(const QByteArray& folder, const QString& image)
 {
-    const BuilderPayload payload;
+    const BuilderPayload payload(imageBuilder(BuilderKind::Genisoimage));
     QProcess builder;
     builder.setProcessEnvironment(payload.builderEnvironment());
     builder.setWorkingDirectory(payload.directory());
@@ -620,7 +622,7 @@ void TestFolderCheck::rules_data()
                        "case: A_B | a*b | a?b"};
     Tree huge;
     for (int i = 0; i < 2100; ++i)
-        huge.append(file("part" + QByteArray::number(i), MaxImageFileBytes));
+        huge.append(file("part" + QByteArray::number(i), MaxGenisoimageFileBytes));
     QTest::newRow("image past 2^32 blocks")
         << utf8 << label << huge << QStringList{"too many blocks"};
 }
@@ -698,9 +700,9 @@ void TestFolderCheck::eachBuilder_data()
     QTest::newRow("file of 429,496,524,801 bytes, genisoimage")
         << Tree{file("big", MaxXorrisoFileBytes + 1)} << Genisoimage << genisoimageSize;
     QTest::newRow("file of 4 GiB, genisoimage")
-        << Tree{file("big", MaxImageFileBytes + 1)} << Genisoimage << genisoimageSize;
+        << Tree{file("big", MaxGenisoimageFileBytes + 1)} << Genisoimage << genisoimageSize;
     QTest::newRow("file of 4 GiB, xorriso")
-        << Tree{file("big", MaxImageFileBytes + 1)} << Xorriso << QString();
+        << Tree{file("big", MaxGenisoimageFileBytes + 1)} << Xorriso << QString();
 }
 
 void TestFolderCheck::eachBuilder()
@@ -933,10 +935,10 @@ void TestFolderCheck::linkTargets()
         checked({TreeEntry{"folder/" + name, EntryKind::Symlink, 0, true, target}},
                 QStringLiteral("UTF-8"), {});
     QCOMPARE(report.refused(), refused);
-    QCOMPARE(report.unstorableLinks.count, qint64(refused ? 1 : 0));
+    QCOMPARE(report.genisoimageUnstorableLinks.count, qint64(refused ? 1 : 0));
     if (refused) {
-        QCOMPARE(report.unstorableLinks.items.first().path, "folder/" + name);
-        QCOMPARE(report.unstorableLinks.items.first().targetBytes, target.size());
+        QCOMPARE(report.genisoimageUnstorableLinks.items.first().path, "folder/" + name);
+        QCOMPARE(report.genisoimageUnstorableLinks.items.first().targetBytes, target.size());
     }
 }
 
@@ -977,10 +979,10 @@ void TestFolderCheck::linkTargetsAgreeWithTheBuilder()
     FolderCheck check(Charset(QStringLiteral("UTF-8")));
     for (const WalkedFolder& folder : walkDisk(tree))
         check.addFolder(folder);
-    const bool refused = check.report({}, {}, -1).unstorableLinks.count == 1;
+    const bool refused = check.report({}, {}, -1).genisoimageUnstorableLinks.count == 1;
 
     const QString image = work.filePath(QStringLiteral("image.iso"));
-    const BuilderPayload payload;
+    const BuilderPayload payload(imageBuilder(BuilderKind::Genisoimage));
     QProcess builder;
     builder.setProcessEnvironment(payload.builderEnvironment());
     builder.setWorkingDirectory(payload.directory());
@@ -1043,7 +1045,7 @@ void TestFolderCheck::clashesAgreeWithTheBuilder()
         TestSupport::writeFile(work.filePath(QStringLiteral("tree/") + QString::fromUtf8(name)),
                                {});
     const QString image = work.filePath(QStringLiteral("image.iso"));
-    const BuilderPayload payload;
+    const BuilderPayload payload(imageBuilder(BuilderKind::Genisoimage));
     QProcess builder;
     builder.setProcessEnvironment(payload.builderEnvironment());
     builder.setWorkingDirectory(payload.directory());
@@ -1256,14 +1258,15 @@ void TestFolderCheck::refusalBoxFitsTheScreen()
     const QByteArray longFolder = QByteArray(150, 'p') + '/';
     for (int i = 0; i < 40; ++i) {
         const QByteArray n = QByteArray::number(i);
-        tree.append({longFolder + "big" + n, EntryKind::RegularFile, MaxImageFileBytes + 1});
+        tree.append({longFolder + "big" + n, EntryKind::RegularFile, MaxGenisoimageFileBytes + 1});
         tree.append({longFolder + "bad\xe9" + n});
         tree.append({longFolder + "emoji\xf0\x9f\x98\x80" + n});
         tree.append({longFolder + "x*" + n});
         tree.append({longFolder + "x?" + n});
     }
     for (int i = 0; i < 2100; ++i)
-        tree.append({"huge/" + QByteArray::number(i), EntryKind::RegularFile, MaxImageFileBytes});
+        tree.append(
+            {"huge/" + QByteArray::number(i), EntryKind::RegularFile, MaxGenisoimageFileBytes});
     const FolderCheckReport report = checked(tree, QStringLiteral("UTF-8"), u"Label 😀"_qs, 1000);
     const CheckMessage message = refusalMessage(report);
     for (const char* part : {"are free", "at least", "too large", "not valid", "cannot store",
@@ -1737,7 +1740,7 @@ void TestFolderCheck::textsInEachLanguage_data()
         << "L'image ne peut pas être créée" + nbsp +
                ":\n1 fichier est trop gros pour le générateur d'images genisoimage "
                "(plus de " +
-               french.toString(MaxImageFileBytes) +
+               french.toString(MaxGenisoimageFileBytes) +
                " octets), et xorriso, qui peut le stocker, n'est pas utilisé pour cette création. "
                "Découpez-le ou déplacez-le" +
                nbsp + ":\n    film.mkv (" +
@@ -1745,7 +1748,7 @@ void TestFolderCheck::textsInEachLanguage_data()
     QTest::newRow("fr: 2 large files")
         << "fr" << Tree{film, clip} << PlentyOfSpace << label
         << "\n2 fichiers sont trop gros pour le générateur d'images genisoimage (plus de " +
-               french.toString(MaxImageFileBytes) +
+               french.toString(MaxGenisoimageFileBytes) +
                " octets), et xorriso, qui peut les stocker, n'est pas utilisé pour cette création. "
                "Découpez-les ou déplacez-les" +
                nbsp + ":\n";
@@ -1753,13 +1756,13 @@ void TestFolderCheck::textsInEachLanguage_data()
         << "en" << Tree{film} << PlentyOfSpace << label
         << "The image cannot be built:\n1 file is too large for the image builder genisoimage "
            "(over " +
-               english.toString(MaxImageFileBytes) +
+               english.toString(MaxGenisoimageFileBytes) +
                " bytes), and xorriso, which can store it, is not used for this build. Split it or "
                "move it out:\n    film.mkv (4.66 GiB)";
     QTest::newRow("en: 2 large files")
         << "en" << Tree{film, clip} << PlentyOfSpace << label
         << "\n2 files are too large for the image builder genisoimage (over " +
-               english.toString(MaxImageFileBytes) +
+               english.toString(MaxGenisoimageFileBytes) +
                " bytes), and xorriso, which can store them, is not used for this build. Split them "
                "or move them out:\n";
     QTest::newRow("fr: more than are listed")

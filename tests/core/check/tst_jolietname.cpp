@@ -1,6 +1,6 @@
 #include "builder/BuilderPayload.h"
-#include "builder/EmbeddedBuilders.h"
-#include "builder/ImageBuilder.h"
+#include "builders/EmbeddedBuilders.h"
+#include "builders/ImageBuilder.h"
 #include "check/JolietName.h"
 #include "request/BuildRequest.h"
 #include "support/IconvConverter.h"
@@ -238,7 +238,7 @@ private:
 void TestJolietName::initTestCase()
 {
     if (isBuilderEmbedded(BuilderKind::Genisoimage))
-        m_payload = std::make_unique<BuilderPayload>();
+        m_payload = std::make_unique<BuilderPayload>(imageBuilder(BuilderKind::Genisoimage));
     if (isBuilderEmbedded(BuilderKind::Xorriso)) {
         const ImageBuilder& xorriso = imageBuilder(BuilderKind::Xorriso);
         m_xorrisoPayload =

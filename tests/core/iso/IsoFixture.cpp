@@ -1,6 +1,6 @@
 #include "IsoFixture.h"
 
-#include "builder/BuilderArguments.h"
+#include "builders/genisoimage/GenisoimageArguments.h"
 #include "common/TestSupport.h"
 #include "request/BuildRequest.h"
 
@@ -146,7 +146,7 @@ bool buildImage(const QString& folder, const QString& image, const QString& char
     request.folder = QDir::cleanPath(folder);
     request.charset = Charset::fromItem(charset);
     request.label = "L";
-    for (const QByteArray& argument : builderArguments(request, image))
+    for (const QByteArray& argument : genisoimageArguments(request, image))
         arguments.append(QFile::decodeName(argument));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);

@@ -1,5 +1,5 @@
 #include "IsoFixture.h"
-#include "builder/BuilderArguments.h"
+#include "builders/genisoimage/GenisoimageArguments.h"
 #include "check/JolietName.h"
 #include "common/TestSupport.h"
 #include "iso/ImageVerifier.h"
@@ -773,7 +773,7 @@ void TestImageVerifier::followsTheBuilder()
     request.folder = m_folder;
     request.charset = Charset(QStringLiteral("UTF-8"));
     request.label = "L";
-    for (const QByteArray& argument : builderArguments(request, m_image))
+    for (const QByteArray& argument : genisoimageArguments(request, m_image))
         arguments.append(QFile::decodeName(argument));
 
     std::atomic<bool> complete = false;

@@ -1,4 +1,5 @@
-#include "builder/BuilderOutput.h"
+#include "builders/genisoimage/GenisoimageOutput.h"
+#include "builders/xorriso/XorrisoOutput.h"
 #include "job/FinishEstimate.h"
 
 #include <QFile>
@@ -40,7 +41,7 @@ Replay replay(const QString& name, bool xorriso)
         const QByteArray line = stamped.mid(space + 1);
         result.endMs = elapsedMs;
         const BuilderLine read =
-            xorriso ? classifyXorrisoLine(line) : classifyBuilderLine(line, folderPrefix);
+            xorriso ? classifyXorrisoLine(line) : classifyGenisoimageLine(line, folderPrefix);
         if (read.kind != BuilderLine::Kind::Progress)
             continue;
         estimate.addProgress(elapsedMs, read.percentHundredths);

@@ -1,4 +1,4 @@
-#include "builder/EmbeddedBuilders.h"
+#include "builders/EmbeddedBuilders.h"
 #include "common/TestSupport.h"
 #include "job/BuildOutcomeText.h"
 #include "job/ImageBuildJob.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "builder/BuilderOutput.h"
+#include "builders/BuilderOutput.h"
 #include "request/BuilderKind.h"
 
 #include <QByteArray>
@@ -11,19 +11,21 @@
 
 struct BuildRequest;
 
+// What each image builder means lives in builders/, one folder per builder (genisoimage/,
+// xorriso/): its arguments, the meaning of its output lines, its limits and what it changes in
+// an image. The rest of the program asks a builder through this interface, found by its kind
+// in EmbeddedBuilders; a builder added later is one more folder, its line there and its kind.
+// Nothing here runs a process: builder/ does that, above this layer, and check/ may ask the
+// builders without seeing how they are run.
+
 // One image builder the program embeds, as the rest of the program needs to know it: its
 // payload, the arguments made from a request (for the image and for the size count before a
-// build) and what its output lines mean. The builders are stateless: of() hands out one
-// shared instance of each.
+// build) and what its output lines mean. The builders are stateless: imageBuilder() hands out
+// one shared instance of each.
 class ImageBuilder
 {
 public:
     virtual ~ImageBuilder() = default;
-
-    static const ImageBuilder& of(BuilderKind kind);
-    // The builders whose payload is in this executable, the default first.
-    static QList<BuilderKind> embedded();
-    static bool isEmbedded(BuilderKind kind);
 
     virtual BuilderKind kind() const = 0;
     QString name() const { return builderKindName(kind()); }

@@ -1,6 +1,6 @@
-#include "builder/BuilderArguments.h"
-#include "builder/EmbeddedBuilders.h"
-#include "builder/ImageBuilder.h"
+#include "builders/EmbeddedBuilders.h"
+#include "builders/ImageBuilder.h"
+#include "builders/genisoimage/GenisoimageArguments.h"
 #include "request/BuildRequest.h"
 #include "request/VolumeLabel.h"
 
@@ -77,7 +77,7 @@ void TestBuilderArguments::arguments()
     request.folder = folder;
     request.charset = Charset::fromItem(charsetItem);
     request.label = label;
-    QCOMPARE(builderArguments(request, output), expected);
+    QCOMPARE(genisoimageArguments(request, output), expected);
 }
 
 // Each builder's arguments for the image and for the count of its blocks, made from the same

@@ -1,7 +1,7 @@
-#include "builder/EmbeddedBuilders.h"
+#include "builders/EmbeddedBuilders.h"
 
-#include "builder/GenisoimageBuilder.h"
-#include "builder/XorrisoBuilder.h"
+#include "builders/genisoimage/GenisoimageBuilder.h"
+#include "builders/xorriso/XorrisoBuilder.h"
 
 #include <QFile>
 

@@ -9,7 +9,7 @@ struct BuildRequest;
 // genisoimage's arguments: Joliet with long names in the request's charset, full-length ISO
 // 9660 names, Rock Ridge, the volume label, the image file to write and the folder (with one
 // '/' appended).
-QList<QByteArray> builderArguments(const BuildRequest& request, const QString& imagePath);
+QList<QByteArray> genisoimageArguments(const BuildRequest& request, const QString& imagePath);
 
 // The same options for a count of the image's blocks (-print-size): no image file is named.
-QList<QByteArray> builderSizeCountArguments(const BuildRequest& request);
+QList<QByteArray> genisoimageSizeCountArguments(const BuildRequest& request);

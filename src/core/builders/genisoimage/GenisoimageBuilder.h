@@ -1,6 +1,6 @@
 #pragma once
 
-#include "builder/ImageBuilder.h"
+#include "builders/ImageBuilder.h"
 
 // Debian's genisoimage (cdrkit 1.1.11), run as mkisofs. It skips the entries it cannot read
 // and says so, and relocates folders nested too deep into rr_moved; it cannot write a file of
@@ -9,7 +9,7 @@ class GenisoimageBuilder : public ImageBuilder
 {
 public:
     BuilderKind kind() const override { return BuilderKind::Genisoimage; }
-    QString resourceName() const override { return QStringLiteral("MKISOFS"); }
+    QString resourceName() const override { return QStringLiteral("GENISOIMAGE"); }
     QString programName() const override { return QStringLiteral("mkisofs"); }
     QList<QByteArray> arguments(const BuildRequest& request, const QString& imagePath,
                                 const QList<QByteArray>& leftOut = {}) const override;

@@ -1,4 +1,4 @@
-#include "builder/XorrisoBuilder.h"
+#include "builders/xorriso/XorrisoBuilder.h"
 
 #include "request/BuildRequest.h"
 

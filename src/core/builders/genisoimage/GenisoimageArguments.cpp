@@ -1,4 +1,4 @@
-#include "builder/BuilderArguments.h"
+#include "builders/genisoimage/GenisoimageArguments.h"
 
 #include "request/BuildRequest.h"
 
@@ -16,7 +16,7 @@ QList<QByteArray> imageOptions(const BuildRequest& request)
 
 } // namespace
 
-QList<QByteArray> builderArguments(const BuildRequest& request, const QString& imagePath)
+QList<QByteArray> genisoimageArguments(const BuildRequest& request, const QString& imagePath)
 {
     return imageOptions(request) + QList<QByteArray>{
                                        "-o",
@@ -25,7 +25,7 @@ QList<QByteArray> builderArguments(const BuildRequest& request, const QString& i
                                    };
 }
 
-QList<QByteArray> builderSizeCountArguments(const BuildRequest& request)
+QList<QByteArray> genisoimageSizeCountArguments(const BuildRequest& request)
 {
     return QList<QByteArray>{"-print-size"} + imageOptions(request) +
            QList<QByteArray>{QFile::encodeName(request.folder) + '/'};

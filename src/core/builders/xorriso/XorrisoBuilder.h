@@ -1,6 +1,7 @@
 #pragma once
 
-#include "builder/ImageBuilder.h"
+#include "builders/ImageBuilder.h"
+#include "builders/xorriso/XorrisoOutput.h"
 
 // xorriso (libburnia), run as "xorriso -as mkisofs" at ISO level 3, so that a file of 4 GiB
 // or more is stored in several extents. It fails on an entry it cannot read, so the entries

@@ -1,4 +1,4 @@
-#include "builder/LineSplitter.h"
+#include "builders/LineSplitter.h"
 
 #include <QTest>
 

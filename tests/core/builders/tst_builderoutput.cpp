@@ -1,8 +1,10 @@
-#include "builder/BuilderOutput.h"
 #include "builder/BuilderReport.h"
-#include "builder/EmbeddedBuilders.h"
-#include "builder/ImageBuilder.h"
-#include "builder/LineSplitter.h"
+#include "builders/BuilderOutput.h"
+#include "builders/EmbeddedBuilders.h"
+#include "builders/ImageBuilder.h"
+#include "builders/LineSplitter.h"
+#include "builders/genisoimage/GenisoimageOutput.h"
+#include "builders/xorriso/XorrisoOutput.h"
 
 #include <QFile>
 #include <QTest>
@@ -24,6 +26,34 @@ QByteArray transcript(const QString& name)
 QDateTime localTime(int year, int month, int day, int hour, int minute, int second)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
+}
+
+// genisoimage's warnings and errors in the output, without the payload directory; given the
+// folder it walked, without the reports of the entries it skipped.
+QStringList genisoimageMessages(const QByteArray& output, const QString& payloadDirectory = {},
+                                const QString& folder = {})
+{
+    const QByteArray folderPrefix = builderFolderPrefix(folder);
+    QStringList messages;
+    for (const QByteArray& line : LineSplitter::split(output)) {
+        if (classifyGenisoimageLine(line, folderPrefix).kind == BuilderLine::Kind::Message)
+            messages.append(
+                withoutPayloadDirectory(QString::fromLocal8Bit(line), payloadDirectory));
+    }
+    return messages;
+}
+
+// The entries of the folder that genisoimage reported as unreadable, in the order it met them.
+QList<SkippedEntry> genisoimageSkippedEntries(const QByteArray& output, const QString& folder)
+{
+    const QByteArray folderPrefix = builderFolderPrefix(folder);
+    QList<SkippedEntry> entries;
+    for (const QByteArray& line : LineSplitter::split(output)) {
+        BuilderLine classified = classifyGenisoimageLine(line, folderPrefix);
+        if (classified.kind == BuilderLine::Kind::Skipped)
+            entries.append(std::move(classified.skipped));
+    }
+    return entries;
 }
 
 QStringList described(const QList<SkippedEntry>& entries)
@@ -116,7 +146,7 @@ void TestBuilderOutput::parsePercent()
     QFETCH(QByteArray, line);
     QFETCH(int, expected);
 
-    QCOMPARE(::parsePercent(line).value_or(-1), expected);
+    QCOMPARE(::parseGenisoimagePercent(line).value_or(-1), expected);
 }
 
 void TestBuilderOutput::estimatedFinish_data()
@@ -178,7 +208,7 @@ void TestBuilderOutput::estimatedFinish()
     QFETCH(QByteArray, line);
     QFETCH(QDateTime, expected);
 
-    const std::optional<QDateTime> finish = parseEstimatedFinish(line);
+    const std::optional<QDateTime> finish = parseGenisoimageEstimatedFinish(line);
     QCOMPARE(finish.has_value(), expected.isValid());
     if (finish) {
         QCOMPARE(*finish, expected);
@@ -241,8 +271,8 @@ void TestBuilderOutput::transcriptProgress()
 
     QList<int> seen;
     for (const QByteArray& line : LineSplitter::split(transcript(file))) {
-        const std::optional<int> percent = ::parsePercent(line);
-        const std::optional<QDateTime> estimate = parseEstimatedFinish(line);
+        const std::optional<int> percent = ::parseGenisoimagePercent(line);
+        const std::optional<QDateTime> estimate = parseGenisoimageEstimatedFinish(line);
         // Every progress line of the builder carries its estimate, and only those do.
         QCOMPARE(estimate.has_value(), percent.has_value());
         if (percent) {
@@ -334,7 +364,7 @@ void TestBuilderOutput::messages()
     QFETCH(QString, folder);
     QFETCH(QStringList, expected);
 
-    QCOMPARE(builderMessages(output, payload, folder), expected);
+    QCOMPARE(genisoimageMessages(output, payload, folder), expected);
 }
 
 void TestBuilderOutput::quotedCut_data()
@@ -348,10 +378,10 @@ void TestBuilderOutput::quotedCut_data()
     QTest::newRow("nine: first and last four")
         << eight + QStringList{"9"} << QString("1\n2\n3\n4\n…\n6\n7\n8\n9");
 
-    const QStringList collision = builderMessages(transcript("joliet-collision.txt"));
+    const QStringList collision = genisoimageMessages(transcript("joliet-collision.txt"));
     QTest::newRow("Joliet collision: all four") << collision << collision.join('\n');
     QTest::newRow("unknown charset: its list cut")
-        << builderMessages(transcript("unknown-charset.txt"))
+        << genisoimageMessages(transcript("unknown-charset.txt"))
         << QString("Unknown charset\nKnown charsets are:\ncp10081\ncp10079\n…\niso8859-1\n"
                    "Additional input charsets are available for Joliet through the iconv "
                    "support.\n"
@@ -443,7 +473,7 @@ void TestBuilderOutput::skipped()
     QFETCH(QString, folder);
     QFETCH(QStringList, entries);
 
-    QCOMPARE(described(skippedEntries(output, folder)), entries);
+    QCOMPARE(described(genisoimageSkippedEntries(output, folder)), entries);
 }
 
 // Each builder's transcripts read as the job reads them, line by line: the progress, the
@@ -621,7 +651,7 @@ void TestBuilderOutput::shortNames_data()
         << transcript("short-names.txt") << 6 << QStringList{};
     QTest::newRow("recorded: beside the builder's errors")
         << transcript("joliet-collision.txt") << 2
-        << builderMessages(transcript("joliet-collision.txt"));
+        << genisoimageMessages(transcript("joliet-collision.txt"));
     QTest::newRow("a name with blanks and brackets")
         << QByteArray("Using NAME_WITH__PARENS__AND_MORE000.;1 for  /data/deep dir (x)/name with "
                       "(parens) and more 2 (name with (parens) and more 1)\n")
@@ -645,7 +675,7 @@ void TestBuilderOutput::shortNames()
         report.addLine(line);
     QCOMPARE(report.shortNames(), shortNames);
     QCOMPARE(report.messages(), messages);
-    QCOMPARE(builderMessages(output, RecordedPayload), messages);
+    QCOMPARE(genisoimageMessages(output, RecordedPayload), messages);
 }
 
 // What each builder says of the room at the output folder: a write that failed (the system's

@@ -1113,6 +1113,13 @@ Try &apos;%1 --help&apos; for more information.
         <source>Boot files of a bootable disc</source>
         <translation>Boot files of a bootable disc</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for the image builder genisoimage (over %1 bytes), the only one in this copy of Tavrenix. Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln file is too large for the image builder genisoimage (over %1 bytes), the only one in this copy of Tavrenix. Split it or move it out</numerusform>
+            <numerusform>%Ln files are too large for the image builder genisoimage (over %1 bytes), the only one in this copy of Tavrenix. Split them or move them out</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ImageVerifier</name>

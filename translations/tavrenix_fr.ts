@@ -1099,6 +1099,13 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
         <source>Boot files of a bootable disc</source>
         <translation>Fichiers de démarrage d&apos;un disque amorçable</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for the image builder genisoimage (over %1 bytes), the only one in this copy of Tavrenix. Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln fichier est trop gros pour le générateur d&apos;images genisoimage (plus de %1 octets), le seul de cette copie de Tavrenix. Découpez-le ou déplacez-le</numerusform>
+            <numerusform>%Ln fichiers sont trop gros pour le générateur d&apos;images genisoimage (plus de %1 octets), le seul de cette copie de Tavrenix. Découpez-les ou déplacez-les</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ImageVerifier</name>

@@ -1,5 +1,6 @@
 #include "check/FolderCheckText.h"
 
+#include "builders/EmbeddedBuilders.h"
 #include "builders/genisoimage/GenisoimageLimits.h"
 #include "builders/xorriso/XorrisoLimits.h"
 #include "check/FolderCheck.h"
@@ -151,12 +152,20 @@ QList<Section> refusalSections(const FolderCheckReport& report)
                                          number(MaxImageBlocks - 1))));
     }
     if (!report.genisoimageLargeFiles.isEmpty() && report.builder == BuilderKind::Genisoimage) {
-        Section section(FolderCheckText::tr("%Ln files are too large for the image builder "
-                                            "genisoimage (over %1 bytes), and xorriso, which "
-                                            "can store them, is not used for this build. "
-                                            "Split them or move them out",
-                                            nullptr, formCount(report.genisoimageLargeFiles.count))
-                            .arg(number(MaxGenisoimageFileBytes)),
+        const qint64 n = report.genisoimageLargeFiles.count;
+        // A copy without xorriso never speaks of it.
+        const QString sentence =
+            isBuilderEmbedded(BuilderKind::Xorriso)
+                ? FolderCheckText::tr("%Ln files are too large for the image builder "
+                                      "genisoimage (over %1 bytes), and xorriso, which can store "
+                                      "them, is not used for this build. Split them or move "
+                                      "them out",
+                                      nullptr, formCount(n))
+                : FolderCheckText::tr("%Ln files are too large for the image builder "
+                                      "genisoimage (over %1 bytes), the only one in this copy of "
+                                      "Tavrenix. Split them or move them out",
+                                      nullptr, formCount(n));
+        Section section(sentence.arg(number(MaxGenisoimageFileBytes)),
                         FolderCheckText::tr("Files too large for an image"));
         addItems(section, report.genisoimageLargeFiles, [](const LargeFile& file, bool brief) {
             return entryText(file.path) +

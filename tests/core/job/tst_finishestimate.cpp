@@ -67,7 +67,7 @@ void FinishEstimateTest::recordedBuilds_data()
     QTest::addColumn<bool>("xorriso");
     QTest::newRow("genisoimage, 3 GiB, a report every few ms")
         << "timed-genisoimage-3gib.txt" << false;
-    // 0.9 s: a single report, at 10 %, and nothing to tell a pace from.
+    // 1.4 s: a single report, at 10 %, and nothing to tell a pace from.
     QTest::newRow("xorriso, 1 GiB") << "timed-xorriso-1gib.txt" << true;
     // A report a second, xorriso's own estimate on some only, its pace falling after the start.
     QTest::newRow("xorriso, 5 GiB") << "timed-xorriso-5gib.txt" << true;

@@ -159,6 +159,14 @@
         <source>The image was made by xorriso, not genisoimage, which cannot write some of the folder&apos;s names or its volume label in the Joliet tree.</source>
         <translation>The image was made by xorriso, not genisoimage, which cannot write some of the folder&apos;s names or its volume label in the Joliet tree.</translation>
     </message>
+    <message>
+        <source>Read back, the image does not match the folder</source>
+        <translation>Read back, the image does not match the folder</translation>
+    </message>
+    <message>
+        <source>This version of the image builder damages the image of a folder that holds many long names or links with long targets: shorten them, or spread them over several folders, and build again.</source>
+        <translation>This version of the image builder damages the image of a folder that holds many long names or links with long targets: shorten them, or spread them over several folders, and build again.</translation>
+    </message>
 </context>
 <context>
     <name>BuildRequest</name>

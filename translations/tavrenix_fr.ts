@@ -159,6 +159,14 @@
         <source>The image was made by xorriso, not genisoimage, which cannot write some of the folder&apos;s names or its volume label in the Joliet tree.</source>
         <translation>L&apos;image a été créée par xorriso, et non par genisoimage, qui ne peut écrire certains noms du dossier ou son nom de volume dans l&apos;arborescence Joliet.</translation>
     </message>
+    <message>
+        <source>Read back, the image does not match the folder</source>
+        <translation>Relue, l&apos;image ne correspond pas au dossier</translation>
+    </message>
+    <message>
+        <source>This version of the image builder damages the image of a folder that holds many long names or links with long targets: shorten them, or spread them over several folders, and build again.</source>
+        <translation>Cette version du générateur d&apos;images abîme l&apos;image d&apos;un dossier qui contient beaucoup de noms longs ou de liens aux cibles longues&#xa0;: raccourcissez-les, ou répartissez-les entre plusieurs dossiers, puis relancez la génération.</translation>
+    </message>
 </context>
 <context>
     <name>BuildRequest</name>

@@ -103,13 +103,9 @@ MainWindow::MainWindow(QWidget* parent)
     connectHandler(m_ui->charsetHelpButton, &QPushButton::clicked,
                    &MainWindow::showCharsetReference);
     if (auto* application = qobject_cast<TavrenixApplication*>(QCoreApplication::instance())) {
-        connect(application, &TavrenixApplication::terminating, this, [this] {
-            // The program ends once the stopped build has cleaned up and said so.
-            if (m_job) {
-                TavrenixApplication::holdExit();
-                stopBuild();
-            }
-        });
+        // The program ends once the stopped build has cleaned up and said so: the job holds
+        // the event loop until then.
+        connect(application, &TavrenixApplication::terminating, this, &MainWindow::stopBuild);
     }
 }
 
@@ -129,9 +125,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         QWidget::closeEvent(event);
         return;
     }
-    // The build runs to its end and cleans up; the window closes when it has ended. Nobody
-    // waits for its success box, but a failure must still be seen. Stop still works.
-    m_closeWhenBuilt = true;
+    // The build runs to its end and cleans up; the window closes when it has ended. From now on
+    // the program is closing: nobody waits for the success box or answers a question, but a
+    // failure must still be seen. Stop still works.
+    MessageBox::setClosing(true);
     setWindowTitle(tr("%1 — se fermera à la fin de la génération").arg(m_title));
     event->ignore();
 }
@@ -336,11 +333,7 @@ void MainWindow::setBar(int minimum, int maximum, int position, const QString& t
 
 void MainWindow::askBeforeBuilding(const FolderCheckReport& check)
 {
-    // Nobody is left to answer once the window is closing: build nothing.
-    if (m_closeWhenBuilt) {
-        m_job->answerQuestion(false);
-        return;
-    }
+    // Once the program is closing the box is dropped, answering No: nothing is built.
     const CheckMessage question = buildQuestion(check);
     MessageBox::question(this, question.text, question.details,
                          [this, asking = QPointer<ImageBuildJob>(m_job.get())](bool yes) {
@@ -381,16 +374,14 @@ void MainWindow::endBuild(const BuildOutcome& outcome)
         setBar(0, 100, 100, {});
     m_ui->startButton->setText(m_startCaption);
     updateEnabledControls();
-    if (m_closeWhenBuilt) {
-        MessageBox::setClosing(true);
-        if (message.kind == OutcomeMessage::Kind::Error)
-            TavrenixApplication::raiseExitStatus(1);
-    }
-    const MessageBox::Closed afterBox = [this] {
+    const bool closing = MessageBox::isClosing();
+    if (closing && message.kind == OutcomeMessage::Kind::Error)
+        TavrenixApplication::raiseExitStatus(1);
+    const MessageBox::Closed afterBox = [this, closing] {
         setBar(0, 100, 0, {});
         m_buildShown = false;
         updateEnabledControls();
-        if (m_closeWhenBuilt)
+        if (closing)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     };
     // A success's box: the image is one click away.
@@ -402,9 +393,6 @@ void MainWindow::endBuild(const BuildOutcome& outcome)
         MessageBox::critical(this, message.text, message.details, afterBox);
     else
         afterBox();
-    // A termination signal's exit waits no longer: its error box has nobody to answer it, and
-    // its text went to standard error.
-    TavrenixApplication::releaseExit();
 }
 
 void MainWindow::openMakerPage()

@@ -91,7 +91,6 @@ private:
     std::unique_ptr<ImageBuildJob> m_job; // the running build's
     bool m_buildShown = false;            // from the build's start until its box is gone
     bool m_placed = false;
-    bool m_closeWhenBuilt = false;
     BuildStep m_buildStep = BuildStep::Checking;
     QString m_title; // without the closing note
     std::optional<BuilderKind> m_askedBuilder;

@@ -149,6 +149,11 @@ void MessageBox::setClosing(bool closing)
     s_closing = closing;
 }
 
+bool MessageBox::isClosing()
+{
+    return s_closing;
+}
+
 void MessageBox::setTestHandler(TestHandler handler)
 {
     s_testHandler = std::move(handler);

@@ -40,6 +40,7 @@ public:
     // for them, and error boxes are written to standard error as well as shown, so that a
     // failure is never silent.
     static void setClosing(bool closing);
+    static bool isClosing();
 
     // For tests: the handler gets each box, fully set up, instead of the user; nothing is
     // shown, a question is answered by the button the handler clicks, and what follows the

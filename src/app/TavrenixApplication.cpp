@@ -6,6 +6,7 @@
 #include "support/DeferredRemoval.h"
 #include "support/TerminationSignals.h"
 
+#include <QEventLoopLocker>
 #include <QWidget>
 
 #include <algorithm>
@@ -80,30 +81,14 @@ void TavrenixApplication::raiseExitStatus(int status)
         application->m_exitStatus = std::max(application->m_exitStatus, status);
 }
 
-void TavrenixApplication::holdExit()
-{
-    if (TavrenixApplication* application = tavrenixApplication())
-        application->m_exitHeld = true;
-}
-
-void TavrenixApplication::releaseExit()
-{
-    TavrenixApplication* application = tavrenixApplication();
-    if (!application || !application->m_exitHeld)
-        return;
-    application->m_exitHeld = false;
-    if (application->m_exitPending)
-        exit(application->m_exitStatus);
-}
-
 void TavrenixApplication::endOnSignal(int signalNumber)
 {
     raiseExitStatus(SignalExitBase + signalNumber);
     // Nobody is left to answer a box: an error still reaches standard error.
     MessageBox::setClosing(true);
     emit terminating();
-    if (m_exitHeld)
-        m_exitPending = true;
-    else
-        exit(m_exitStatus);
+    // Nobody waits for a window any more: the loop ends once no work holds it, at once when
+    // none does (releasing a locker of one's own asks), else when the last one lets go.
+    setQuitOnLastWindowClosed(false);
+    QEventLoopLocker{};
 }

@@ -13,8 +13,9 @@ class TerminationSignals;
 // The application object: the texts in the user's language (Translations), the hint timing,
 // the guard that shows an error escaping an event handler (in MessageBox's error box), and the
 // program's end: on SIGTERM, SIGHUP or SIGINT, running work stops and the program ends with
-// 128 + the signal's number. At start, it sweeps what copies of the program killed outright left
-// behind.
+// 128 + the signal's number, as soon as no work holds the event loop (QEventLoopLocker: a
+// stopped build holds it until it has cleaned up and said so), windows open or not. At start, it
+// sweeps what copies of the program killed outright left behind.
 class TavrenixApplication : public QApplication
 {
     Q_OBJECT
@@ -31,10 +32,6 @@ public:
     static int run();
     // The program will end with at least this status, however its event loop ends.
     static void raiseExitStatus(int status);
-    // While held, a termination signal ends the program only on the release: work that was
-    // told to stop through terminating() has the time to clean up and say so.
-    static void holdExit();
-    static void releaseExit();
 
     // Runs an event handler, showing an error that escapes it in an error box; the event loop
     // goes on afterwards. Handlers behind widget signals run through this: an exception must
@@ -60,7 +57,5 @@ private:
     Translations m_translations;
     TerminationSignals* m_terminationSignals = nullptr;
     int m_exitStatus = 0;
-    bool m_exitHeld = false;
-    bool m_exitPending = false;
     std::thread m_staleSweep;
 };

@@ -114,17 +114,13 @@ void TestDesktopStatus::initTestCase()
     m_child = qEnvironmentVariableIsSet(ChildVariable);
     if (m_child)
         return;
-    if (QStringLiteral(TAVRENIX_DBUS_DAEMON).isEmpty())
+    if (!PrivateSessionBus::isAvailable())
         QSKIP("dbus-daemon is not installed: no private session bus to listen on");
 
-    m_bus = std::make_unique<PrivateSessionBus>();
-    const QString problem = m_bus->start(TAVRENIX_DBUS_DAEMON);
+    m_bus = std::make_unique<PrivateSessionBus>("listener");
+    const QString problem = m_bus->start();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    // Read by the program's first use of the session bus, which is still to come.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
-
-    QDBusConnection listener = QDBusConnection::connectToBus(m_bus->address(), "listener");
-    QVERIFY2(listener.isConnected(), qPrintable(listener.lastError().message()));
+    QDBusConnection listener = m_bus->connection();
     QVERIFY(listener.registerObject("/org/freedesktop/Notifications", &m_listener,
                                     QDBusConnection::ExportScriptableSlots));
     QVERIFY(listener.registerService("org.freedesktop.Notifications"));
@@ -136,7 +132,6 @@ void TestDesktopStatus::initTestCase()
 
 void TestDesktopStatus::cleanupTestCase()
 {
-    QDBusConnection::disconnectFromBus("listener");
     m_bus.reset();
 }
 

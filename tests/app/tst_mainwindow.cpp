@@ -7,6 +7,7 @@
 #include "builders/EmbeddedBuilders.h"
 #include "common/HeldWalk.h"
 #include "common/TestSupport.h"
+#include "common/UnreadableEntries.h"
 #include "common/WindowTestSupport.h"
 #include "walk/FolderScan.h"
 
@@ -1041,8 +1042,8 @@ void TestMainWindow::unreadableEntriesQuestion()
     QFETCH(QString, answer);
 
     writeFile(path("source/readable.txt"), "a");
-    writeFile(path("source/secret.txt"), "hidden");
-    QVERIFY(QFile::setPermissions(path("source/secret.txt"), {}));
+    UnreadableEntries closed(path("source"), {"secret.txt"});
+    QVERIFY(closed.close());
     QDir().mkpath(path("out"));
     showWindow();
     chooseFolder(path("source"));

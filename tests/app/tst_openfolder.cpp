@@ -103,15 +103,12 @@ private:
 
 void TestOpenFolder::initTestCase()
 {
-    if (QStringLiteral(TAVRENIX_DBUS_DAEMON).isEmpty())
+    if (!PrivateSessionBus::isAvailable())
         QSKIP("dbus-daemon is not installed: no private session bus");
-    m_bus = std::make_unique<PrivateSessionBus>();
-    const QString problem = m_bus->start(TAVRENIX_DBUS_DAEMON);
+    m_bus = std::make_unique<PrivateSessionBus>("desktop");
+    const QString problem = m_bus->start();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
-
-    QDBusConnection desktop = QDBusConnection::connectToBus(m_bus->address(), "desktop");
-    QVERIFY2(desktop.isConnected(), qPrintable(desktop.lastError().message()));
+    QDBusConnection desktop = m_bus->connection();
     QVERIFY(desktop.registerObject(FileManagerPath, &m_fileManager,
                                    QDBusConnection::ExportScriptableSlots));
     QVERIFY(desktop.registerObject(NotificationsPath, &m_notifications,
@@ -125,7 +122,6 @@ void TestOpenFolder::initTestCase()
 void TestOpenFolder::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler("file");
-    QDBusConnection::disconnectFromBus("desktop");
     m_bus.reset();
 }
 
@@ -141,8 +137,7 @@ void TestOpenFolder::init()
 
 void TestOpenFolder::cleanup()
 {
-    QDBusConnection::connectToBus(m_bus->address(), "desktop")
-        .unregisterService("org.freedesktop.FileManager1");
+    m_bus->connection().unregisterService("org.freedesktop.FileManager1");
     m_work.reset();
 }
 
@@ -179,7 +174,7 @@ void TestOpenFolder::imageOneClickAway()
         QDesktopServices::unsetUrlHandler("file");
     const auto restoreOpener =
         qScopeGuard([this] { QDesktopServices::setUrlHandler("file", &m_urlOpener, "open"); });
-    QDBusConnection desktop = QDBusConnection::connectToBus(m_bus->address(), "desktop");
+    QDBusConnection desktop = m_bus->connection();
     if (fileManagerRuns)
         QVERIFY(desktop.registerService("org.freedesktop.FileManager1"));
     // A folder name and a file name that a URI must encode.

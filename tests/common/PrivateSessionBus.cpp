@@ -2,8 +2,23 @@
 
 #include "common/TestSupport.h"
 
+#include <QDBusError>
+
+#include <utility>
+
+PrivateSessionBus::PrivateSessionBus(QString connectionName)
+    : m_connectionName(std::move(connectionName))
+{}
+
 PrivateSessionBus::~PrivateSessionBus()
 {
+    QDBusConnection::disconnectFromBus(m_connectionName);
+    if (m_addressSet) {
+        if (m_savedAddress.isNull())
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        else
+            qputenv("DBUS_SESSION_BUS_ADDRESS", m_savedAddress);
+    }
     if (m_daemon.state() == QProcess::NotRunning)
         return;
     m_daemon.terminate();
@@ -13,7 +28,31 @@ PrivateSessionBus::~PrivateSessionBus()
     }
 }
 
-QString PrivateSessionBus::start(const QString& daemonProgram)
+bool PrivateSessionBus::isAvailable()
+{
+    return !QStringLiteral(TAVRENIX_DBUS_DAEMON).isEmpty();
+}
+
+QString PrivateSessionBus::start()
+{
+    if (const QString problem = startDaemon(); !problem.isEmpty())
+        return problem;
+    // Read by the program's first use of the session bus, which is still to come.
+    m_savedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    m_addressSet = true;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    const QDBusConnection bus = QDBusConnection::connectToBus(m_address, m_connectionName);
+    if (!bus.isConnected())
+        return "cannot connect to the private bus: " + bus.lastError().message();
+    return {};
+}
+
+QDBusConnection PrivateSessionBus::connection() const
+{
+    return QDBusConnection(m_connectionName);
+}
+
+QString PrivateSessionBus::startDaemon()
 {
     if (!m_folder.isValid())
         return "no temporary folder";
@@ -32,7 +71,7 @@ QString PrivateSessionBus::start(const QString& daemonProgram)
                                "  </policy>\n"
                                "</busconfig>\n";
     TestSupport::writeFile(config, configText.toUtf8());
-    m_daemon.start(daemonProgram,
+    m_daemon.start(QStringLiteral(TAVRENIX_DBUS_DAEMON),
                    {"--config-file=" + config, "--nofork", "--nopidfile", "--print-address"});
     if (!m_daemon.waitForStarted(10'000))
         return m_daemon.errorString();

@@ -253,7 +253,9 @@ void BuildRun::start(const ImageBuildSettings& settings, bool cancelAtOnce)
     job = m_job.get();
     connectJob();
     call([this, cancelAtOnce] {
+        m_insideStart = true;
         m_job->start();
+        m_insideStart = false;
         if (cancelAtOnce)
             m_job->cancel();
     });
@@ -272,11 +274,13 @@ void BuildRun::connectJob()
 {
     ImageBuildJob* const running = m_job.get();
     QObject::connect(running, &ImageBuildJob::stepChanged, [this](BuildStep step) {
+        m_signalledInsideStart = m_signalledInsideStart || m_insideStart;
         steps.append(step);
         if (onStep)
             call([this, step] { onStep(step); });
     });
     QObject::connect(running, &ImageBuildJob::progressChanged, [this](const BuildProgress& shown) {
+        m_signalledInsideStart = m_signalledInsideStart || m_insideStart;
         progress.append(shown);
         if (shown.busy)
             return;
@@ -319,6 +323,9 @@ void BuildRun::waitForEnd()
                    __LINE__);
     QTest::qVerify(!m_endedInsideACall, "!endedInsideACall",
                    "the job ended inside a call to it, not from the event loop", __FILE__,
+                   __LINE__);
+    QTest::qVerify(!m_signalledInsideStart, "!signalledInsideStart",
+                   "the job emitted its first step or progress from inside start()", __FILE__,
                    __LINE__);
     QList<BuildStep> sorted = steps;
     std::sort(sorted.begin(), sorted.end());

@@ -53,7 +53,8 @@ public:
 
     // Makes the request as the window does, runs its job and waits for its end. Checks the
     // job's contract on the way: each step entered at most once, finished() exactly once and
-    // from the event loop, never from inside a call to the job.
+    // from the event loop, never from inside a call to the job, and nothing at all emitted from
+    // inside start().
     void run(const ImageBuildSettings& settings = {}, bool cancelAtOnce = false);
     // run() in two halves, for a test that runs two builds at once.
     void start(const ImageBuildSettings& settings = {}, bool cancelAtOnce = false);
@@ -68,6 +69,8 @@ private:
     int m_endings = 0;
     bool m_insideACall = false;
     bool m_endedInsideACall = false;
+    bool m_insideStart = false;
+    bool m_signalledInsideStart = false;
 };
 
 namespace TestSupport {

@@ -36,9 +36,26 @@ public:
     bool imageWriteFailed() const { return m_imageWriteFailed; }
     // Its refusal to write an image larger than the room at the output folder, if it said so.
     const std::optional<RoomShortfall>& roomShortfall() const { return m_roomShortfall; }
+    // Whether it said that the image it wrote is damaged.
+    bool imageDamaged() const { return m_imageDamaged; }
+    // Whether it said so being a version that damages the tree of a folder holding many long
+    // names or link targets: then the user can change what made it fail.
+    bool damagedLongRecordFolder() const;
+
+    // The entries left out (those skipped() lists among them) with the reasons that the
+    // builder's reports of them give, and its messages without those reports: it writes a name
+    // with a line break as it is, so its report of such an entry comes as several lines, which
+    // would read as messages.
+    struct LeftOut
+    {
+        QList<SkippedEntry> entries;
+        QStringList messages;
+    };
+    LeftOut apartFromMessages(QList<SkippedEntry> entries) const;
 
 private:
     const ImageBuilder& m_builder;
+    QString m_folder;
     QByteArray m_folderPrefix;
     QString m_payloadDirectory;
     int m_percent = -1;
@@ -49,4 +66,6 @@ private:
     qint64 m_shortNames = 0;
     bool m_imageWriteFailed = false;
     std::optional<RoomShortfall> m_roomShortfall;
+    bool m_imageDamaged = false;
+    QByteArray m_builderVersion;
 };

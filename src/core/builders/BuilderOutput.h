@@ -82,6 +82,10 @@ struct BuilderLine
     bool imageWriteFailed = false;
     // A message that it refused to write for lack of room, before writing anything.
     std::optional<RoomShortfall> roomShortfall;
+    // A message that the image it wrote is damaged, by its own checks.
+    bool imageDamaged = false;
+    // Its version, from the banner line that names it ("1.5.4"); empty on other lines.
+    QByteArray builderVersion;
 };
 
 // The folder as it shows at the start of the paths in the builder's messages; empty for none.

@@ -4,6 +4,7 @@
 #include "request/BuilderKind.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -58,4 +59,11 @@ public:
     // Whether its output says that it caught a signal asking it to stop (SIGINT, SIGTERM,
     // SIGHUP) and ended there; a builder that does not catch them dies of them instead.
     virtual bool caughtStopSignal(const QByteArray& output) const = 0;
+
+    // Whether it takes SOURCE_DATE_EPOCH for the dates it writes; one that does not never gets
+    // it, whatever the environment holds.
+    virtual bool takesSourceDateEpoch() const = 0;
+    // Whether this version of it damages the tree of a folder that holds many long names or
+    // long link targets, and says so: the one failure whose cause the user can remove.
+    virtual bool damagesLongRecordFolders(QByteArrayView version) const = 0;
 };

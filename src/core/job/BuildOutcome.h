@@ -45,17 +45,24 @@ struct BuildFailure
     enum class Kind
     {
         BuilderNotStarted, // startError
-        BuilderCrashed,    // builderMessages, builderOutput
-        BuilderExitCode,   // exitCode, builderMessages, builderOutput
-        ImageMismatch,     // verification
-        OutputFull,        // imageBytes written, freeBytes left at the output folder
-        Error,             // text and details, from the step that failed
+        // builderMessages, builderOutput, damagedLongRecordFolder, verification
+        BuilderCrashed,
+        // exitCode and the same
+        BuilderExitCode,
+        ImageMismatch, // verification
+        OutputFull,    // imageBytes written, freeBytes left at the output folder
+        Error,         // text and details, from the step that failed
     };
     Kind kind = Kind::Error;
     QString startError;
     int exitCode = 0;
     QStringList builderMessages;
     QString builderOutput; // without the payload directory
+    // The builder said that it damaged the image, being a version known to do so with a folder
+    // of many long names or link targets: the user can change that.
+    bool damagedLongRecordFolder = false;
+    // What the comparison with the folder found; of a failed builder, what it had found when
+    // the builder ended (differenceCount 0: nothing).
     ImageVerifier::Report verification;
     qint64 imageBytes = 0;
     qint64 expectedBytes = 0;

@@ -170,6 +170,25 @@ OutcomeMessage mismatchMessage(const ImageVerifier::Report& verified)
     return {OutcomeMessage::Kind::Error, joined(lines), joined(details)};
 }
 
+// The image as the verification found it, under its heading: for a builder that failed.
+QString verificationDetails(const ImageVerifier::Report& verified)
+{
+    return detailsSection(BuildOutcomeText::tr("Read back, the image does not match the folder"),
+                          verified.differenceCount,
+                          verified.differences.first(
+                              std::min<qsizetype>(verified.differences.size(), MaxDetailItems)));
+}
+
+QString builderFailureDetails(const BuildFailure& failure)
+{
+    QStringList sections;
+    if (!failure.builderOutput.isEmpty())
+        sections.append(failure.builderOutput);
+    if (failure.verification.differenceCount > 0)
+        sections.append(verificationDetails(failure.verification));
+    return sections.join(QStringLiteral("\n\n"));
+}
+
 QString builderCause(const BuildFailure& failure)
 {
     QString cause = failure.kind == BuildFailure::Kind::BuilderCrashed
@@ -180,6 +199,13 @@ QString builderCause(const BuildFailure& failure)
         cause += QStringLiteral(":\n") + quotedMessages(failure.builderMessages);
     else if (failure.builderOutput.isEmpty())
         cause += BuildOutcomeText::tr(" without writing any message");
+    if (failure.damagedLongRecordFolder) {
+        cause = withClosingPeriod(cause) + QStringLiteral("\n") +
+                BuildOutcomeText::tr("This version of the image builder damages the image of a "
+                                     "folder that holds many long names or links with long "
+                                     "targets: shorten them, or spread them over several "
+                                     "folders, and build again.");
+    }
     return cause;
 }
 
@@ -195,7 +221,7 @@ OutcomeMessage failureMessage(const BuildOutcome& outcome)
                          .arg(failure.startError));
     case BuildFailure::Kind::BuilderCrashed:
     case BuildFailure::Kind::BuilderExitCode:
-        return error(builderCause(failure), failure.builderOutput);
+        return error(builderCause(failure), builderFailureDetails(failure));
     case BuildFailure::Kind::ImageMismatch:
         return mismatchMessage(failure.verification);
     case BuildFailure::Kind::OutputFull:

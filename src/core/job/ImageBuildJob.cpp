@@ -3,145 +3,27 @@
 #include "builder/BuilderReport.h"
 #include "builder/ConsoleProcess.h"
 #include "builder/StagedImageFile.h"
-#include "builders/BuilderOutput.h"
 #include "builders/EmbeddedBuilders.h"
 #include "builders/ImageBuilder.h"
 #include "check/JolietName.h"
 #include "check/PrebuildCheck.h"
-#include "iso/IsoImageReader.h"
 #include "job/BuilderChoice.h"
+#include "job/BuilderRun.h"
+#include "job/LeftOutEntries.h"
+#include "job/OutputRoom.h"
+#include "job/SizeCountRun.h"
 #include "support/BuildError.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
-
 #include <algorithm>
-#include <atomic>
-#include <csignal>
+#include <chrono>
 #include <utility>
 
 namespace {
 
-constexpr int ProgressMaximum = 100;
-
-// The entries the user agreed to build without: those the check found unreadable, and those
-// the builder reported skipping.
-QSet<QByteArray> leftOutEntries(const FolderCheckReport& check, const QList<SkippedEntry>& skipped)
-{
-    QSet<QByteArray> leftOut;
-    for (const CheckedEntry& entry : check.unreadable.items)
-        leftOut.insert(entry.path);
-    for (const SkippedEntry& entry : skipped)
-        leftOut.insert(QFile::encodeName(entry.path));
-    return leftOut;
-}
-
-bool isAtOrBelow(QByteArrayView path, QByteArrayView folder)
-{
-    return path == folder || (path.startsWith(folder) && path.size() > folder.size() &&
-                              path.at(folder.size()) == '/');
-}
-
-// One list of what is not in the image as it is on disk: the entries the check found
-// unreadable, named as the builder reported them where it did, and those the builder met that
-// the check did not foresee. An entry below one listed is counted with it.
-QList<SkippedEntry> entriesLeftOut(const FolderCheckReport& check,
-                                   const QList<SkippedEntry>& reported)
-{
-    QList<SkippedEntry> entries;
-    QList<QByteArray> paths;
-    for (const CheckedEntry& entry : check.unreadable.items) {
-        const QString path = QFile::decodeName(entry.path);
-        const auto same = std::find_if(reported.cbegin(), reported.cend(),
-                                       [&path](const SkippedEntry& r) { return r.path == path; });
-        entries.append({path, entry.kind == EntryKind::Folder,
-                        same != reported.cend() ? same->reason : QString()});
-        paths.append(entry.path);
-    }
-    for (const SkippedEntry& entry : reported) {
-        const QByteArray path = QFile::encodeName(entry.path);
-        const bool counted =
-            std::any_of(paths.cbegin(), paths.cend(),
-                        [&path](const QByteArray& p) { return isAtOrBelow(path, p); });
-        if (!counted) {
-            entries.append(entry);
-            paths.append(path);
-        }
-    }
-    std::sort(entries.begin(), entries.end(), [](const SkippedEntry& a, const SkippedEntry& b) {
-        return a.path.localeAwareCompare(b.path) < 0;
-    });
-    return entries;
-}
-
-// The builder writes a name with a line break as it is, so its report of such an entry comes
-// as several lines, which read as messages. The entry is listed already: those lines go, and
-// the first one gives the reason.
-void takeSplitReports(QList<SkippedEntry>& entries, QStringList& messages, const QString& folder,
-                      const QString& builderPrefix)
-{
-    for (SkippedEntry& entry : entries) {
-        const qsizetype lineBreak =
-            entry.path.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
-        if (lineBreak < 0)
-            continue;
-        const QString firstPart = folder + QLatin1Char('/') + entry.path.left(lineBreak);
-        for (qsizetype i = 0; i < messages.size(); ++i) {
-            const QString& message = messages.at(i);
-            const qsizetype at = message.indexOf(firstPart);
-            if (!message.startsWith(builderPrefix) || at < 0 || !message.endsWith(firstPart))
-                continue;
-            const qsizetype reasonEnd = message.lastIndexOf(QLatin1String(". "), at);
-            if (entry.reason.isEmpty() && reasonEnd > builderPrefix.size())
-                entry.reason =
-                    message.sliced(builderPrefix.size(), reasonEnd - builderPrefix.size());
-            // The rest of the name's lines, and the report's end after the last.
-            const qsizetype parts =
-                entry.path.count(QRegularExpression(QStringLiteral("\\r\\n|[\\r\\n]")));
-            messages.remove(i, std::min(parts + 1, messages.size() - i));
-            break;
-        }
-    }
-}
-
-// The entries the user agreed to build without, for a builder that must be told.
-QList<QByteArray> unreadablePaths(const FolderCheckReport& check)
-{
-    QList<QByteArray> paths;
-    for (const CheckedEntry& entry : check.unreadable.items)
-        paths.append(entry.path);
-    return paths;
-}
-
-qint64 fileSize(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() ? info.size() : -1;
-}
-
-// The size the image's primary volume descriptor records; 0 when it cannot be read.
-qint64 recordedImageSize(const QString& path)
-{
-    IsoImageReader reader;
-    return reader.open(path) ? reader.volume().recordedSize : 0;
-}
-
-// A lack of room at the output folder as the failure it is: the image needs expected bytes, of
-// which written are in the staged file, and the output folder has no room for the rest.
-std::optional<BuildFailure> outputFull(qint64 written, qint64 expected, const QString& image)
-{
-    const qint64 free = freeBytesAt(outputDirectory(image));
-    if (written < 0 || expected <= written || free < 0 || free >= expected - written)
-        return std::nullopt;
-    BuildFailure failure;
-    failure.kind = BuildFailure::Kind::OutputFull;
-    failure.imageBytes = written;
-    failure.expectedBytes = expected;
-    failure.freeBytes = free;
-    return failure;
-}
+// Long enough for a builder that checks its own image to say that it is damaged and exit, even
+// on a loaded machine; short enough that a file changed during the build is told within
+// seconds, not at the end of a long build.
+constexpr auto BuilderGrace = std::chrono::seconds(3);
 
 } // namespace
 
@@ -149,15 +31,20 @@ ImageBuildJob::ImageBuildJob(BuildRequest request, ImageBuildSettings settings, 
     : QObject(parent), m_request(std::move(request)), m_settings(std::move(settings))
 {
     m_outcome.imagePath = m_request.image;
+    m_builderGrace.setSingleShot(true);
+    m_builderGrace.setInterval(BuilderGrace);
+    connect(&m_builderGrace, &QTimer::timeout, this, [this] {
+        if (m_builderRun)
+            m_builderRun->stop();
+    });
 }
 
 ImageBuildJob::~ImageBuildJob()
 {
-    // Workers end at the flag; the builder is killed with its process object. The payload
-    // and any staged image go with their members.
+    // The workers end at their flags; the builder is killed with its run. The payload and any
+    // staged image go with their members.
     m_stop.request();
-    m_verificationStop.store(true);
-    delete m_builderProcess;
+    abandonRuns();
     m_worker.wait();
 }
 
@@ -165,6 +52,15 @@ void ImageBuildJob::start()
 {
     Q_ASSERT(!m_running);
     m_running = true;
+    m_keepAlive.emplace();
+    // Whoever started the job hears of its first step from the event loop, as of every other.
+    QMetaObject::invokeMethod(this, &ImageBuildJob::begin, Qt::QueuedConnection);
+}
+
+void ImageBuildJob::begin()
+{
+    if (!m_running)
+        return;
     enterStep(BuildStep::Checking);
     emitProgress();
     // Judged by the rules of every builder the job may choose.
@@ -188,9 +84,9 @@ void ImageBuildJob::cancel()
     if (!m_running)
         return;
     m_stop.request();
-    m_verificationStop.store(true);
-    if (m_builderProcess)
-        m_builderProcess->kill();
+    m_builderGrace.stop();
+    for (JobRun* run : std::as_const(m_runs))
+        run->stop();
     // Nothing runs while the question waits, so nothing else would end the job. The caller
     // may be a handler of this job's own signals: the end still comes from the event loop.
     if (m_step == BuildStep::Asking)
@@ -284,7 +180,7 @@ void ImageBuildJob::prepareBuilder()
             if (m_stop.isRequested())
                 finish(BuildOutcome::Result::Stopped);
             else if (isSpaceTight(*m_outcome.check))
-                startSizeProbe();
+                startSizeCount();
             else
                 startBuilder();
         });
@@ -301,9 +197,9 @@ ConsoleCommand ImageBuildJob::builderCommand() const
     command.environment = m_payload->builderEnvironment();
     // Never inherited: the request's, checked when it was made, so that what chose the builder
     // is what the builder sees (xorriso fails on a malformed one after writing the whole
-    // image); genisoimage gets none.
+    // image); a builder that does not take it gets none.
     command.environment.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
-    if (!m_request.sourceDateEpoch.isEmpty() && m_imageBuilder->kind() == BuilderKind::Xorriso)
+    if (!m_request.sourceDateEpoch.isEmpty() && m_imageBuilder->takesSourceDateEpoch())
         command.environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"),
                                    QString::fromLocal8Bit(m_request.sourceDateEpoch));
     command.niceness = m_settings.builderNiceness;
@@ -321,86 +217,95 @@ bool ImageBuildJob::isSpaceTight(const FolderCheckReport& check)
     return check.freeBytes >= 0 && check.estimatedBytes() + margin > check.freeBytes;
 }
 
-void ImageBuildJob::startSizeProbe()
+void ImageBuildJob::addRun(JobRun* run)
+{
+    run->setParent(this);
+    m_runs.append(run);
+    connect(run, &JobRun::ended, this, &ImageBuildJob::runEnded);
+    run->start();
+}
+
+void ImageBuildJob::runEnded(JobRun* run)
+{
+    if (!m_running)
+        return;
+    if (run == m_sizeCount)
+        sizeCounted();
+    else if (run == m_builderRun)
+        builderEnded();
+    else if (run == m_verification)
+        verificationEnded();
+}
+
+void ImageBuildJob::startSizeCount()
 {
     ConsoleCommand command = builderCommand();
     command.arguments =
         m_imageBuilder->sizeCountArguments(m_request, unreadablePaths(*m_outcome.check));
-    m_builderProcess = new ConsoleProcess(this);
-    connect(m_builderProcess, &ConsoleProcess::finished, this,
-            [this](const ConsoleRunResult& result) {
-                m_builderProcess->deleteLater();
-                m_builderProcess = nullptr;
-                if (result.stopped || m_stop.isRequested()) {
-                    finish(BuildOutcome::Result::Stopped);
-                    return;
-                }
-                const std::optional<qint64> blocks = m_imageBuilder->printedBlocks(result.output);
-                if (result.succeeded() && blocks) {
-                    auto check = std::make_shared<FolderCheckReport>(*m_outcome.check);
-                    check->estimatedBlocks = *blocks;
-                    check->freeBytes = freeBytesAt(outputDirectory(m_request.image));
-                    m_outcome.check = check;
-                    if (check->refused()) {
-                        finish(BuildOutcome::Result::Refused);
-                        return;
-                    }
-                }
-                // Without a count the build itself finds out, and a lack of room is told as such.
-                startBuilder();
-            });
-    m_builderProcess->start(command);
+    m_sizeCount = new SizeCountRun(*m_imageBuilder, std::move(command));
+    addRun(m_sizeCount);
+}
+
+void ImageBuildJob::sizeCounted()
+{
+    if (m_sizeCount->stopped() || m_stop.isRequested()) {
+        finish(BuildOutcome::Result::Stopped);
+        return;
+    }
+    if (const std::optional<qint64>& blocks = m_sizeCount->blocks()) {
+        auto check = std::make_shared<FolderCheckReport>(*m_outcome.check);
+        check->estimatedBlocks = *blocks;
+        check->freeBytes = freeBytesAt(outputDirectory(m_request.image));
+        m_outcome.check = check;
+        if (check->refused()) {
+            finish(BuildOutcome::Result::Refused);
+            return;
+        }
+    }
+    // Without a count the build itself finds out, and a lack of room is told as such.
+    startBuilder();
 }
 
 void ImageBuildJob::startBuilder()
 {
     const ConsoleCommand command = builderCommand();
-    m_builderReport =
-        std::make_unique<BuilderReport>(*m_imageBuilder, m_request.folder, m_payload->directory());
-    m_builderProcess = new ConsoleProcess(this);
-    connect(m_builderProcess, &ConsoleProcess::lineRead, this, &ImageBuildJob::builderLine);
-    connect(m_builderProcess, &ConsoleProcess::finished, this, &ImageBuildJob::builderFinished);
-    m_builderProcess->start(command);
+    m_builderRun =
+        new BuilderRun(*m_imageBuilder, command, m_request.folder, m_payload->directory());
+    connect(m_builderRun, &BuilderRun::lineRead, this, &ImageBuildJob::builderOutput);
+    connect(m_builderRun, &BuilderRun::progressed, this, [this] {
+        m_builderPercent = m_builderRun->report().percent();
+        m_finishEstimate.addProgress(m_builderClock.elapsed(),
+                                     m_builderRun->report().percentHundredths());
+        emitProgress();
+    });
+    addRun(m_builderRun);
     m_finishEstimate = {};
     m_builderClock.start();
     m_builderStartedAt = QDateTime::currentDateTime();
     // The builder writes its image in order, never going back: the verification follows it
     // as it grows, and is done soon after the builder.
-    startVerification(VerificationMode::FollowingTheBuilder);
+    startVerification(VerificationRun::Mode::FollowingTheBuilder);
     emit builderStarted({command.program, command.arguments, m_payload->directory()});
 }
 
-void ImageBuildJob::builderLine(const QByteArray& line)
+void ImageBuildJob::builderEnded()
 {
-    emit builderOutput(line);
-    // A receiver may have stopped the build.
-    if (!m_running || !m_builderReport->addLine(line))
-        return;
-    m_builderPercent = m_builderReport->percent();
-    m_finishEstimate.addProgress(m_builderClock.elapsed(), m_builderReport->percentHundredths());
-    emitProgress();
-}
-
-void ImageBuildJob::builderFinished(const ConsoleRunResult& result)
-{
-    m_builderProcess->deleteLater();
-    m_builderProcess = nullptr;
-    m_builderResult = result;
-    if (result.succeeded()) {
-        m_imageComplete.store(true);
-        if (!m_verification)
+    m_builderGrace.stop();
+    if (m_builderRun->succeeded()) {
+        m_verification->imageComplete();
+        if (!m_verification->hasEnded())
             enterStep(BuildStep::Verifying);
     } else {
-        // What the verification would say of a broken image matters no more.
-        m_verificationStop.store(true);
+        // What the verification would go on to say of a broken image matters no more; what it
+        // found already goes into the details.
+        m_verification->stop();
     }
-    if (m_verification)
+    if (m_verification->hasEnded())
         conclude();
 }
 
-void ImageBuildJob::startVerification(VerificationMode mode)
+void ImageBuildJob::startVerification(VerificationRun::Mode mode)
 {
-    m_verification.reset();
     m_verifiedPercent = 0;
     ImageVerifier::Options options;
     // The names the builder gives in the Joliet tree; one converter, used by the worker only.
@@ -409,68 +314,45 @@ void ImageBuildJob::startVerification(VerificationMode mode)
         return names->convert(name, isFolder).name;
     };
     options.jolietHoldsSpecialFiles = m_imageBuilder->jolietHoldsSpecialFiles();
-    options.leftOut = leftOutEntries(*m_outcome.check, m_builderReport->skipped());
-    options.stop = &m_verificationStop;
-    if (mode == VerificationMode::FollowingTheBuilder)
-        options.imageComplete = &m_imageComplete;
-    options.readAhead = mode == VerificationMode::FollowingTheBuilder;
-    options.progress = [this](qint64 compared, qint64 total) {
-        const int percent = total > 0 ? int(compared * ProgressMaximum / total) : ProgressMaximum;
-        QMetaObject::invokeMethod(
-            this, [this, percent] { reportVerificationProgress(percent); }, Qt::QueuedConnection);
-    };
-    m_worker.start(
-        this,
-        [image = m_stagedImage->path(), folder = m_request.folder, options] {
-            return verifyImage(image, folder, options);
-        },
-        [this](std::optional<ImageVerifier::Report>&& report, std::exception_ptr error) {
-            if (error) {
-                failWith(error);
-                return;
-            }
-            m_verification = std::move(*report);
-            verified();
-        });
+    options.leftOut = leftOutPaths(*m_outcome.check, m_builderRun->report().skipped());
+    m_verification =
+        new VerificationRun(mode, m_stagedImage->path(), m_request.folder, std::move(options));
+    connect(m_verification, &VerificationRun::progressed, this, [this](int percent) {
+        m_verifiedPercent = percent;
+        emitProgress();
+    });
+    addRun(m_verification);
 }
 
-void ImageBuildJob::reportVerificationProgress(int percent)
+void ImageBuildJob::verificationEnded()
 {
-    if (!m_running)
-        return;
-    m_verifiedPercent = percent;
-    emitProgress();
-}
-
-void ImageBuildJob::verified()
-{
-    if (!m_builderResult) {
-        // A difference found while the builder still writes ends the build at once.
-        if (!m_verification->ok && !m_verification->stopped && m_builderProcess)
-            m_builderProcess->kill();
+    if (std::exception_ptr error = m_verification->error()) {
+        failWith(error);
         return;
     }
-    conclude();
+    if (m_builderRun->hasEnded()) {
+        conclude();
+        return;
+    }
+    // A difference found while the builder still writes ends the build soon: at once when the
+    // builder goes on writing, but a builder that fails meanwhile is the news, its damaged
+    // image the difference.
+    if (m_verification->foundDifferences())
+        m_builderGrace.start();
 }
 
-// Both the builder and the verification have ended: what the build comes to.
+// The builder and the verification have both ended: what the build comes to.
 void ImageBuildJob::conclude()
 {
-    if (m_stop.isRequested()) {
+    if (m_stop.isRequested() || m_builderRun->endedBySignal()) {
         finish(BuildOutcome::Result::Stopped);
         return;
     }
-    if (builderStoppedBySignal(*m_builderResult)) {
-        finish(BuildOutcome::Result::Stopped);
+    if (m_builderRun->failed()) {
+        builderFailed();
         return;
     }
-    const ImageVerifier::Report& report = *m_verification;
-    const bool differs = !report.ok && !report.stopped;
-    // The builder was ended because of a difference: the difference is the news.
-    if (!m_builderResult->succeeded() && !(differs && m_builderResult->stopped)) {
-        builderFailed(*m_builderResult);
-        return;
-    }
+    const ImageVerifier::Report& report = *m_verification->report();
     if (report.ok) {
         m_outcome.filesCompared = report.filesCompared;
         m_outcome.bytesCompared = report.bytesCompared;
@@ -480,53 +362,28 @@ void ImageBuildJob::conclude()
     }
     // Entries the builder left out that the check did not foresee were not known when the
     // verification started: read the image back once more without them.
-    if (!m_readBack && hasUnforeseenSkips()) {
-        m_readBack = true;
+    if (m_verification->mode() == VerificationRun::Mode::FollowingTheBuilder &&
+        hasUnforeseenSkips(*m_outcome.check, m_builderRun->report().skipped())) {
         // The comparison may have ended before the builder, the step still Building.
         if (m_step != BuildStep::Verifying)
             enterStep(BuildStep::Verifying);
-        startVerification(VerificationMode::ReadBack);
+        startVerification(VerificationRun::Mode::ReadBack);
         return;
     }
     mismatch(report);
 }
 
-bool ImageBuildJob::hasUnforeseenSkips() const
+void ImageBuildJob::builderFailed()
 {
-    QSet<QByteArray> foreseen;
-    for (const CheckedEntry& entry : m_outcome.check->unreadable.items)
-        foreseen.insert(entry.path);
-    return std::any_of(m_builderReport->skipped().cbegin(), m_builderReport->skipped().cend(),
-                       [&foreseen](const SkippedEntry& entry) {
-                           return !foreseen.contains(QFile::encodeName(entry.path));
-                       });
-}
-
-// A builder that a signal asked to stop was stopped, not failed, whether it died of the signal
-// (genisoimage) or caught it and shut down (xorriso): Ctrl+C in a terminal reaches the whole
-// process group, and the builder may end before this program has heard of it.
-bool ImageBuildJob::builderStoppedBySignal(const ConsoleRunResult& result) const
-{
-    if (!result.started || result.succeeded())
-        return false;
-    if (result.exitStatus == QProcess::CrashExit)
-        return result.exitCode == SIGINT || result.exitCode == SIGTERM || result.exitCode == SIGHUP;
-    return m_imageBuilder->caughtStopSignal(result.output);
-}
-
-void ImageBuildJob::builderFailed(const ConsoleRunResult& result)
-{
-    if (result.started && m_builderReport->roomShortfall()) {
-        refuseForRoom(*m_builderReport->roomShortfall());
+    const ConsoleRunResult& result = m_builderRun->result();
+    const BuilderReport& builderReport = m_builderRun->report();
+    if (result.started && builderReport.roomShortfall()) {
+        refuseForRoom(*builderReport.roomShortfall());
         return;
     }
-    if (result.started && m_builderReport->imageWriteFailed()) {
-        // The image's size as it records it, once written that far; else the estimate, low.
-        const QString staged = m_stagedImage->path();
-        const qint64 recorded = recordedImageSize(staged);
-        if (std::optional<BuildFailure> full = outputFull(
-                std::max<qint64>(fileSize(staged), 0),
-                recorded > 0 ? recorded : m_outcome.check->estimatedBytes(), m_request.image)) {
+    if (result.started && builderReport.imageWriteFailed()) {
+        if (std::optional<BuildFailure> full = outputFullFailure(
+                m_stagedImage->path(), m_request.image, m_outcome.check->estimatedBytes())) {
             fail(std::move(*full));
             return;
         }
@@ -541,9 +398,12 @@ void ImageBuildJob::builderFailed(const ConsoleRunResult& result)
                            ? BuildFailure::Kind::BuilderCrashed
                            : BuildFailure::Kind::BuilderExitCode;
         failure.exitCode = result.exitCode;
-        failure.builderMessages = m_builderReport->messages();
+        failure.builderMessages = builderReport.messages();
         failure.builderOutput =
             withoutPayloadDirectory(QString::fromLocal8Bit(result.output), payloadDirectory);
+        failure.damagedLongRecordFolder = builderReport.damagedLongRecordFolder();
+        if (m_verification->foundDifferences())
+            failure.verification = *m_verification->report();
     }
     fail(std::move(failure));
 }
@@ -561,12 +421,9 @@ void ImageBuildJob::refuseForRoom(const RoomShortfall& shortfall)
 
 void ImageBuildJob::mismatch(const ImageVerifier::Report& report)
 {
-    const QString staged = m_stagedImage->path();
-    // The builder does not always notice a full file system: it may end well with a short
-    // image. That is no difference between image and folder but a lack of room.
     BuildFailure failure;
     if (std::optional<BuildFailure> full =
-            outputFull(fileSize(staged), recordedImageSize(staged), m_request.image))
+            outputFullFailure(m_stagedImage->path(), m_request.image))
         failure = std::move(*full);
     else
         failure.kind = BuildFailure::Kind::ImageMismatch;
@@ -582,10 +439,11 @@ void ImageBuildJob::succeed()
         failWith(std::current_exception());
         return;
     }
-    m_outcome.skipped = entriesLeftOut(*m_outcome.check, m_builderReport->skipped());
-    m_outcome.builderMessages = m_builderReport->messages();
-    takeSplitReports(m_outcome.skipped, m_outcome.builderMessages, m_request.folder,
-                     QString::fromLatin1(m_imageBuilder->messagePrefix()));
+    const BuilderReport& report = m_builderRun->report();
+    BuilderReport::LeftOut leftOut =
+        report.apartFromMessages(entriesLeftOut(*m_outcome.check, report.skipped()));
+    m_outcome.skipped = std::move(leftOut.entries);
+    m_outcome.builderMessages = std::move(leftOut.messages);
     finish(BuildOutcome::Result::Succeeded);
 }
 
@@ -625,17 +483,30 @@ void ImageBuildJob::finish(BuildOutcome::Result result)
         return;
     m_running = false;
     m_outcome.result = result;
-    if (m_builderProcess) {
-        m_builderProcess->disconnect(this);
-        delete m_builderProcess; // kills a builder still running
-        m_builderProcess = nullptr;
-    }
-    // Whatever the outcome, nothing of the build stays: the payload and an uncommitted image.
-    m_verificationStop.store(true);
+    // Whatever the outcome, nothing of the build stays: a builder still running, the payload
+    // and an uncommitted image.
+    abandonRuns();
     m_worker.wait();
     m_stagedImage.reset();
     m_payload.reset();
     emit finished(m_outcome);
+    m_keepAlive.reset();
+}
+
+// Each run ends on the spot; the objects go from the event loop, since the one whose end led
+// here is still emitting it.
+void ImageBuildJob::abandonRuns()
+{
+    m_builderGrace.stop();
+    for (JobRun* run : std::as_const(m_runs)) {
+        run->disconnect(this);
+        run->abandon();
+        run->deleteLater();
+    }
+    m_runs.clear();
+    m_sizeCount = nullptr;
+    m_builderRun = nullptr;
+    m_verification = nullptr;
 }
 
 // The builder's progress while it writes (the verification follows right behind it), then the
@@ -646,7 +517,7 @@ void ImageBuildJob::emitProgress()
     if (m_step == BuildStep::Verifying) {
         progress.busy = false;
         progress.percent = std::max(m_verifiedPercent, 0);
-    } else if (m_step == BuildStep::Building && m_builderPercent >= 0) {
+    } else if (m_step == BuildStep::Building && m_builderPercent >= 0 && m_builderRun) {
         progress.busy = false;
         progress.percent = m_builderPercent;
         // The builder's own estimate only until the pace is known: xorriso gives it on some
@@ -654,7 +525,7 @@ void ImageBuildJob::emitProgress()
         if (const auto finishMs = m_finishEstimate.finishMs())
             progress.estimatedFinish = m_builderStartedAt.addMSecs(*finishMs);
         else
-            progress.estimatedFinish = m_builderReport->estimatedFinish();
+            progress.estimatedFinish = m_builderRun->report().estimatedFinish();
     }
     emit progressChanged(progress);
 }

@@ -5,19 +5,25 @@
 #include "builder/ConsoleProcess.h"
 #include "job/BuildOutcome.h"
 #include "job/FinishEstimate.h"
+#include "job/VerificationRun.h"
 #include "request/BuildRequest.h"
 #include "support/BackgroundTask.h"
 #include "support/StopRequest.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoopLocker>
+#include <QList>
 #include <QObject>
+#include <QTimer>
 
-#include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
 
-class BuilderReport;
+class BuilderRun;
+class JobRun;
+class SizeCountRun;
 class StagedImageFile;
 struct PrebuildCheck;
 
@@ -31,13 +37,17 @@ struct ImageBuildSettings
     int builderNiceness = 10;
 };
 
-// One image build as a job object: start() returns at once and the steps (the check of the
-// folder, the question, the builder, the verification, replacing the target) follow each other
-// from the event loop, their blocking work on worker threads. The job tells where it is
-// through its signals and ends with finished(), once, however it ends, always from the event
-// loop: never from inside start(), cancel() or answerQuestion(); cancel() stops whatever step
-// runs. Nothing it made is left behind when it ends or goes, and an earlier image is kept
-// unless the build succeeded.
+// One image build as a job object: start() returns at once, emitting nothing, and the steps
+// (the check of the folder, the question, the builder, the verification, replacing the target)
+// follow each other from the event loop, their blocking work on worker threads. The builder's
+// size count, the builder and the verification are runs of their own (JobRun), the builder and
+// the verification side by side; each ends with its result, and the job weighs them together
+// once the runs of a step have all ended. The job tells where it is through its signals and ends
+// with finished(), once, however it ends, always from the event loop: never from inside start(),
+// cancel() or answerQuestion(); cancel() stops whatever step runs. Until then it keeps the event
+// loop from ending on its own (a closed last window, a command line's application), as a job
+// does. Nothing it made is left behind when it ends or goes, and an earlier image is kept unless
+// the build succeeded.
 class ImageBuildJob : public QObject
 {
     Q_OBJECT
@@ -73,37 +83,37 @@ signals:
     void finished(const BuildOutcome& outcome);
 
 private:
+    void begin();
     void enterStep(BuildStep step);
     void checked(PrebuildCheck check);
     bool chooseBuilder();
     void prepareBuilder();
     ConsoleCommand builderCommand() const;
     static bool isSpaceTight(const FolderCheckReport& check);
-    void startSizeProbe();
+
+    // The runs: each started through addRun(), each ending in runEnded(), which hands it to the
+    // step that weighs its result.
+    void addRun(JobRun* run);
+    void runEnded(JobRun* run);
+    void startSizeCount();
+    void sizeCounted();
     void startBuilder();
-    void builderLine(const QByteArray& line);
-    void builderFinished(const ConsoleRunResult& result);
-    enum class VerificationMode
-    {
-        FollowingTheBuilder,
-        ReadBack,
-    };
-    void startVerification(VerificationMode mode);
-    void verified();
+    void builderEnded();
+    void startVerification(VerificationRun::Mode mode);
+    void verificationEnded();
     void conclude();
-    bool hasUnforeseenSkips() const;
-    bool builderStoppedBySignal(const ConsoleRunResult& result) const;
-    void builderFailed(const ConsoleRunResult& result);
+
+    void builderFailed();
     void refuseForRoom(const RoomShortfall& shortfall);
     void mismatch(const ImageVerifier::Report& report);
-    void reportVerificationProgress(int percent);
     void succeed();
     void fail(BuildFailure failure);
     void failWith(std::exception_ptr error);
-    // Ends the job from the event loop, for the paths where no worker or process is left to
-    // end it later.
+    // Ends the job from the event loop, for the paths where no worker or run is left to end it
+    // later.
     void finishFromEventLoop(BuildOutcome::Result result);
     void finish(BuildOutcome::Result result);
+    void abandonRuns();
     void emitProgress();
 
     BuildRequest m_request;
@@ -111,6 +121,8 @@ private:
     StopRequest m_stop;
     BuildStep m_step = BuildStep::Checking;
     bool m_running = false;
+    // The program does not end on its own while a build runs, windows closed or none.
+    std::optional<QEventLoopLocker> m_keepAlive;
     BuildOutcome m_outcome;
     int m_builderPercent = -1;
     // The finish shown on the bar, from the builder's reports and when it started.
@@ -118,16 +130,18 @@ private:
     QElapsedTimer m_builderClock;
     QDateTime m_builderStartedAt;
     int m_verifiedPercent = -1;
-    std::optional<ConsoleRunResult> m_builderResult;
-    std::optional<ImageVerifier::Report> m_verification;
-    std::atomic<bool> m_imageComplete{false};
-    std::atomic<bool> m_verificationStop{false};
-    bool m_readBack = false;
 
     const ImageBuilder* m_imageBuilder = nullptr; // chosen after the check
     std::unique_ptr<BuilderPayload> m_payload;
     std::unique_ptr<StagedImageFile> m_stagedImage;
-    std::unique_ptr<BuilderReport> m_builderReport;
-    ConsoleProcess* m_builderProcess = nullptr;
-    BackgroundTask m_worker;
+    BackgroundTask m_worker; // the check, then the payload and the staged image
+
+    // Every run started, children of the job until it ends; the latest of each kind.
+    QList<JobRun*> m_runs;
+    SizeCountRun* m_sizeCount = nullptr;
+    BuilderRun* m_builderRun = nullptr;
+    VerificationRun* m_verification = nullptr;
+    // A difference found while the builder writes: the builder has this long to show that it
+    // failed (then its failure is the news) before it is stopped.
+    QTimer m_builderGrace;
 };

@@ -18,6 +18,8 @@ private slots:
     void shellRunsTheSameCommand_data();
     void shellRunsTheSameCommand();
     void wordsNeedNoQuotesWhenPlain();
+    void unseenBytesAreWrittenOut_data();
+    void unseenBytesAreWrittenOut();
 
 private:
     QTemporaryDir m_payload;
@@ -85,6 +87,32 @@ void TestBuilderCommandLine::wordsNeedNoQuotesWhenPlain()
     QCOMPARE(shellWord("-joliet-long"), "-joliet-long");
     QCOMPARE(shellWord("/home/anne/iso/backup-2026.iso"), "/home/anne/iso/backup-2026.iso");
     QCOMPARE(shellWord("Image ISO"), "'Image ISO'");
+}
+
+void TestBuilderCommandLine::unseenBytesAreWrittenOut_data()
+{
+    // A shell reads these bytes back the same whether they are escaped or not, so only the text
+    // itself shows what the console's reader is given: DEL prints as nothing, and a backslash
+    // that is not doubled would start an escape of its own beside the escaped bytes.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("word");
+
+    QTest::newRow("DEL in a name") << QByteArray("a\x7f"
+                                                 "b")
+                                   << "$'a\\x7fb'";
+    QTest::newRow("DEL in UTF-8 text")
+        << QByteArray("\xc3\xa9t\xc3\xa9\x7f") << "$'\\xc3\\xa9t\\xc3\\xa9\\x7f'";
+    QTest::newRow("backslash before a byte not valid as text")
+        << QByteArray("caf\\\xe9") << "$'caf\\\\\\xe9'";
+    QTest::newRow("backslash after a byte not valid as text")
+        << QByteArray("\xff\\x41") << "$'\\xff\\\\x41'";
+}
+
+void TestBuilderCommandLine::unseenBytesAreWrittenOut()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, word);
+    QCOMPARE(shellWord(bytes), word);
 }
 
 QTEST_GUILESS_MAIN(TestBuilderCommandLine)

@@ -98,6 +98,10 @@ private slots:
     void skipped();
     void eachBuilderReport_data();
     void eachBuilderReport();
+    void damagedImage_data();
+    void damagedImage();
+    void caughtStopSignal_data();
+    void caughtStopSignal();
     void printedBlocks_data();
     void printedBlocks();
     void shortNames_data();
@@ -578,6 +582,17 @@ void TestBuilderOutput::eachBuilderReport_data()
                        "\"smile 😀.txt\"",
                        "libisofs: WARNING : Sum of filenames not suitable for Joliet character set "
                        "UCS-2: 1"};
+    QTest::newRow("xorriso, a damaged tree")
+        << Xorriso << "xorriso-damaged-tree.txt" << QList<int>{}
+        << QStringList{"libisofs: WARNING : Calculated and written ECMA-119 tree end differ: 26 "
+                       "<> 25",
+                       "libisofs: FATAL : Image is most likely damaged. Calculated/written tree "
+                       "end address mismatch.",
+                       "libisofs: FATAL : Image is most likely damaged. Calculated/written image "
+                       "end address mismatch.",
+                       "libburn : FAILURE : Premature end of input encountered. Missing: 2048 "
+                       "bytes",
+                       "xorriso : FAILURE : libburn indicates failure with writing."};
     // A link target part over 255 bytes crashes it (the check refuses such a folder first).
     QTest::newRow("xorriso, link target part over 255 bytes")
         << Xorriso << "xorriso-long-link-part.txt" << QList<int>{}
@@ -585,6 +600,38 @@ void TestBuilderOutput::eachBuilderReport_data()
                        "xorriso : ABORT : Trying to shut down drive and library",
                        "xorriso : ABORT : Wait the normal burning time before any kill -9",
                        "xorriso : ABORT : Program done. Even if you do not see a shell prompt."};
+}
+
+// A builder that said it damaged the image, and whether its version is one that damages a
+// folder of many long names or link targets, which the user can change.
+void TestBuilderOutput::damagedImage_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<bool>("longRecordFolder");
+
+    const QByteArray damaged = transcript("xorriso-damaged-tree.txt");
+    QTest::newRow("recorded: xorriso 1.5.4") << damaged << true << true;
+    QByteArray later = damaged;
+    later.replace("xorriso 1.5.4 : ", "xorriso 1.5.6 : ");
+    QTest::newRow("the same words from another version") << later << true << false;
+    QTest::newRow("recorded: a success") << transcript("xorriso-success.txt") << false << false;
+    QTest::newRow("recorded: a failure of another kind")
+        << transcript("xorriso-disk-full-during.txt") << false << false;
+}
+
+void TestBuilderOutput::damagedImage()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(bool, damaged);
+    QFETCH(bool, longRecordFolder);
+
+    BuilderReport report(imageBuilder(BuilderKind::Xorriso), RecordedFixtures + "/folder",
+                         RecordedPayload);
+    for (const QByteArray& line : LineSplitter::split(output))
+        report.addLine(line);
+    QCOMPARE(report.imageDamaged(), damaged);
+    QCOMPARE(report.damagedLongRecordFolder(), longRecordFolder);
 }
 
 void TestBuilderOutput::eachBuilderReport()
@@ -603,6 +650,66 @@ void TestBuilderOutput::eachBuilderReport()
     QCOMPARE(seen, positions);
     QCOMPARE(report.messages(), messages);
     QVERIFY(report.skipped().isEmpty());
+}
+
+namespace {
+
+// How xorriso 1.5.4 ends when a stop signal reaches it while it writes: it catches the signal,
+// says so, shuts down and exits with 1 (recorded with SIGHUP; SIGINT and SIGTERM differ only in
+// the name and errno).
+QByteArray xorrisoStoppedBy(const QByteArray& signalName)
+{
+    return "xorriso : UPDATE :  3.52% done\n"
+           "xorriso : UPDATE :  12.02% done\n"
+           "\n"
+           "UNIX-SIGNAL:  " +
+           signalName +
+           "  errno= 2\n"
+           "xorriso : ABORT : Trying to shut down busy drives\n"
+           "xorriso : ABORT : Wait the normal burning time before any kill -9\n"
+           "libburn : ABORT : Urged drive worker threads to do emergency halt\n"
+           "libisofs: MISHAP : Image write cancelled\n"
+           "xorriso : ABORT : Drive is released and library is shut down now.\n"
+           "xorriso : ABORT : Program done. Even if you do not see a shell prompt.\n";
+}
+
+} // namespace
+
+// A builder that catches a stop signal exits with a status of its own: only its words tell a
+// stopped build from a failed one. Read with each builder's rules, whichever one this build
+// embeds or runs by default.
+void TestBuilderOutput::caughtStopSignal_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<bool>("stopped");
+
+    using enum BuilderKind;
+    QTest::newRow("xorriso, SIGHUP") << Xorriso << xorrisoStoppedBy("SIGHUP") << true;
+    QTest::newRow("xorriso, SIGINT") << Xorriso << xorrisoStoppedBy("SIGINT") << true;
+    QTest::newRow("xorriso, SIGTERM") << Xorriso << xorrisoStoppedBy("SIGTERM") << true;
+    QTest::newRow("xorriso, a crash (SIGSEGV)")
+        << Xorriso << transcript("xorriso-crash-after-success.txt") << false;
+    QTest::newRow("xorriso, heap corrupted (SIGABRT)")
+        << Xorriso << transcript("xorriso-link-piece-abort.txt") << false;
+    QTest::newRow("xorriso, a name that reads as the signal line")
+        << Xorriso
+        << QByteArray("xorriso : FAILURE : Cannot open 'UNIX-SIGNAL:  SIGHUP  errno= 2'\n")
+        << false;
+    QTest::newRow("xorriso, a signal whose name only starts alike")
+        << Xorriso << xorrisoStoppedBy("SIGHUPX") << false;
+    QTest::newRow("xorriso, success") << Xorriso << transcript("xorriso-success.txt") << false;
+    // genisoimage catches none: a stop signal ends it, and its exit status says so.
+    QTest::newRow("genisoimage, xorriso's words")
+        << Genisoimage << xorrisoStoppedBy("SIGHUP") << false;
+}
+
+void TestBuilderOutput::caughtStopSignal()
+{
+    QFETCH(BuilderKind, builder);
+    QFETCH(QByteArray, output);
+    QFETCH(bool, stopped);
+    QCOMPARE(imageBuilder(builder).caughtStopSignal(output), stopped);
 }
 
 // The image's size in blocks as each builder's -print-size reports it.

@@ -2,6 +2,7 @@
 #include "builders/genisoimage/GenisoimageArguments.h"
 #include "check/JolietName.h"
 #include "common/TestSupport.h"
+#include "common/UnreadableEntries.h"
 #include "iso/ImageVerifier.h"
 #include "iso/IsoImageReader.h"
 #include "request/BuildRequest.h"
@@ -524,16 +525,12 @@ void TestImageVerifier::progressFromAWorkerThread()
 void TestImageVerifier::unreadableEntries()
 {
     RUN_UNPRIVILEGED_WHEN_ROOT();
-    TestSupport::writeFile(m_folder + QStringLiteral("/secret.txt"), "secret");
-    TestSupport::writeFile(m_folder + QStringLiteral("/locked/inside.txt"), "inside");
+    UnreadableEntries closed(m_folder, {"secret.txt", "locked/"});
     TestSupport::writeFile(m_folder + QStringLiteral("/open.txt"), "open");
     QVERIFY(IsoFixture::buildImage(m_folder, m_image));
-    QVERIFY(QFile::setPermissions(m_folder + QStringLiteral("/secret.txt"), {}));
-    QVERIFY(QFile::setPermissions(m_folder + QStringLiteral("/locked"), {}));
+    QVERIFY(closed.close());
 
     const ImageVerifier::Report report = verifyImage(m_image, m_folder);
-    QFile::setPermissions(m_folder + QStringLiteral("/locked"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Folders come before the files' bytes.
     QCOMPARE(report.differences, QStringList({"Unreadable folder: locked (Permission denied)",
                                               "Unreadable: secret.txt (Permission denied)"}));

@@ -1,9 +1,14 @@
+#include "builder/BuilderPayload.h"
 #include "builders/BuilderOutput.h"
 #include "builders/EmbeddedBuilders.h"
 #include "builders/ImageBuilder.h"
 #include "check/FolderCheckText.h"
 #include "check/PrebuildCheck.h"
 #include "common/TestSupport.h"
+#include "common/UnreadableEntries.h"
+#include "iso/DirectoryRecord.h"
+#include "iso/IsoImageReader.h"
+#include "iso/RockRidgeFields.h"
 #include "job/BuildOutcomeText.h"
 #include "job/ImageBuildJob.h"
 #include "request/BuildRequest.h"
@@ -14,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -38,6 +45,27 @@ Q_DECLARE_METATYPE(BuilderKind)
 namespace {
 
 constexpr qint64 SectorSize = 2048;
+
+const QString TranscriptFolder = TAVRENIX_SOURCE_DIR "/tests/data/builder-output/";
+
+// The version the embedded xorriso's banner gives ("1.5.4"); empty when it cannot be run.
+QByteArray embeddedXorrisoVersion()
+{
+    const ImageBuilder& xorriso = imageBuilder(BuilderKind::Xorriso);
+    const BuilderPayload payload(xorriso.resourceName(), xorriso.programName());
+    QProcess process;
+    process.setProcessEnvironment(payload.builderEnvironment());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(payload.builderPath(), {QStringLiteral("-no_rc"), QStringLiteral("-version")});
+    if (!process.waitForFinished(60'000))
+        return {};
+    for (const QByteArray& line : process.readAll().split('\n')) {
+        const BuilderLine classified = xorriso.classifyLine(line, {});
+        if (!classified.builderVersion.isEmpty())
+            return classified.builderVersion;
+    }
+    return {};
+}
 
 // Restores an environment variable as it was when the object goes.
 class EnvironmentGuard
@@ -82,6 +110,49 @@ QString jolietVolumeId(const QString& imagePath)
         }
     }
     return {};
+}
+
+// The Rock Ridge modes of the root folder's records ("." for the root itself), read with the
+// image reader's own parts; empty when the image cannot be read that way.
+QMap<QByteArray, quint32> rootRecordModes(const QString& imagePath)
+{
+    IsoImageReader reader;
+    if (!reader.open(imagePath))
+        return {};
+    const IsoImageReader::Directory root = reader.root(IsoImageReader::Tree::Primary);
+    QByteArray records(qsizetype(root.size), '\0');
+    QString error;
+    if (!reader.read(reader.offsetOf(root.block), records.data(), records.size(), &error))
+        return {};
+    QMap<QByteArray, quint32> modes;
+    int skip = 0;
+    const int blockSize = reader.volume().blockSize;
+    for (qsizetype at = 0; at < records.size();) {
+        const auto length = quint8(records.at(at));
+        if (length == 0) { // the rest of the sector is padding
+            at = (at / blockSize + 1) * blockSize;
+            continue;
+        }
+        DirectoryRecord record;
+        if (!record.parse(QByteArrayView(records).sliced(
+                              at, qMin<qsizetype>(blockSize - at % blockSize, records.size() - at)),
+                          &error))
+            return {};
+        if (at == 0 && !RockRidgeFields::findSharingProtocol(record.systemUse, &skip))
+            return {};
+        const qsizetype skipped = at == 0 ? 0 : skip;
+        RockRidgeFields fields;
+        if (skipped > record.systemUse.size() ||
+            !fields.parseArea(record.systemUse.sliced(skipped), &error) || !fields.hasMode())
+            return {};
+        const QByteArray name = record.identifier == QByteArrayView("\0", 1) ? QByteArray(".")
+                                : fields.hasName()                           ? fields.name()
+                                                   : record.identifier.toByteArray();
+        if (record.identifier != QByteArrayView("\1", 1))
+            modes.insert(name, fields.mode());
+        at += length;
+    }
+    return modes;
 }
 
 // The names made directly in a directory from the object's creation on, seen through inotify:
@@ -193,6 +264,8 @@ private slots:
     void longestImageNames();
     void replacedImageKeepsItsPermissions_data();
     void replacedImageKeepsItsPermissions();
+    void imagePathNotARegularFile_data();
+    void imagePathNotARegularFile();
     void leftoversBesideTheTargetAreSwept();
     void temporaryDirectories_data();
     void temporaryDirectories();
@@ -225,8 +298,10 @@ private slots:
     void bootFilesTold_data();
     void bootFilesTold();
     void xorrisoNamesVerifiedAndTold();
-    void damagedImageIsAFailure();
+    void damagedImageIsABuilderFailure_data();
+    void damagedImageIsABuilderFailure();
     void reproducibleWithSourceDateEpoch();
+    void xorrisoImageAsItsArgumentsSay();
     void sourceDateEpochChecked_data();
     void sourceDateEpochChecked();
 
@@ -759,6 +834,69 @@ void TestImageBuildJob::replacedImageKeepsItsPermissions()
     QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", build.output}).contains("/a.txt"));
 }
 
+// What stands at the image path and is no regular file is no earlier image: nothing it leads
+// to may be touched, and the new image takes no mode from it.
+void TestImageBuildJob::imagePathNotARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error"); // empty: the build succeeds
+
+    QTest::newRow("a link to an earlier image") << "link to a file" << QString();
+    QTest::newRow("a link to a folder holding a file") << "link to a folder" << QString();
+    QTest::newRow("a folder holding a file") << "folder"
+                                             << "Cannot write the image file";
+}
+
+void TestImageBuildJob::imagePathNotARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+
+    writeFile(path("source/a.txt"), "a");
+    const QString kept = kind == "link to a file" ? path("elsewhere/earlier.iso")
+                                                  : path("elsewhere/folder/inside.txt");
+    writeFile(kept, "not to be touched\n");
+    QCOMPARE(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+    const QString image = path("out/image.iso");
+    QVERIFY(QDir().mkpath(path("out")));
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(image));
+        writeFile(image + "/inside.txt", "not to be touched\n");
+    } else {
+        const QString linked = kind == "link to a file" ? kept : QFileInfo(kept).path();
+        QVERIFY(QFile::link(linked, image));
+    }
+
+    BuildRun build;
+    build.folder = path("source");
+    build.output = image;
+    build.run(m_quick);
+
+    QCOMPARE(TestSupport::readFile(kept), QByteArray("not to be touched\n"));
+    struct stat keptStatus
+    {};
+    QCOMPARE(::stat(QFile::encodeName(kept).constData(), &keptStatus), 0);
+    QCOMPARE(keptStatus.st_mode & 07777, mode_t(0640));
+    if (!error.isEmpty()) {
+        expectCleanFailure(build, error);
+        QVERIFY(QFileInfo(image).isDir());
+        QCOMPARE(TestSupport::readFile(image + "/inside.txt"), QByteArray("not to be touched\n"));
+        return;
+    }
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+    // The link itself gave way to the image, which has the mode of a new file.
+    const QFileInfo written(image);
+    QVERIFY(!written.isSymLink());
+    QVERIFY(written.isFile());
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat status
+    {};
+    QCOMPARE(::stat(QFile::encodeName(image).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0666 & ~mask));
+    QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", image}).contains("/a.txt"));
+}
+
 void TestImageBuildJob::leftoversBesideTheTargetAreSwept()
 {
     // What a build killed outright leaves: its staging directory with a partial image and an
@@ -950,19 +1088,8 @@ void TestImageBuildJob::unreadableEntriesAreReported()
         writeFile(source + "/a-long-file-name-shared-by-two-files-1.txt", "1");
         writeFile(source + "/a-long-file-name-shared-by-two-files-2.txt", "2");
     }
-    for (const QString& entry : unreadable) {
-        if (entry.endsWith('/'))
-            writeFile(source + "/" + entry + "inside.txt", "in");
-        else
-            writeFile(source + "/" + entry, "hidden");
-    }
-    for (const QString& entry : unreadable)
-        QFile::setPermissions(source + "/" + entry, {});
-    const auto restore = qScopeGuard([&] {
-        for (const QString& entry : unreadable)
-            QFile::setPermissions(source + "/" + entry,
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    UnreadableEntries closed(source, unreadable);
+    QVERIFY(closed.close());
 
     BuildRun build;
     build.folder = source;
@@ -1022,15 +1149,8 @@ void TestImageBuildJob::xorrisoLeavesOutExactlyTheUnreadable()
     const QStringList readable{"aXb.txt", "cZd.txt", "ef.txt", "gh.txt", "x/in.txt"};
     for (const QString& entry : readable)
         writeFile(source + "/" + entry, "a");
-    for (const QString& entry : unreadable)
-        writeFile(source + "/" + entry + (entry.endsWith('/') ? "inside.txt" : ""), "hidden");
-    for (const QString& entry : unreadable)
-        QFile::setPermissions(source + "/" + entry, {});
-    const auto restore = qScopeGuard([&] {
-        for (const QString& entry : unreadable)
-            QFile::setPermissions(source + "/" + entry,
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    UnreadableEntries closed(source, unreadable);
+    QVERIFY(closed.close());
 
     BuildRun build;
     build.folder = source;
@@ -1123,14 +1243,8 @@ void TestImageBuildJob::questionNotAnsweredYes()
 
     const QString source = path("source");
     writeFile(source + "/readable.txt", "a");
-    writeFile(source + "/secret.txt", "hidden");
-    writeFile(source + "/locked/inside.txt", "in");
-    QFile::setPermissions(source + "/secret.txt", {});
-    QFile::setPermissions(source + "/locked", {});
-    const auto restore = qScopeGuard([&] {
-        QFile::setPermissions(source + "/locked",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    UnreadableEntries closed(source, {"secret.txt", "locked/"});
+    QVERIFY(closed.close());
     QDir().mkpath(path("out"));
     BuildRun build;
     build.folder = source;
@@ -1659,31 +1773,76 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
 
 // xorriso 1.5.4 misplaces the Rock Ridge continuation area of a folder with many long link
 // targets (17 of 210 bytes here): the Joliet tree and the files' data land at other blocks
-// than their records say. It tells so once its tree is written and gives up soon after; the
-// verification, right behind it, may find the damage first. Either way a failure, early, and
-// nothing left behind.
-void TestImageBuildJob::damagedImageIsAFailure()
+// than their records say. It tells so once its tree is written and gives up soon after, exit
+// 32; the verification, right behind it, may find the damage first. Either way the builder's
+// failure, told as such with what the user can change, early, and nothing left behind. The
+// real builder where it has the fault, and its recorded words replayed by a stand-in on any
+// version: alone, and after an image that the verification finds damaged first, which then
+// goes into the details.
+void TestImageBuildJob::damagedImageIsABuilderFailure_data()
 {
+    QTest::addColumn<bool>("replayed");
+    QTest::addColumn<bool>("damagedImageFirst");
+    QTest::newRow("embedded xorriso") << false << false;
+    QTest::newRow("recorded transcript") << true << false;
+    QTest::newRow("recorded transcript after a damaged image") << true << true;
+}
+
+void TestImageBuildJob::damagedImageIsABuilderFailure()
+{
+    QFETCH(bool, replayed);
+    QFETCH(bool, damagedImageFirst);
     if (!isBuilderEmbedded(BuilderKind::Xorriso))
         QSKIP("this build does not embed xorriso");
+    if (!replayed && embeddedXorrisoVersion() != "1.5.4")
+        QSKIP("the embedded xorriso is not 1.5.4, which damages such a folder");
     const QString source = path("source");
     writeFile(source + "/data.bin", QByteArray(25'000'000, 'd'));
     for (int i = 0; i < 17; ++i)
         QVERIFY(QFile::link(QString(210, u't'), source + QStringLiteral("/l%1").arg(i)));
     const QByteArray earlier("an image made earlier\n");
     writeFile(path("out/image.iso"), earlier);
+    ImageBuildSettings settings = m_quick;
+    std::optional<TestSupport::ScopedEnvironment> transcript;
+    std::optional<TestSupport::ScopedEnvironment> exitStatus;
+    std::optional<TestSupport::ScopedEnvironment> junkImage;
+    if (damagedImageFirst)
+        junkImage.emplace("TAVRENIX_TEST_JUNK_IMAGE", "1");
+    if (replayed) {
+        settings.builderResource = QStringLiteral("replayer");
+        transcript.emplace("TAVRENIX_TEST_TRANSCRIPT",
+                           QFile::encodeName(TranscriptFolder + "xorriso-damaged-tree.txt"));
+        exitStatus.emplace("TAVRENIX_TEST_EXIT_STATUS", "32");
+    }
     BuildRun build;
     build.folder = source;
     build.output = path("out/image.iso");
     build.builder = BuilderKind::Xorriso;
-    build.run(m_quick);
+    build.run(settings);
 
+    expectCleanFailure(build, QStringLiteral("The image builder failed with exit code 32:\n"));
     const QString text = build.errors.value(0).text;
-    expectCleanFailure(build,
-                       text.startsWith("The image builder failed")
-                           ? QStringLiteral("Calculated and written ECMA-119 tree end differ")
-                           : QStringLiteral("The image was not written: read back, it does "
-                                            "not match the folder"));
+    QVERIFY2(text.contains("libisofs: FATAL : Image is most likely damaged. Calculated/written "
+                           "tree end address mismatch."),
+             qPrintable(text));
+    QVERIFY2(text.endsWith("shorten them, or spread them over several folders, and build again."),
+             qPrintable(text));
+    QVERIFY2(!text.contains("does not match the folder"), qPrintable(text));
+    QCOMPARE(build.outcome->failure.kind, BuildFailure::Kind::BuilderExitCode);
+    QVERIFY(build.outcome->failure.damagedLongRecordFolder);
+    // What the verification found, if it was first, is in the details, after the builder's lines.
+    const QString details = build.errors.value(0).details;
+    QVERIFY2(details.startsWith("xorriso 1.5.4 : RockRidge filesystem manipulator"),
+             qPrintable(details));
+    if (damagedImageFirst) {
+        QCOMPARE(build.outcome->failure.verification.differenceCount, 1);
+        QVERIFY2(details.contains("\n\nRead back, the image does not match the folder") &&
+                     details.contains("Cannot read the image"),
+                 qPrintable(details));
+    } else if (build.outcome->failure.verification.differenceCount > 0) {
+        QVERIFY2(details.contains("Read back, the image does not match the folder"),
+                 qPrintable(details));
+    }
     QCOMPARE(TestSupport::readFile(build.output), earlier);
 }
 
@@ -2000,6 +2159,45 @@ void TestImageBuildJob::bootFilesTold()
     QCOMPARE(box.text.contains(sentence), !named.isEmpty());
     QCOMPARE(box.details.contains(QStringLiteral("Boot files of a bootable disc")),
              !named.isEmpty());
+}
+
+// What xorriso is told is all that shapes the image: folders get the mode of -dir-mode (which
+// -r gives them anyway), and a startup file in the user's home, which xorriso would otherwise
+// run before its arguments, changes nothing.
+void TestImageBuildJob::xorrisoImageAsItsArgumentsSay()
+{
+    if (!isBuilderEmbedded(BuilderKind::Xorriso))
+        QSKIP("this build does not embed xorriso");
+    const QString folder = path(QStringLiteral("source"));
+    writeFile(folder + "/sub/a.txt", "a");
+    QCOMPARE(::chmod(QFile::encodeName(folder + "/sub").constData(), 0775), 0);
+    const QString home = path(QStringLiteral("home"));
+    writeFile(home + "/.xorrisorc", "-publisher FROM_THE_STARTUP_FILE\n"
+                                    "-application_id FROM_THE_STARTUP_FILE\n");
+    EnvironmentGuard savedHome("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    QDir().mkpath(path(QStringLiteral("out")));
+    BuildRun build;
+    build.folder = folder;
+    build.output = path(QStringLiteral("out/image.iso"));
+    build.builder = BuilderKind::Xorriso;
+    build.run();
+
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+    const QString info = QString::fromUtf8(TestSupport::isoinfo({"-d", "-i", build.output}));
+    QVERIFY2(!info.contains(QLatin1String("FROM_THE_STARTUP_FILE")), qPrintable(info));
+    const QMap<QByteArray, quint32> modes = rootRecordModes(build.output);
+    QCOMPARE(modes.value("."), quint32(040555));
+    QCOMPARE(modes.value("sub"), quint32(040555));
+    QCOMPARE(modes.value("a.txt", 1), quint32(1)); // not at the top
+    // A second reader's view of the same records.
+    const QString listing =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-l", "-i", build.output}));
+    const QRegularExpression subFolder(QStringLiteral("^(\\S+) .* sub *$"),
+                                       QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = subFolder.match(listing);
+    QVERIFY2(match.hasMatch(), qPrintable(listing));
+    QCOMPARE(match.captured(1), QStringLiteral("dr-xr-xr-x"));
 }
 
 // With SOURCE_DATE_EPOCH set, the image goes to xorriso, and two builds of the same folder

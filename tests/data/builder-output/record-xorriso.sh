@@ -46,3 +46,10 @@ record links -- $(options UTF-8 Links "$fixtures/out/links.iso") "$fixtures/link
 mkdir -p "$fixtures/long-link"
 ln -s "$(printf 'n%.0s' $(seq 300))" "$fixtures/long-link/long"
 record long-link-part -- $(options UTF-8 LongLink "$fixtures/out/long.iso") "$fixtures/long-link/"
+
+# xorriso 1.5.4 misplaces the Rock Ridge continuation area of a folder holding many long link
+# targets (17 of 210 bytes beside a file of 25 MB): it says the image is damaged, exit 32.
+mkdir -p "$fixtures/damaged"
+head -c 25000000 /dev/zero >"$fixtures/damaged/data.bin"
+for i in $(seq 0 16); do ln -s "$(printf 't%.0s' $(seq 210))" "$fixtures/damaged/l$i"; done
+record damaged-tree -- $(options UTF-8 Damaged "$fixtures/out/damaged.iso") "$fixtures/damaged/"

@@ -20,4 +20,6 @@ public:
     bool jolietHoldsSpecialFiles() const override { return true; }
     QByteArray messagePrefix() const override { return "genisoimage: "; }
     bool caughtStopSignal(const QByteArray&) const override { return false; }
+    bool takesSourceDateEpoch() const override { return false; }
+    bool damagesLongRecordFolders(QByteArrayView) const override { return false; }
 };

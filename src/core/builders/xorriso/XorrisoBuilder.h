@@ -26,4 +26,12 @@ public:
     {
         return xorrisoCaughtStopSignal(output);
     }
+    bool takesSourceDateEpoch() const override { return true; }
+    // 1.5.4 misplaces the Rock Ridge continuation area of such a folder (24 files with names of
+    // 240 bytes, 17 links with targets of 210 bytes) and ends with "Image is most likely
+    // damaged"; 1.5.6 does not.
+    bool damagesLongRecordFolders(QByteArrayView version) const override
+    {
+        return version == "1.5.4";
+    }
 };

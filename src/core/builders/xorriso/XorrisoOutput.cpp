@@ -15,6 +15,18 @@ bool startsWithAny(QByteArrayView line, std::initializer_list<QByteArrayView> pr
     return false;
 }
 
+// "xorriso 1.5.4 : RockRidge filesystem manipulator, libburnia project.": "1.5.4"; empty for any
+// other line.
+QByteArray xorrisoVersionOf(QByteArrayView line)
+{
+    constexpr QByteArrayView intro = "xorriso ";
+    constexpr QByteArrayView banner = " : RockRidge filesystem manipulator, libburnia project.";
+    if (!line.startsWith(intro) || !line.endsWith(banner) ||
+        line.size() <= intro.size() + banner.size())
+        return {};
+    return line.sliced(intro.size(), line.size() - intro.size() - banner.size()).toByteArray();
+}
+
 bool isXorrisoNoise(QByteArrayView line)
 {
     constexpr QByteArrayView update = "xorriso : UPDATE :";
@@ -36,14 +48,20 @@ bool isXorrisoNoise(QByteArrayView line)
         return true;
     if (line.startsWith(jolietLink) && line.endsWith(jolietLinkEnd))
         return true;
-    // "xorriso 1.5.4 : RockRidge filesystem manipulator, libburnia project."
-    if (line.startsWith("xorriso ") && line.endsWith(" : RockRidge filesystem manipulator, "
-                                                     "libburnia project."))
+    if (!xorrisoVersionOf(line).isEmpty())
         return true;
     return startsWithAny(line, {"Drive current:", "Media current:", "Media status :",
                                 "Media summary:", "Added to ISO image:", "ISO image produced:",
                                 "Written to medium :", "Writing to '"}) &&
            !line.contains("FAILURE") && !line.contains("SORRY");
+}
+
+// libisofs checks where its tree and image end against where it planned them to end, and says so
+// when they differ: "libisofs: FATAL : Image is most likely damaged. Calculated/written tree end
+// address mismatch.", exit 32.
+bool saysImageDamaged(QByteArrayView line)
+{
+    return line.startsWith("libisofs: FATAL : Image is most likely damaged.");
 }
 
 // libburn's report of a write that failed, the system's reason at its end: "libburn : SORRY :
@@ -96,6 +114,9 @@ BuilderLine classifyXorrisoLine(const QByteArray& line)
     if (result.kind == BuilderLine::Kind::Message) {
         result.imageWriteFailed = line.startsWith(xorrisoWriteFailure);
         result.roomShortfall = xorrisoRoomShortfall(line);
+        result.imageDamaged = saysImageDamaged(line);
+    } else {
+        result.builderVersion = xorrisoVersionOf(line);
     }
     return result;
 }

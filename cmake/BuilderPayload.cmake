@@ -11,9 +11,53 @@
 # resource alias through the QT_RESOURCE_ALIAS source property. The global property
 # TAVRENIX_PAYLOAD_SOURCES lists where each file was found, for the package's copyright texts.
 # TAVRENIX_EMBEDDED_BUILDERS lists the builders embedded.
+#
+# Each builder's version is read from its -version line. The program follows the rules measured
+# on one version of each (tests/data/xorriso-sweep, tests/data/link-targets): the newest measured
+# version that is not newer than the embedded one, or the oldest measured for an older one, said
+# at configure time when the embedded version was not measured itself.
+# TAVRENIX_XORRISO_VERSION and TAVRENIX_XORRISO_RULES_VERSION hold xorriso's ("0.0.0": none).
 
 set(TAVRENIX_BUILDERS auto CACHE STRING
     "The image builders to embed: auto (each one found), or a list of genisoimage and xorriso")
+
+# Keep in step with MeasuredXorrisoVersions (src/core/builders/xorriso/XorrisoRules.cpp).
+set(TAVRENIX_MEASURED_VERSIONS_genisoimage 1.1.11)
+set(TAVRENIX_MEASURED_VERSIONS_xorriso 1.5.4 1.5.6 1.5.8)
+set(TAVRENIX_XORRISO_VERSION 0.0.0)
+set(TAVRENIX_XORRISO_RULES_VERSION 1.5.4)
+
+# Reads the version of builder at program ("xorriso 1.5.8.pl02 : …", "genisoimage 1.1.11
+# (Linux)") into version and the measured version whose rules it gets into rules.
+function(tavrenix_builder_version builder program version_var rules_var)
+    execute_process(
+        COMMAND ${program} -version
+        OUTPUT_VARIABLE version_output
+        ERROR_VARIABLE version_output
+        RESULT_VARIABLE version_result)
+    set(measured ${TAVRENIX_MEASURED_VERSIONS_${builder}})
+    list(GET measured 0 rules)
+    if(version_output MATCHES "${builder} ([0-9]+\\.[0-9]+\\.[0-9]+)")
+        set(version ${CMAKE_MATCH_1})
+    else()
+        message(WARNING "${program} -version gave no version (exit ${version_result}): "
+            "built with the rules of ${builder} ${rules}, the oldest measured")
+        set(version 0.0.0)
+    endif()
+    foreach(candidate IN LISTS measured)
+        if(version VERSION_GREATER_EQUAL candidate)
+            set(rules ${candidate})
+        endif()
+    endforeach()
+    if(version STREQUAL rules)
+        message(STATUS "Builder version: ${builder} ${version}, measured")
+    elseif(NOT version STREQUAL "0.0.0")
+        message(WARNING "Builder version: ${builder} ${version} has not been measured: built with "
+            "the rules of ${builder} ${rules}, the nearest measured version")
+    endif()
+    set(${version_var} ${version} PARENT_SCOPE)
+    set(${rules_var} ${rules} PARENT_SCOPE)
+endfunction()
 
 find_program(TAVRENIX_LDD ldd REQUIRED)
 set(payload_dir ${CMAKE_CURRENT_BINARY_DIR}/payload)
@@ -97,6 +141,11 @@ foreach(builder IN LISTS wanted)
     endif()
     if(program)
         tavrenix_embed_builder(${builder} ${program} ${resource})
+        tavrenix_builder_version(${builder} ${program} version rules)
+        if(builder STREQUAL "xorriso")
+            set(TAVRENIX_XORRISO_VERSION ${version})
+            set(TAVRENIX_XORRISO_RULES_VERSION ${rules})
+        endif()
     elseif(required)
         message(FATAL_ERROR "Image builder ${builder} not found: install it "
             "(apt-get install ${builder}) or leave it out of TAVRENIX_BUILDERS.")

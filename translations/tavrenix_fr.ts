@@ -1099,13 +1099,12 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
         <source>Links and special files, not in the Joliet tree (what Windows shows)</source>
         <translation>Liens et fichiers spéciaux, absents de l&apos;arborescence Joliet (ce qu&apos;affiche Windows)</translation>
     </message>
-    <message>
-        <source>The folder holds a bootable disc&apos;s boot files (%1), but the image does not start a computer: it holds them as plain files.</source>
-        <translation>Le dossier contient les fichiers de démarrage d&apos;un disque amorçable (%1), mais l&apos;image ne démarre pas d&apos;ordinateur&#xa0;: elle les contient comme simples fichiers.</translation>
-    </message>
-    <message>
-        <source>Boot files of a bootable disc</source>
-        <translation>Fichiers de démarrage d&apos;un disque amorçable</translation>
+    <message numerus="yes">
+        <source>%Ln date(s) before 1900 or after 2155 are kept in the Rock Ridge tree (what Linux shows) but stored in the Joliet tree (what Windows shows) as the nearest date it holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</source>
+        <translation>
+            <numerusform>%Ln date antérieure à 1900 ou postérieure à 2155 reste entière dans l&apos;arborescence Rock Ridge (ce qu&apos;affiche Linux) mais devient dans l&apos;arborescence Joliet (ce qu&apos;affiche Windows) la date la plus proche qu&apos;elle peut contenir&#xa0;: le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>
+            <numerusform>%Ln dates antérieures à 1900 ou postérieures à 2155 restent entières dans l&apos;arborescence Rock Ridge (ce qu&apos;affiche Linux) mais deviennent dans l&apos;arborescence Joliet (ce qu&apos;affiche Windows) la date la plus proche qu&apos;elle peut contenir&#xa0;: le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%Ln files are too large for the image builder genisoimage (over %1 bytes), the only one in this copy of Tavrenix. Split them or move them out</source>
@@ -1113,6 +1112,14 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
             <numerusform>%Ln fichier est trop gros pour le générateur d&apos;images genisoimage (plus de %1 octets), le seul de cette copie de Tavrenix. Découpez-le ou déplacez-le</numerusform>
             <numerusform>%Ln fichiers sont trop gros pour le générateur d&apos;images genisoimage (plus de %1 octets), le seul de cette copie de Tavrenix. Découpez-les ou déplacez-les</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The folder holds a bootable disc&apos;s boot files (%1), but the image does not start a computer: it holds them as plain files.</source>
+        <translation>Le dossier contient les fichiers de démarrage d&apos;un disque amorçable (%1), mais l&apos;image ne démarre pas d&apos;ordinateur&#xa0;: elle les contient comme simples fichiers.</translation>
+    </message>
+    <message>
+        <source>Boot files of a bootable disc</source>
+        <translation>Fichiers de démarrage d&apos;un disque amorçable</translation>
     </message>
 </context>
 <context>

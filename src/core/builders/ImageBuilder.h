@@ -2,6 +2,7 @@
 
 #include "builders/BuilderOutput.h"
 #include "request/BuilderKind.h"
+#include "support/RecordedLinkTarget.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -51,6 +52,11 @@ public:
     // Whether its Joliet tree holds links, FIFOs, sockets and devices (as empty files) like the
     // Rock Ridge tree, or leaves them out.
     virtual bool jolietHoldsSpecialFiles() const = 0;
+    // What it does with a link target's final '/' (recordedLinkTarget).
+    virtual FinalLinkSlash finalLinkSlash() const = 0;
+    // Whether its Rock Ridge tree holds a date before 1900 or after 2155 as it is, where its
+    // ECMA-119 and Joliet records hold another one.
+    virtual bool rockRidgeKeepsEveryDate() const = 0;
 
     // How its own messages start ("genisoimage: "), to find the rest of a report that a line
     // break in a name cut into several lines.

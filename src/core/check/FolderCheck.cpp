@@ -1,5 +1,7 @@
 #include "check/FolderCheck.h"
 
+#include "builders/EmbeddedBuilders.h"
+#include "builders/ImageBuilder.h"
 #include "builders/genisoimage/GenisoimageLimits.h"
 #include "builders/xorriso/XorrisoLimits.h"
 #include "check/ImageSize.h"
@@ -207,6 +209,7 @@ struct BuilderFolderFindings
     std::vector<CaseVariants> caseVariants;
     std::vector<YearChange> yearChanges;
     std::vector<LongPath> longPaths;
+    std::vector<LinkTargetChange> linkTargetChanges;
 };
 
 // What one folder yields, gathered without a lock and merged at once.
@@ -221,7 +224,6 @@ struct FolderFindings
     std::vector<CheckedEntry> specialEntries;
     std::vector<LinkedFile> linkedFiles;
     std::vector<QByteArray> movedFolders;
-    std::vector<LinkTargetChange> linkTargetChanges;
     std::vector<CheckedEntry> bootFiles;
     std::vector<BuilderFolderFindings> byBuilder; // in the order of State::builders
     QByteArray rrMovedEntry;
@@ -333,11 +335,17 @@ void checkPrivacy(const WalkedFolder& folder, FolderFindings& found)
     }
 }
 
-void checkLinkTarget(const QByteArray& path, const QByteArray& target, FolderFindings& found)
+void checkLinkTargets(const WalkedFolder& folder, BuilderKind builder, BuilderFolderFindings& found)
 {
-    const QByteArrayView recorded = recordedLinkTarget(target);
-    if (recorded != target)
-        found.linkTargetChanges.push_back({path, target, recorded.toByteArray()});
+    const FinalLinkSlash rule = imageBuilder(builder).finalLinkSlash();
+    for (const WalkedEntry& entry : folder.entries) {
+        if (entry.kind != EntryKind::Symlink)
+            continue;
+        const QByteArrayView recorded = recordedLinkTarget(entry.linkTarget, rule);
+        if (recorded != entry.linkTarget)
+            found.linkTargetChanges.push_back(
+                {joinedPath(folder.path, entry.name), entry.linkTarget, recorded.toByteArray()});
+    }
 }
 
 } // namespace
@@ -358,6 +366,7 @@ struct BuilderRules
     KeptFindings<CaseVariants> caseVariants;
     KeptFindings<YearChange> yearChanges;
     KeptFindings<LongPath> longPaths;
+    KeptFindings<LinkTargetChange> linkTargetChanges;
 
     void merge(BuilderFolderFindings& found)
     {
@@ -368,6 +377,7 @@ struct BuilderRules
         caseVariants.addAll(found.caseVariants);
         yearChanges.addAll(found.yearChanges);
         longPaths.addAll(found.longPaths);
+        linkTargetChanges.addAll(found.linkTargetChanges);
     }
 };
 
@@ -389,7 +399,6 @@ struct FolderCheck::State
     qint64 privateFolders = 0;
     KeptFindings<CheckedEntry> specialEntries;
     KeptFindings<QByteArray> movedFolders;
-    KeptFindings<LinkTargetChange> linkTargetChanges;
     KeptFindings<CheckedEntry> bootFiles;
     QByteArray rrMovedEntry;
     QByteArray deepFolder;
@@ -610,7 +619,6 @@ void FolderCheck::State::merge(FolderFindings& found)
     privateEntries.addAll(found.privateEntries);
     specialEntries.addAll(found.specialEntries);
     movedFolders.addAll(found.movedFolders);
-    linkTargetChanges.addAll(found.linkTargetChanges);
     bootFiles.addAll(found.bootFiles);
     if (!found.rrMovedEntry.isEmpty())
         rrMovedEntry = found.rrMovedEntry;
@@ -736,8 +744,6 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
                 found.movedFolders.push_back(joinedPath(folder.path, entry.name));
         } else if (isSpecial(entry.kind)) {
             found.specialEntries.push_back({joinedPath(folder.path, entry.name), entry.kind});
-            if (entry.kind == EntryKind::Symlink)
-                checkLinkTarget(joinedPath(folder.path, entry.name), entry.linkTarget, found);
             if (entry.kind == EntryKind::Symlink &&
                 !linkTargetFits(entry.name.size(), entry.linkTarget))
                 found.genisoimageUnstorableLinks.push_back(
@@ -763,6 +769,7 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
         if (m_state->charsetKnown)
             m_state->checkNames(folder, rules, byBuilder, b == 0 ? &jolietUnits : nullptr);
         checkDates(folder, rules.kind, byBuilder);
+        checkLinkTargets(folder, rules.kind, byBuilder);
         m_state->checkPaths(folder, rules.kind, byBuilder);
     }
     found.size = imageSizeShare(folder, jolietUnits);
@@ -787,6 +794,7 @@ FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& en
             found.caseVariants = rules->caseVariants.findings();
             found.yearChanges = rules->yearChanges.findings();
             found.longPaths = rules->longPaths.findings();
+            found.linkTargetChanges = rules->linkTargetChanges.findings();
         }
         report.genisoimageUnstorableLinks = state.genisoimageUnstorableLinks.findings();
         report.xorrisoUnstorableLinks = state.xorrisoUnstorableLinks.findings();
@@ -796,7 +804,6 @@ FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& en
         report.privateFolders = state.privateFolders;
         report.specialEntries = state.specialEntries.findings();
         report.movedFolders = state.movedFolders.findings();
-        report.linkTargetChanges = state.linkTargetChanges.findings();
         report.bootFiles = state.bootFiles.findings();
         report.rrMovedEntry = state.rrMovedEntry;
         report.deepFolder = state.deepFolder;

@@ -117,6 +117,8 @@ struct BuilderFindings
     QString jolietLabel; // differs from the label when cut or changed; empty when not known
     CheckFindings<CaseVariants> caseVariants;
     CheckFindings<YearChange> yearChanges;
+    // Notes for the success box: links whose target the builder records otherwise.
+    CheckFindings<LinkTargetChange> linkTargetChanges;
 
     bool refusesNames() const
     {
@@ -166,7 +168,6 @@ struct FolderCheckReport
 
     // Notes for the success box: what else the image holds otherwise than the folder.
     CheckFindings<QByteArray> movedFolders; // put in rr_moved by the builder (deepFolder)
-    CheckFindings<LinkTargetChange> linkTargetChanges;
     // A bootable disc's boot files (see isBootFile): copied as files, they make no image boot.
     CheckFindings<CheckedEntry> bootFiles;
 

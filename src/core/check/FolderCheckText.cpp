@@ -1,6 +1,7 @@
 #include "check/FolderCheckText.h"
 
 #include "builders/EmbeddedBuilders.h"
+#include "builders/ImageBuilder.h"
 #include "builders/genisoimage/GenisoimageLimits.h"
 #include "builders/xorriso/XorrisoLimits.h"
 #include "check/FolderCheck.h"
@@ -412,24 +413,32 @@ QList<Section> imageNoteSections(const FolderCheckReport& report)
                  [](const CheckedEntry& entry, bool) { return entryText(entry.path, entry.kind); });
         sections.append(section);
     }
-    if (!report.linkTargetChanges.isEmpty()) {
+    if (!report.judged().linkTargetChanges.isEmpty()) {
         Section section(
             FolderCheckText::tr("%Ln link target(s) lose their trailing / in the image: "
                                 "the builder drops it.",
-                                nullptr, formCount(report.linkTargetChanges.count)),
+                                nullptr, formCount(report.judged().linkTargetChanges.count)),
             FolderCheckText::tr("Link targets without their trailing / in the image"));
-        addItems(section, report.linkTargetChanges, [](const LinkTargetChange& change, bool) {
-            return FolderCheckText::tr("%1: %2 → %3")
-                .arg(entryText(change.path), displayLocalName(change.target),
-                     displayLocalName(change.storedTarget));
-        });
+        addItems(section, report.judged().linkTargetChanges,
+                 [](const LinkTargetChange& change, bool) {
+                     return FolderCheckText::tr("%1: %2 → %3")
+                         .arg(entryText(change.path), displayLocalName(change.target),
+                              displayLocalName(change.storedTarget));
+                 });
         sections.append(section);
     }
     if (!report.judged().yearChanges.isEmpty()) {
         const YearChange& first = report.judged().yearChanges.items.constFirst();
         const int n = formCount(report.judged().yearChanges.count);
         const QString sentence =
-            report.builder == BuilderKind::Xorriso
+            imageBuilder(report.builder).rockRidgeKeepsEveryDate()
+                ? FolderCheckText::tr("%Ln date(s) before 1900 or after 2155 are kept in the "
+                                      "Rock Ridge tree (what Linux shows) but stored in the "
+                                      "Joliet tree (what Windows shows) as the nearest date it "
+                                      "holds: 1 January 1900, 00:00:00, or 31 December 2155, "
+                                      "23:59:59 (UTC).",
+                                      nullptr, n)
+            : report.builder == BuilderKind::Xorriso
                 ? FolderCheckText::tr("%Ln date(s) before 1900 or after 2155 are stored as the "
                                       "nearest date the image holds: 1 January 1900, 00:00:00, or "
                                       "31 December 2155, 23:59:59 (UTC).",

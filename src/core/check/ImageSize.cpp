@@ -148,9 +148,11 @@ qsizetype xorrisoIsoNameBytes(const QByteArray& name, qsizetype jolietUnits, boo
 
 // A link's SL field, counted low: a component for each part of the target as it is recorded
 // (the root, "." and ".." without their names), one field header however many fields it takes.
+// Empty parts are not counted, a final one neither, so this holds whether the version keeps a
+// final '/' or not.
 qsizetype xorrisoLinkFieldBytes(QByteArrayView target)
 {
-    const QByteArrayView recorded = recordedLinkTarget(target);
+    const QByteArrayView recorded = recordedLinkTarget(target, FinalLinkSlash::Dropped);
     qsizetype bytes = xorriso::LinkFieldHeaderBytes;
     if (recorded.startsWith('/'))
         bytes += xorriso::LinkComponentHeaderBytes;

@@ -586,7 +586,7 @@ void Verification::compareLink(int folder, const QByteArray& path, QByteArrayVie
         }
         target.resize(target.size() * 2);
     }
-    if (recordedLinkTarget(target) != imageTarget)
+    if (recordedLinkTarget(target, m_options.finalLinkSlash) != imageTarget)
         difference(tr("Different link target: %1 (folder: %2, image: %3)")
                        .arg(displayPath(path), QFile::decodeName(target),
                             QFile::decodeName(imageTarget.toByteArray())));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/RecordedLinkTarget.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QSet>
@@ -18,6 +20,8 @@ struct VerificationOptions
     // False: links, FIFOs, sockets and devices are expected in the Rock Ridge tree alone, not
     // as empty files in the Joliet tree too.
     bool jolietHoldsSpecialFiles = true;
+    // What the builder did with a link target's final '/'.
+    FinalLinkSlash finalLinkSlash = FinalLinkSlash::Dropped;
     // Paths relative to the folder ('/'-separated raw bytes) that the user agreed to leave
     // out of the image: whatever the image holds there, they are no difference. A folder's
     // path covers everything below it.

@@ -314,6 +314,7 @@ void ImageBuildJob::startVerification(VerificationRun::Mode mode)
         return names->convert(name, isFolder).name;
     };
     options.jolietHoldsSpecialFiles = m_imageBuilder->jolietHoldsSpecialFiles();
+    options.finalLinkSlash = m_imageBuilder->finalLinkSlash();
     options.leftOut = leftOutPaths(*m_outcome.check, m_builderRun->report().skipped());
     m_verification =
         new VerificationRun(mode, m_stagedImage->path(), m_request.folder, std::move(options));

@@ -566,22 +566,21 @@ void TestBuilderOutput::eachBuilderReport_data()
                "xorriso : SORRY : Malformed environment variable SOURCE_DATE_EPOCH encountered",
                "xorriso : HINT : Unset SOURCE_DATE_EPOCH before starting xorriso or see "
                "https://reproducible-builds.org/…",
-               "libisofs: WARNING : Cannot add /fifo to Joliet tree. Special files can only be "
-               "added to a Rock Ridge tree.",
                "libisofs: WARNING : Filename not suitable for Joliet character set UCS-2 : \"smile "
                "😀.txt\"",
                "libisofs: WARNING : Sum of filenames not suitable for Joliet character set UCS-2: "
                "1"};
     QTest::newRow("xorriso, unreadable entries left out by path")
         << Xorriso << "xorriso-unreadable-left-out.txt" << QList<int>{} << QStringList{};
+    // The special file stays out of the Joliet tree, which the box says; the name is changed.
+    const QStringList pastBmp{
+        "libisofs: WARNING : Filename not suitable for Joliet character set UCS-2 : \"smile "
+        "😀.txt\"",
+        "libisofs: WARNING : Sum of filenames not suitable for Joliet character set UCS-2: 1"};
     QTest::newRow("xorriso, special file and a name past U+FFFF")
-        << Xorriso << "xorriso-warnings.txt" << QList<int>{}
-        << QStringList{"libisofs: WARNING : Cannot add /fifo to Joliet tree. Special files can "
-                       "only be added to a Rock Ridge tree.",
-                       "libisofs: WARNING : Filename not suitable for Joliet character set UCS-2 : "
-                       "\"smile 😀.txt\"",
-                       "libisofs: WARNING : Sum of filenames not suitable for Joliet character set "
-                       "UCS-2: 1"};
+        << Xorriso << "xorriso-warnings.txt" << QList<int>{} << pastBmp;
+    QTest::newRow("xorriso, three links and three FIFOs, each named")
+        << Xorriso << "xorriso-links-many.txt" << QList<int>{} << QStringList{};
     QTest::newRow("xorriso, a damaged tree")
         << Xorriso << "xorriso-damaged-tree.txt" << QList<int>{}
         << QStringList{"libisofs: WARNING : Calculated and written ECMA-119 tree end differ: 26 "
@@ -600,6 +599,39 @@ void TestBuilderOutput::eachBuilderReport_data()
                        "xorriso : ABORT : Trying to shut down drive and library",
                        "xorriso : ABORT : Wait the normal burning time before any kill -9",
                        "xorriso : ABORT : Program done. Even if you do not see a shell prompt."};
+
+    // Later versions sum up what they leave out of the Joliet tree, and write the rest alike.
+    const QStringList fullWhileWriting{
+        "libisofs: MISHAP : Image write cancelled",
+        "libburn : SORRY : Cannot write desired amount of 32768 bytes. write(2) returned -1. : "
+        "No space left on device",
+        "libburn : FATAL : Burn run failed",
+        "xorriso : FATAL : -abort_on 'FAILURE' encountered 'FATAL' during image writing",
+        "xorriso : FAILURE : libburn indicates failure with writing."};
+    for (const auto& [version, progress] : {std::pair{"1.5.6", 17}, std::pair{"1.5.8", 4}}) {
+        const QString folder = QStringLiteral("xorriso-%1/").arg(QLatin1String(version));
+        QTest::addRow("xorriso %s, links", version)
+            << Xorriso << folder + "xorriso-links.txt" << QList<int>{} << QStringList{};
+        QTest::addRow("xorriso %s, three links and three FIFOs, summed up", version)
+            << Xorriso << folder + "xorriso-links-many.txt" << QList<int>{} << QStringList{};
+        QTest::addRow("xorriso %s, special file, link and a name past U+FFFF", version)
+            << Xorriso << folder + "xorriso-warnings.txt" << QList<int>{} << pastBmp;
+        QTest::addRow("xorriso %s, disk full before writing", version)
+            << Xorriso << folder + "xorriso-disk-full.txt" << QList<int>{}
+            << QStringList{"xorriso : FAILURE : Image size 30904s exceeds free space on media "
+                           "10240s",
+                           "libisofs: MISHAP : Image write cancelled"};
+        QTest::addRow("xorriso %s, disk full while writing", version)
+            << Xorriso << folder + "xorriso-disk-full-during.txt" << QList<int>{progress}
+            << fullWhileWriting;
+        QTest::addRow("xorriso %s, link target part over 255 bytes", version)
+            << Xorriso << folder + "xorriso-long-link-part.txt" << QList<int>{}
+            << QStringList{"double free or corruption (!prev)", "UNIX-SIGNAL:  SIGABRT  errno= 61",
+                           "xorriso : ABORT : Trying to shut down drive and library",
+                           "xorriso : ABORT : Wait the normal burning time before any kill -9",
+                           "xorriso : ABORT : Program done. Even if you do not see a shell "
+                           "prompt."};
+    }
 }
 
 // A builder that said it damaged the image, and whether its version is one that damages a
@@ -812,6 +844,14 @@ void TestBuilderOutput::outputRoom_data()
         << std::optional(RoomShortfall{30904, 10240});
     QTest::newRow("xorriso, disk full while writing")
         << Xorriso << transcript("xorriso-disk-full-during.txt") << true << none;
+    for (const char* version : {"1.5.6", "1.5.8"}) {
+        const QString folder = QStringLiteral("xorriso-%1/").arg(QLatin1String(version));
+        QTest::addRow("xorriso %s, disk full before writing", version)
+            << Xorriso << transcript(folder + "xorriso-disk-full.txt") << false
+            << std::optional(RoomShortfall{30904, 10240});
+        QTest::addRow("xorriso %s, disk full while writing, FATAL lines after", version)
+            << Xorriso << transcript(folder + "xorriso-disk-full-during.txt") << true << none;
+    }
     QTest::newRow("xorriso, disk full while writing, the system's words in French")
         << Xorriso
         << QByteArray("libburn : SORRY : Cannot write desired amount of 32768 bytes. write(2) "

@@ -179,7 +179,7 @@ QStringList findings(const FolderCheckReport& report)
         lines << QStringLiteral("label: ") + report.judged().jolietLabel;
     for (const QByteArray& path : report.movedFolders.items)
         lines << QStringLiteral("moved: ") + shown(path);
-    for (const LinkTargetChange& change : report.linkTargetChanges.items)
+    for (const LinkTargetChange& change : report.judged().linkTargetChanges.items)
         lines << QStringLiteral("target: %1: %2 → %3")
                      .arg(shown(change.path), shown(change.target), shown(change.storedTarget));
     for (const YearChange& change : report.judged().yearChanges.items)
@@ -689,6 +689,10 @@ void TestFolderCheck::eachBuilder_data()
     QTest::newRow("link target piece of 256 bytes, xorriso")
         << Tree{link("l", QByteArray(256, 'p'))} << Xorriso
         << QStringLiteral("longer than 255 bytes");
+    // In a subfolder 1.5.6 and 1.5.8 die of it more often than they refuse it: refused first.
+    QTest::newRow("link target piece of 256 bytes in a subfolder, xorriso")
+        << Tree{link("s/l", QByteArray(256, 'p'))} << Xorriso
+        << QStringLiteral("longer than 255 bytes");
     QTest::newRow("link target piece of 255 bytes, xorriso")
         << Tree{link("l", QByteArray(255, 'p'))} << Xorriso << QString();
     const QString genisoimageSize = QStringLiteral("too large for the image builder genisoimage");
@@ -1001,7 +1005,7 @@ void TestFolderCheck::linkTargetsAgreeWithTheBuilder()
     // isoinfo shows the target as written, less its trailing '/'.
     const QByteArray listing = TestSupport::isoinfo(
         {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"), image});
-    const QByteArray shown = recordedLinkTarget(target).toByteArray();
+    const QByteArray shown = recordedLinkTarget(target, FinalLinkSlash::Dropped).toByteArray();
     const bool whole =
         listing.contains(" " + name + " -> " + shown + '\n') && !listing.contains("BAD");
     QCOMPARE(whole, !refused);
@@ -1638,7 +1642,7 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
     QCOMPARE(report.movedFolders.items,
              (QList<QByteArray>{"d1/d2/d3/d4/d5/d6/d7/d8",
                                 "d1/d2/d3/d4/d5/d6/d7/d8/d9/d10/d11/d12/d13/d14"}));
-    QCOMPARE(report.linkTargetChanges.count, 1);
+    QCOMPARE(report.judged().linkTargetChanges.count, 1);
     QCOMPARE(report.judged().yearChanges.items.size(), report.judged().yearChanges.count);
     QStringList years;
     for (const YearChange& change : report.judged().yearChanges.items)
@@ -1671,7 +1675,7 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
             moved.constData());
     // Read with our reader: isoinfo shows "Lyon//" as "Lyon/".
     QMap<QByteArray, QByteArray> stored{{"city", "Paris/"}, {"two", "Lyon//"}};
-    for (const LinkTargetChange& change : report.linkTargetChanges.items)
+    for (const LinkTargetChange& change : report.judged().linkTargetChanges.items)
         stored[change.path] = change.storedTarget;
     IsoImageReader reader;
     QVERIFY2(reader.open(image), qPrintable(reader.error()));

@@ -1,4 +1,5 @@
 #include "IsoFixture.h"
+#include "builders/BuilderVersion.h"
 #include "common/TestSupport.h"
 #include "iso/ImageVerifier.h"
 #include "iso/IsoImageReader.h"
@@ -113,7 +114,8 @@ QStringList expectedTree(const QList<ExpectedEntry>& entries)
 {
     QStringList lines;
     for (const ExpectedEntry& entry : entries) {
-        const QByteArray target = recordedLinkTarget(entry.target).toByteArray();
+        const QByteArray target =
+            recordedLinkTarget(entry.target, FinalLinkSlash::Dropped).toByteArray();
         lines.append(QStringLiteral("%1|%2|%3|%4")
                          .arg(QString::fromLatin1(entry.path),
                               QString(QLatin1Char(kindLetter(entry.kind))),
@@ -217,6 +219,8 @@ struct LinkCase
     QByteArray onDisk;
     QByteArray read;
     QByteArray isoinfoRead;
+    // An SL entry ends after a whole part, where xorriso 1.5.8 as a reader loses the '/'.
+    bool entryEndsAfterWholePart = false;
 };
 
 QList<LinkCase> linkCases()
@@ -252,7 +256,7 @@ QList<LinkCase> linkCases()
          QByteArray(150, 'Y') + '/' + QByteArray(150, 'Z'),
          QByteArray(150, 'Y') + '/' + QByteArray(150, 'Z')},
         // An entry ends after a whole part: the separator comes from the entry's flag.
-        {"299 bytes in 30 parts", "parts", parts, parts, parts},
+        {"299 bytes in 30 parts", "parts", parts, parts, parts, true},
     };
 }
 
@@ -289,6 +293,7 @@ private:
     Reader::Listing m_links;
     QMap<QByteArray, QByteArray> m_isoinfoTargets;
     QMap<QByteArray, QByteArray> m_xorrisoTargets;
+    BuilderVersion m_xorrisoReader;
 };
 
 void TestIsoImageReader::initTestCase()
@@ -347,7 +352,12 @@ void TestIsoImageReader::initTestCase()
                    QStringLiteral("lsdl")});
     QVERIFY(xorriso.waitForFinished(60'000));
     QCOMPARE(xorriso.exitCode(), 0);
-    for (const QByteArray& line : xorriso.readAllStandardOutput().split('\n')) {
+    const QByteArray listing = xorriso.readAllStandardOutput();
+    xorriso.setProcessChannelMode(QProcess::MergedChannels);
+    xorriso.start(xorriso.program(), {QStringLiteral("-version")});
+    QVERIFY(xorriso.waitForFinished(30'000));
+    m_xorrisoReader = parseBuilderVersion(xorriso.readAll(), "xorriso").value_or(BuilderVersion{});
+    for (const QByteArray& line : listing.split('\n')) {
         const qsizetype arrow = line.indexOf("' -> '");
         const qsizetype nameStart = line.lastIndexOf(" '/", arrow);
         if (arrow > 0 && nameStart > 0 && line.endsWith('\''))
@@ -460,8 +470,10 @@ void TestIsoImageReader::linkTargets_data()
     QTest::addColumn<QByteArray>("onDisk");
     QTest::addColumn<QByteArray>("read");
     QTest::addColumn<QByteArray>("isoinfoRead");
+    QTest::addColumn<bool>("entryEndsAfterWholePart");
     for (const LinkCase& link : linkCases())
-        QTest::newRow(link.row) << link.name << link.onDisk << link.read << link.isoinfoRead;
+        QTest::newRow(link.row) << link.name << link.onDisk << link.read << link.isoinfoRead
+                                << link.entryEndsAfterWholePart;
 }
 
 // Link targets read back byte for byte as a mounted image shows them, whatever parts, roots,
@@ -473,14 +485,18 @@ void TestIsoImageReader::linkTargets()
     QFETCH(QByteArray, onDisk);
     QFETCH(QByteArray, read);
     QFETCH(QByteArray, isoinfoRead);
+    QFETCH(bool, entryEndsAfterWholePart);
     const Reader::Entry* entry = m_links.find(name);
     QVERIFY(entry);
     QCOMPARE(entry->kind, EntryKind::Symlink);
     QCOMPARE(m_links.linkTarget(*entry).toByteArray(), read);
     QCOMPARE(m_isoinfoTargets.value(name), isoinfoRead);
+    // The rule the check and the verifier go by for genisoimage.
+    QCOMPARE(recordedLinkTarget(onDisk, FinalLinkSlash::Dropped).toByteArray(), read);
+    if (entryEndsAfterWholePart && m_xorrisoReader >= BuilderVersion{1, 5, 8})
+        QSKIP("xorriso 1.5.8 as a reader joins a part to the next where an SL entry ends after "
+              "it (1.5.4 and 1.5.6 read this image as Linux does)");
     QCOMPARE(m_xorrisoTargets.value(name), read);
-    // The one rule the check and the verifier go by is the builder's.
-    QCOMPARE(recordedLinkTarget(onDisk).toByteArray(), read);
 }
 
 // The same links verified against their folder: no difference is reported.

@@ -13,6 +13,7 @@
 #include "job/ImageBuildJob.h"
 #include "request/BuildRequest.h"
 #include "support/PrivateDirectory.h"
+#include "support/RecordedLinkTarget.h"
 #include "walk/FolderSize.h"
 
 #include <QDateTime>
@@ -300,6 +301,8 @@ private slots:
     void xorrisoNamesVerifiedAndTold();
     void damagedImageIsABuilderFailure_data();
     void damagedImageIsABuilderFailure();
+    void linkTargetsByTheEmbeddedVersion_data();
+    void linkTargetsByTheEmbeddedVersion();
     void reproducibleWithSourceDateEpoch();
     void xorrisoImageAsItsArgumentsSay();
     void sourceDateEpochChecked_data();
@@ -1743,6 +1746,9 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
           QStringLiteral("31 December 2155")}) {
         QVERIFY2(text.contains(part), qPrintable(text));
     }
+    // From 1.5.8 on its Rock Ridge tree keeps the date, which Linux shows.
+    const bool datesKept = imageBuilder(BuilderKind::Xorriso).rockRidgeKeepsEveryDate();
+    QCOMPARE(text.contains(QStringLiteral("kept in the Rock Ridge tree")), datesKept);
     const QString details = build.messages.first().details;
     QVERIFY2(details.contains(emoji + u" → e_x.txt"_qs) &&
                  details.contains(longName + u" → "_qs + QString(100, u'a') + ".iso"),
@@ -1757,6 +1763,14 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
     const QString rockRidge =
         QString::fromUtf8(TestSupport::isoinfo({"-R", "-l", "-i", build.output}));
     QVERIFY2(rockRidge.contains(u"to-emoji -> e😀x.txt"_qs), qPrintable(rockRidge));
+    QProcess lsdl;
+    lsdl.start(QStringLiteral("xorriso"),
+               {"-indev", build.output, "-find", "/plan.txt", "-exec", "lsdl"});
+    QVERIFY(lsdl.waitForFinished(30'000));
+    const QString planLine = QString::fromUtf8(lsdl.readAllStandardOutput());
+    QVERIFY2(planLine.contains(datesKept ? QStringLiteral(" 2200 '/plan.txt'")
+                                         : QStringLiteral(" 2155 '/plan.txt'")),
+             qPrintable(planLine));
 
     // Forced, genisoimage refuses the emoji.
     if (!isBuilderEmbedded(BuilderKind::Genisoimage))
@@ -1769,6 +1783,54 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
     QCOMPARE(forced.outcome->result, BuildOutcome::Result::Refused);
     QVERIFY2(forced.errors.value(0).text.contains(QStringLiteral("emoji")),
              qPrintable(forced.errors.value(0).text));
+}
+
+// A link target's final '/' is kept or dropped as the embedded version of the builder does
+// (xorriso keeps it from 1.5.8 on): the note, the verification and the image agree with it.
+void TestImageBuildJob::linkTargetsByTheEmbeddedVersion_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    for (const BuilderKind kind : allBuilderKinds())
+        QTest::newRow(qPrintable(builderKindName(kind))) << kind;
+}
+
+void TestImageBuildJob::linkTargetsByTheEmbeddedVersion()
+{
+    QFETCH(BuilderKind, builder);
+    if (!isBuilderEmbedded(builder))
+        QSKIP("this build does not embed that builder");
+    const QString source = path("source");
+    writeFile(source + "/sub/f.txt", "f");
+    const QMap<QByteArray, QByteArray> targets{
+        {"to-sub", "sub/"}, {"up", "../"}, {"deep", "sub/f.txt/"}, {"plain", "sub"}};
+    for (auto link = targets.cbegin(); link != targets.cend(); ++link)
+        QVERIFY(::symlink(link.value().constData(),
+                          (QFile::encodeName(source) + '/' + link.key()).constData()) == 0);
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out.iso");
+    build.builder = builder;
+    build.run(m_quick);
+
+    QVERIFY2(build.errors.isEmpty(),
+             qPrintable(build.errors.value(0).text + build.errors.value(0).details));
+    QCOMPARE(build.messages.size(), 1);
+    const FinalLinkSlash rule = imageBuilder(builder).finalLinkSlash();
+    const BuildRun::Message& box = build.messages.first();
+    QCOMPARE((box.text + box.details).contains("lose their trailing /"),
+             rule == FinalLinkSlash::Dropped);
+    IsoImageReader reader;
+    QVERIFY2(reader.open(build.output), qPrintable(reader.error()));
+    IsoImageReader::Listing root =
+        reader.list(reader.root(IsoImageReader::Tree::Primary), IsoImageReader::Tree::Primary);
+    QVERIFY2(root.ok(), qPrintable(root.error));
+    root.sortByName();
+    for (auto link = targets.cbegin(); link != targets.cend(); ++link) {
+        const IsoImageReader::Entry* entry = root.find(link.key());
+        QVERIFY2(entry, link.key().constData());
+        QCOMPARE(root.linkTarget(*entry).toByteArray(),
+                 recordedLinkTarget(link.value(), rule).toByteArray());
+    }
 }
 
 // xorriso 1.5.4 misplaces the Rock Ridge continuation area of a folder with many long link

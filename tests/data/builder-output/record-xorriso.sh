@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Records xorriso's merged output for xorriso-links.txt and xorriso-long-link-part.txt beside
-# this script (record.sh records the other xorriso-*.txt transcripts), run as Tavrenix runs
+# Records xorriso's merged output for xorriso-links.txt, xorriso-links-many.txt and
+# xorriso-long-link-part.txt beside this script (record.sh records the other xorriso-*.txt transcripts), run as Tavrenix runs
 # it: "xorriso -as mkisofs" from /tmp/tavrenix-Ab12Cd, that directory first on LD_LIBRARY_PATH.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -41,6 +41,16 @@ echo a >"$fixtures/links/a.txt"
 ln -s a.txt "$fixtures/links/to-a"
 ln -s /nowhere "$fixtures/links/broken"
 record links -- $(options UTF-8 Links "$fixtures/out/links.iso") "$fixtures/links/"
+
+# Three links and three FIFOs: from 1.5.6 on, xorriso names the first of each kind left out of
+# the Joliet tree, then sums up the others.
+mkdir -p "$fixtures/links-many"
+echo a >"$fixtures/links-many/a.txt"
+for n in 1 2 3; do
+    ln -s a.txt "$fixtures/links-many/link-$n"
+    mkfifo "$fixtures/links-many/fifo-$n"
+done
+record links-many -- $(options UTF-8 LinksMany "$fixtures/out/links-many.iso") "$fixtures/links-many/"
 
 # A failure on a link whose target has a part of 300 bytes.
 mkdir -p "$fixtures/long-link"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Sweeps xorriso 1.5.4 (its mkisofs emulation) over the folders and options Tavrenix may hand
+"""Sweeps xorriso (its mkisofs emulation) over the folders and options Tavrenix may hand
 it, and judges every image with an independent reader (isoread.py) and with isoinfo and
 xorriso's own listing. Run as root (devices, a small tmpfs, the unprivileged user nobody).
 
@@ -11,6 +11,8 @@ xorriso's own listing. Run as root (devices, a small tmpfs, the unprivileged use
   sweep.py stress N DIR [link]  builds one small folder (with a link) N times, keeps in DIR
                             the whole output of each build that does not exit 0
   sweep.py list             the case ids
+  sweep.py compare A.csv B.csv  the cases whose results differ between two runs (another
+                            version, another machine), the clock's dates and free space aside
 
 Outcome tokens (joined by '+'; 'ok' when none applies): see README.md.
 """
@@ -585,7 +587,8 @@ def run_xorriso(args, work, env=None, nobody=False, timeout=TIMEOUT, timed_lines
     return Run(code, out, err, time.monotonic() - start, lines)
 
 
-CHATTER = [r'^xorriso 1\.5\.4 : RockRidge filesystem manipulator', r'^$',
+BANNER = r'^xorriso \d+\.\d+\.\d+(\.pl\d+)? : RockRidge filesystem manipulator'
+CHATTER = [BANNER, r'^$',
            r"^xorriso : NOTE : Local character set is now assumed as: 'UTF-8'$",
            r'^Drive current: -outdev ', r'^Media current: stdio file', r'^Media status : is blank',
            r'^Media summary: 0 sessions', r'^Added to ISO image: directory ',
@@ -603,7 +606,7 @@ def messages(stderr, work, chatter=False):
     seen, order = {}, []
     for line in stderr.split(b'\n'):
         text = line.decode('utf-8', 'surrogateescape')
-        if CHATTER_RE.search(text) if not chatter else (not text or text.startswith('xorriso 1.5.4 : ')):
+        if CHATTER_RE.search(text) if not chatter else (not text or re.match(BANNER, text)):
             continue
         text = escape(text.replace(work, 'W'))
         text = re.sub(r"'stdio:W[^']*'", "'stdio:W/…'", text)
@@ -727,6 +730,10 @@ def disk_tree(folder):
                     walk(path, inner)
                 finally:
                     os.close(inner)
+    st = os.lstat(base)
+    if not stat.S_ISDIR(st.st_mode):
+        # xorriso grafts a file given as the folder at the root under its own name.
+        return {os.path.basename(base.rstrip(b'/')): st}
     fd = os.open(base, os.O_RDONLY | os.O_DIRECTORY)
     try:
         walk(b'', fd)
@@ -749,8 +756,11 @@ def rational_mode(mode):
 
 
 def tf_seconds(text):
-    """A TF / record date 'YYYY-MM-DD hh:mm:ss+OFF' to seconds since 1970 UTC."""
-    m = re.match(r'(\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d)([+-]\d+)', text)
+    """A TF / record date to seconds since 1970 UTC."""
+    # The 7-byte form reads 'YYYY-MM-DD hh:mm:ss+OFF', the 17-byte (long) form of TF
+    # 'YYYYMMDDhhmmsscc+OFF' (xorriso 1.5.8 writes it for dates past 2155).
+    m = (re.match(r'(\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d)([+-]\d+)', text)
+         or re.match(r'(\d{4})(\d\d)(\d\d)(\d\d)(\d\d)(\d\d)\d\d([+-]\d+)', text))
     y, mo, d, h, mi, s, off = (int(x) for x in m.groups())
     try:
         t = datetime.datetime(y, mo, d, h, mi, s, tzinfo=datetime.timezone.utc)
@@ -920,7 +930,7 @@ def judge_generic(case, work, run, row, folder=None):
                 if mt is None:
                     diffs.append('no modify time')
                 elif tf_seconds(mt) != st.st_mtime_ns // 10**9:
-                    diffs.append('mtime %s (disk %s)' % (mt, datetime.datetime.utcfromtimestamp(0) +
+                    diffs.append('mtime %s (disk %s)' % (mt, datetime.datetime(1970, 1, 1) +
                                                          datetime.timedelta(seconds=st.st_mtime)))
                 if diffs:
                     tokens.append('changed')
@@ -1670,7 +1680,41 @@ def update(path, wanted):
                 writer.writerow(rows[cid])
 
 
+COMPARED = ['exit', 'outcome', 'rr', 'joliet', 'iso', 'second', 'messages', 'image']
+
+
+def comparable(text):
+    """A result without what changes from run to run on any version: the dates of the run
+    (attribute and access times, this decade), free space, the version in the banner."""
+    text = re.sub(r'20[2-3]\d-\d\d-\d\d \d\d:\d\d:\d\d', 'NOW', text)
+    text = re.sub(r'N free|\d+(\.\d+)?[kmg] free', 'N free', text)
+    return re.sub(r'xorriso \d+\.\d+\.\d+(\.pl\d+)? :', 'xorriso V :', text)
+
+
+def compare(path_a, path_b):
+    """Prints each case whose comparable results differ between the two CSVs, column by column."""
+    def load(path):
+        with open(path, newline='') as f:
+            return {r['case']: r for r in csv.DictReader(f)}
+    a, b = load(path_a), load(path_b)
+    differing = 0
+    for cid in list(a) + [c for c in b if c not in a]:
+        if cid not in a or cid not in b:
+            print('%s: only in %s' % (cid, path_a if cid in a else path_b))
+            continue
+        columns = [c for c in COMPARED if comparable(a[cid][c]) != comparable(b[cid][c])]
+        if columns:
+            differing += 1
+            print('%s (%s)' % (cid, a[cid]['params']))
+            for c in columns:
+                print('  %s\n    A: %s\n    B: %s' % (c, a[cid][c], b[cid][c]))
+    print('%d of %d cases differ' % (differing, len(a)), file=sys.stderr)
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == 'compare':
+        compare(sys.argv[2], sys.argv[3])
+        return
     if len(sys.argv) == 2 and sys.argv[1] == 'list':
         for c in all_cases():
             print(c.id, '\t', c.params)

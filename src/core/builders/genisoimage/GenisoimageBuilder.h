@@ -18,6 +18,8 @@ public:
     std::optional<qint64> printedBlocks(const QByteArray& output) const override;
     BuilderLine classifyLine(const QByteArray& line, const QByteArray& folderPrefix) const override;
     bool jolietHoldsSpecialFiles() const override { return true; }
+    FinalLinkSlash finalLinkSlash() const override { return FinalLinkSlash::Dropped; }
+    bool rockRidgeKeepsEveryDate() const override { return false; }
     QByteArray messagePrefix() const override { return "genisoimage: "; }
     bool caughtStopSignal(const QByteArray&) const override { return false; }
     bool takesSourceDateEpoch() const override { return false; }

@@ -2,12 +2,14 @@
 
 #include "builders/ImageBuilder.h"
 #include "builders/xorriso/XorrisoOutput.h"
+#include "builders/xorriso/XorrisoRules.h"
 
 // xorriso (libburnia), run as "xorriso -as mkisofs" at ISO level 3, so that a file of 4 GiB
 // or more is stored in several extents. It fails on an entry it cannot read, so the entries
 // the user agreed to leave out are excluded by name; it puts no link in the Joliet tree,
 // relocates no deep folder, and with SOURCE_DATE_EPOCH in its environment writes the same
-// bytes for the same folder.
+// bytes for the same folder. What differs between its versions follows the rules of the
+// version embedded (XorrisoRules).
 class XorrisoBuilder : public ImageBuilder
 {
 public:
@@ -21,6 +23,11 @@ public:
     std::optional<qint64> printedBlocks(const QByteArray& output) const override;
     BuilderLine classifyLine(const QByteArray& line, const QByteArray& folderPrefix) const override;
     bool jolietHoldsSpecialFiles() const override { return false; }
+    FinalLinkSlash finalLinkSlash() const override { return embeddedXorrisoRules().finalLinkSlash; }
+    bool rockRidgeKeepsEveryDate() const override
+    {
+        return embeddedXorrisoRules().keepsRockRidgeDatesWhole;
+    }
     QByteArray messagePrefix() const override { return "xorriso : "; }
     bool caughtStopSignal(const QByteArray& output) const override
     {

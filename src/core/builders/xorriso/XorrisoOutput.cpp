@@ -15,6 +15,32 @@ bool startsWithAny(QByteArrayView line, std::initializer_list<QByteArrayView> pr
     return false;
 }
 
+// Its words on the links and special files it leaves out of the Joliet tree, which the box's
+// note lists in full: 1.5.4 names each one ("libisofs: WARNING : Cannot add /PATH to Joliet
+// tree. Symlinks can only be added to a Rock Ridge tree.", or "Special files can only …");
+// from 1.5.6 on it names the first of each kind, says "More symbolic links were omitted from
+// Joliet tree." (or "More special files …") and ends with "Number of symbolic links omitted
+// from Joliet tree: N" (or "Number of special files …").
+bool isJolietOmission(QByteArrayView line)
+{
+    constexpr QByteArrayView warning = "libisofs: WARNING : ";
+    if (!line.startsWith(warning))
+        return false;
+    const QByteArrayView text = line.sliced(warning.size());
+    if (text.startsWith("Cannot add "))
+        return text.endsWith(" to Joliet tree. Symlinks can only be added to a Rock Ridge tree.") ||
+               text.endsWith(" to Joliet tree. Special files can only be added to a Rock Ridge "
+                             "tree.");
+    for (const QByteArrayView kind :
+         {QByteArrayView("symbolic links"), QByteArrayView("special files")}) {
+        const QByteArray more = "More " + kind.toByteArray() + " were omitted from Joliet tree.";
+        const QByteArray count = "Number of " + kind.toByteArray() + " omitted from Joliet tree: ";
+        if (text == more || (text.startsWith(count) && allDigits(text.sliced(count.size()))))
+            return true;
+    }
+    return false;
+}
+
 // "xorriso 1.5.4 : RockRidge filesystem manipulator, libburnia project.": "1.5.4"; empty for any
 // other line.
 QByteArray xorrisoVersionOf(QByteArrayView line)
@@ -30,9 +56,6 @@ QByteArray xorrisoVersionOf(QByteArrayView line)
 bool isXorrisoNoise(QByteArrayView line)
 {
     constexpr QByteArrayView update = "xorriso : UPDATE :";
-    constexpr QByteArrayView jolietLink = "libisofs: WARNING : Cannot add ";
-    constexpr QByteArrayView jolietLinkEnd =
-        " to Joliet tree. Symlinks can only be added to a Rock Ridge tree.";
     // Its notes say what it assumed (the local charset, which the request sets anyway); its
     // warning on a label that is not ISO 9660's d-characters comes with every lowercase label,
     // which it keeps as given, as genisoimage does.
@@ -46,7 +69,7 @@ bool isXorrisoNoise(QByteArrayView line)
     if (line.trimmed().isEmpty() || line.startsWith(update) || line.startsWith(note) ||
         line == label || line == mountPointLabel)
         return true;
-    if (line.startsWith(jolietLink) && line.endsWith(jolietLinkEnd))
+    if (isJolietOmission(line))
         return true;
     if (!xorrisoVersionOf(line).isEmpty())
         return true;

@@ -5,7 +5,7 @@
 // turning between the call and the closing box (goal: never over 50 ms).
 //
 //   bench_build_job [--builder genisoimage|xorriso] [runs] [output-directory]
-//                   [large|small|both|5gib|5gib-real] [cold]
+//                   [large|small|both|5gib|5gib-real] [cold|sha256]
 // --builder: the builder the job is forced to use and that runs alone beside it, with the
 // same options as the job gives it (genisoimage by default). With xorriso, the goal is the
 // whole job at most 1.15× xorriso alone, warm, on each tree.
@@ -16,6 +16,9 @@
 // written, and read back as they are written, all the same. 5gib-real: the same with real
 // bytes (a random mebibyte over and over), which needs 5 GiB free in the temporary folder
 // besides the image's.
+// sha256 (in place of cold): the whole job with the image's SHA-256 (--sha256) against the
+// same job without it, interleaved pairs, medians; goals 1.3× on 1 GiB and 1.05× on the small
+// files, warm.
 // cold (root only): the caches are dropped before every run, and medians are printed too;
 // the goals there are the whole job at most 0.6× genisoimage alone on the small files and
 // 1.0× on the large ones.
@@ -269,7 +272,7 @@ struct JobRun
 
 JobRun runJob(const QString& folder, const QString& output,
               ImageFile imageFile = ImageFile::Removed,
-              std::optional<BuilderKind> builder = std::nullopt)
+              std::optional<BuilderKind> builder = std::nullopt, bool sha256 = false)
 {
     if (imageFile != ImageFile::Replaced)
         QFile::remove(output);
@@ -280,7 +283,9 @@ JobRun runJob(const QString& folder, const QString& output,
         {folder, output, QStringLiteral("UTF-8"), QStringLiteral("Bench"), true, builder});
     if (!made.request)
         qFatal("refused: %s", qPrintable(made.refusal));
-    ImageBuildJob job(*made.request);
+    ImageBuildSettings settings;
+    settings.imageSha256 = sha256;
+    ImageBuildJob job(*made.request, settings);
 
     // Ticks as often as the loop allows; a gap between ticks is time the loop was busy.
     JobRun run;
@@ -325,6 +330,8 @@ JobRun runJob(const QString& folder, const QString& output,
             qFatal("the build job failed: %s\n%s", qPrintable(message.text),
                    qPrintable(message.details));
         }
+        if (sha256 && outcome.sha256.size() != 64)
+            qFatal("the build job gave no SHA-256");
         leftovers.start(2);
     });
     {
@@ -431,6 +438,37 @@ double benchTree(const char* name, const QString& folder, const QString& output,
     return largestStall;
 }
 
+// The whole job with the image's SHA-256 against without it, in interleaved pairs, each side
+// going first in turn. Goal: the median with it at most goal× the median without.
+void benchDigest(const char* name, const QString& folder, const QString& output, int runs,
+                 BuilderKind builder, double goal)
+{
+    std::printf("\n== %s: %s, %s, the job with --sha256 against without\n", name,
+                qPrintable(folder), qPrintable(builderKindName(builder)));
+    runJob(folder, output, ImageFile::Removed, builder); // warms the page cache
+    QList<double> without;
+    QList<double> with;
+    for (int i = 0; i < runs; ++i) {
+        for (const bool digest : i % 2 ? QList{true, false} : QList{false, true}) {
+            waitForWholeSecond();
+            const JobRun run = runJob(folder, output, ImageFile::Removed, builder, digest);
+            (digest ? with : without).append(run.totalMs);
+            std::printf("run %d, %s: job %.0f ms = check %.0f + builder %.0f + verification "
+                        "after it %.0f + rest | largest stall %.1f ms\n",
+                        i + 1, digest ? "with SHA-256   " : "without SHA-256", run.totalMs,
+                        run.checkMs, run.builderMs, run.verificationMs, run.largestStallMs);
+        }
+    }
+    const double ratio = median(with) / median(without);
+    std::printf("median: without %.0f ms (%.0f-%.0f), with %.0f ms (%.0f-%.0f): %.2f× "
+                "(goal: <= %.2f×, %s)\n",
+                median(without), *std::min_element(without.begin(), without.end()),
+                *std::max_element(without.begin(), without.end()), median(with),
+                *std::min_element(with.begin(), with.end()),
+                *std::max_element(with.begin(), with.end()), ratio, goal,
+                ratio <= goal ? "met" : "NOT met");
+}
+
 // Returns the largest stall met.
 double benchReplacement(const QString& folder, const QString& output, int runs)
 {
@@ -490,8 +528,23 @@ int main(int argc, char* argv[])
         arguments.value(2, QDir::tempPath()) + QStringLiteral("/tavrenix-bench.iso");
     const QString trees = arguments.value(3, QStringLiteral("both"));
     const bool cold = arguments.value(4) == QLatin1String("cold");
+    const bool sha256 = arguments.value(4) == QLatin1String("sha256");
 
     double largestStall = 0;
+    if (sha256) {
+        if (trees != QLatin1String("small")) {
+            const QString folder = QDir::tempPath() + QStringLiteral("/tavrenix-bench-1gib");
+            generateLargeFolder(folder);
+            benchDigest("1 GiB in 64 files", folder, output, runs, builder, 1.3);
+        }
+        if (trees == QLatin1String("small") || trees == QLatin1String("both")) {
+            const QByteArray folder = SmallFileTree::defaultRoot();
+            SmallFileTree::ensure(folder);
+            benchDigest("200,000 small files in 2,000 folders", QFile::decodeName(folder), output,
+                        runs, builder, 1.05);
+        }
+        return 0;
+    }
     if (trees == QLatin1String("replace")) {
         const QString folder = QDir::tempPath() + QStringLiteral("/tavrenix-bench-4gib");
         generateReplacedFolder(folder);

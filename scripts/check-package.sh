@@ -39,6 +39,7 @@ for expected in \
     ./usr/share/doc/tavrenix/copyright.libisofs6 \
     ./usr/share/doc/tavrenix/copyright.libburn4 \
     ./usr/share/doc/tavrenix/changelog.gz \
+    ./usr/share/doc/tavrenix/build-report.md \
     ./usr/share/lintian/overrides/tavrenix; do
     grep -qxF "$expected" <<<"$contents" || fail "the package lacks $expected"
 done

@@ -567,7 +567,9 @@ letters as possible.
     </message>
     <message>
         <source>folder</source>
-        <extracomment>The argument&apos;s name in the list of --help</extracomment>
+        <extracomment>The value&apos;s name of --build in the list of --help
+----------
+The argument&apos;s name in the list of --help</extracomment>
         <translation>folder</translation>
     </message>
     <message>
@@ -603,12 +605,111 @@ Try &apos;%1 --help&apos; for more information.
     </message>
     <message>
         <source>name</source>
-        <extracomment>The value&apos;s name of --builder in the list of --help</extracomment>
+        <extracomment>The value&apos;s name of --charset in the list of --help
+----------
+The value&apos;s name of --builder in the list of --help</extracomment>
         <translation>name</translation>
     </message>
     <message>
         <source>Unknown image builder &apos;%1&apos;: the builders are genisoimage and xorriso.</source>
         <translation>Unknown image builder &apos;%1&apos;: the builders are genisoimage and xorriso.</translation>
+    </message>
+    <message>
+        <source>Builds the image of this folder without the window, then exits (see the exit statuses below).</source>
+        <translation>Builds the image of this folder without the window, then exits (see the exit statuses below).</translation>
+    </message>
+    <message>
+        <source>With --build: the image file to write.</source>
+        <translation>With --build: the image file to write.</translation>
+    </message>
+    <message>
+        <source>image</source>
+        <extracomment>The value&apos;s name of --output in the list of --help</extracomment>
+        <translation>image</translation>
+    </message>
+    <message>
+        <source>With --build: the volume label (else the window&apos;s default).</source>
+        <translation>With --build: the volume label (else the window&apos;s default).</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <extracomment>The value&apos;s name of --label in the list of --help</extracomment>
+        <translation>text</translation>
+    </message>
+    <message>
+        <source>With --build: the charset of the file names, one of the window&apos;s list (else the locale&apos;s).</source>
+        <translation>With --build: the charset of the file names, one of the window&apos;s list (else the locale&apos;s).</translation>
+    </message>
+    <message>
+        <source>With --build: answers Yes to the question about unreadable or private entries.</source>
+        <translation>With --build: answers Yes to the question about unreadable or private entries.</translation>
+    </message>
+    <message>
+        <source>With --build: writes a JSON report of the build to this file (&apos;-&apos;: standard output).</source>
+        <translation>With --build: writes a JSON report of the build to this file (&apos;-&apos;: standard output).</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <extracomment>The value&apos;s name of --report in the list of --help</extracomment>
+        <translation>file</translation>
+    </message>
+    <message>
+        <source>With --build: writes the image&apos;s SHA-256 to IMAGE.sha256 and into the report.</source>
+        <translation>With --build: writes the image&apos;s SHA-256 to IMAGE.sha256 and into the report.</translation>
+    </message>
+    <message>
+        <source>With --build: tells nothing but errors.</source>
+        <translation>With --build: tells nothing but errors.</translation>
+    </message>
+    <message>
+        <source>With --build: tells the details of the outcome too.</source>
+        <translation>With --build: tells the details of the outcome too.</translation>
+    </message>
+    <message>
+        <source>Exit statuses of --build:
+  0  the image is built and verified
+  1  the build failed (builder, disk, verification)
+  2  the command line is wrong
+  3  refused before the build (the problems are listed)
+  4  declined: a question was answered No (see --yes)
+  128+N  stopped by signal N (SIGINT, SIGTERM, SIGHUP)
+</source>
+        <translation>Exit statuses of --build:
+  0  the image is built and verified
+  1  the build failed (builder, disk, verification)
+  2  the command line is wrong
+  3  refused before the build (the problems are listed)
+  4  declined: a question was answered No (see --yes)
+  128+N  stopped by signal N (SIGINT, SIGTERM, SIGHUP)
+</translation>
+    </message>
+    <message>
+        <source>--output, --label, --charset, --yes, --report, --sha256, --quiet and --verbose go with --build.</source>
+        <translation>--output, --label, --charset, --yes, --report, --sha256, --quiet and --verbose go with --build.</translation>
+    </message>
+    <message>
+        <source>--build takes the folder as its value: no other folder can be given.</source>
+        <translation>--build takes the folder as its value: no other folder can be given.</translation>
+    </message>
+    <message>
+        <source>--build needs a folder.</source>
+        <translation>--build needs a folder.</translation>
+    </message>
+    <message>
+        <source>--build needs --output and the image file to write.</source>
+        <translation>--build needs --output and the image file to write.</translation>
+    </message>
+    <message>
+        <source>Unknown charset &apos;%1&apos;: the charsets are %2.</source>
+        <translation>Unknown charset &apos;%1&apos;: the charsets are %2.</translation>
+    </message>
+    <message>
+        <source>--report needs a file name, or &apos;-&apos; for standard output.</source>
+        <translation>--report needs a file name, or &apos;-&apos; for standard output.</translation>
+    </message>
+    <message>
+        <source>--quiet and --verbose cannot go together.</source>
+        <translation>--quiet and --verbose cannot go together.</translation>
     </message>
     <message>
         <source>Builds every image with this image builder; this copy of Tavrenix embeds only %1, which builds every image anyway.</source>
@@ -1137,6 +1238,13 @@ Try &apos;%1 --help&apos; for more information.
     </message>
 </context>
 <context>
+    <name>ImageDigest</name>
+    <message>
+        <source>Cannot read the image to compute its SHA-256: %1 (%2)</source>
+        <translation>Cannot read the image to compute its SHA-256: %1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>ImageVerifier</name>
     <message>
         <source>Cannot read the image: %1</source>
@@ -1511,6 +1619,58 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>Ouvrir le dossier</source>
         <translation>Open folder</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressLine</name>
+    <message>
+        <source>Checking the folder…</source>
+        <translation>Checking the folder…</translation>
+    </message>
+    <message>
+        <source>Building the image…</source>
+        <translation>Building the image…</translation>
+    </message>
+    <message>
+        <source>Building: %1</source>
+        <translation>Building: %1</translation>
+    </message>
+    <message>
+        <source>Verifying the image…</source>
+        <translation>Verifying the image…</translation>
+    </message>
+    <message>
+        <source>Verifying: %1</source>
+        <translation>Verifying: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptedBuild</name>
+    <message>
+        <source>Building anyway (--yes).</source>
+        <translation>Building anyway (--yes).</translation>
+    </message>
+    <message>
+        <source>Build anyway? [y/N] </source>
+        <extracomment>The question on a terminal; the letter in brackets is the answer Yes (see &quot;y&quot;)</extracomment>
+        <translation>Build anyway? [y/N] </translation>
+    </message>
+    <message>
+        <source>y</source>
+        <extracomment>The first letter of the answer Yes on a terminal, as in &quot;[y/N]&quot;</extracomment>
+        <translation>y</translation>
+    </message>
+    <message>
+        <source>Nothing was built: the question was answered No. Run again with --yes to build anyway.</source>
+        <translation>Nothing was built: the question was answered No. Run again with --yes to build anyway.</translation>
+    </message>
+    <message>
+        <source>The image %1 is built and verified, but its SHA-256 could not be written to %2: %3</source>
+        <translation>The image %1 is built and verified, but its SHA-256 could not be written to %2: %3</translation>
+    </message>
+    <message>
+        <source>The report could not be written to %1: %2</source>
+        <translation>The report could not be written to %1: %2</translation>
     </message>
 </context>
 <context>

@@ -553,7 +553,9 @@ letters as possible.
     </message>
     <message>
         <source>folder</source>
-        <extracomment>The argument&apos;s name in the list of --help</extracomment>
+        <extracomment>The value&apos;s name of --build in the list of --help
+----------
+The argument&apos;s name in the list of --help</extracomment>
         <translation>dossier</translation>
     </message>
     <message>
@@ -589,12 +591,111 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     </message>
     <message>
         <source>name</source>
-        <extracomment>The value&apos;s name of --builder in the list of --help</extracomment>
+        <extracomment>The value&apos;s name of --charset in the list of --help
+----------
+The value&apos;s name of --builder in the list of --help</extracomment>
         <translation>nom</translation>
     </message>
     <message>
         <source>Unknown image builder &apos;%1&apos;: the builders are genisoimage and xorriso.</source>
         <translation>Générateur d&apos;images «&#xa0;%1&#xa0;» inconnu&#xa0;: les générateurs sont genisoimage et xorriso.</translation>
+    </message>
+    <message>
+        <source>Builds the image of this folder without the window, then exits (see the exit statuses below).</source>
+        <translation>Crée l&apos;image de ce dossier sans la fenêtre, puis quitte (voir les codes de sortie plus bas).</translation>
+    </message>
+    <message>
+        <source>With --build: the image file to write.</source>
+        <translation>Avec --build&#xa0;: le fichier image à écrire.</translation>
+    </message>
+    <message>
+        <source>image</source>
+        <extracomment>The value&apos;s name of --output in the list of --help</extracomment>
+        <translation>image</translation>
+    </message>
+    <message>
+        <source>With --build: the volume label (else the window&apos;s default).</source>
+        <translation>Avec --build&#xa0;: le nom de volume (sinon celui de la fenêtre par défaut).</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <extracomment>The value&apos;s name of --label in the list of --help</extracomment>
+        <translation>texte</translation>
+    </message>
+    <message>
+        <source>With --build: the charset of the file names, one of the window&apos;s list (else the locale&apos;s).</source>
+        <translation>Avec --build&#xa0;: le jeu de caractères des noms de fichiers, un de ceux de la liste de la fenêtre (sinon celui de la locale).</translation>
+    </message>
+    <message>
+        <source>With --build: answers Yes to the question about unreadable or private entries.</source>
+        <translation>Avec --build&#xa0;: répond Oui à la question sur les éléments illisibles ou privés.</translation>
+    </message>
+    <message>
+        <source>With --build: writes a JSON report of the build to this file (&apos;-&apos;: standard output).</source>
+        <translation>Avec --build&#xa0;: écrit un rapport JSON de la création dans ce fichier («&#xa0;-&#xa0;»&#xa0;: la sortie standard).</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <extracomment>The value&apos;s name of --report in the list of --help</extracomment>
+        <translation>fichier</translation>
+    </message>
+    <message>
+        <source>With --build: writes the image&apos;s SHA-256 to IMAGE.sha256 and into the report.</source>
+        <translation>Avec --build&#xa0;: écrit le SHA-256 de l&apos;image dans IMAGE.sha256 et dans le rapport.</translation>
+    </message>
+    <message>
+        <source>With --build: tells nothing but errors.</source>
+        <translation>Avec --build&#xa0;: n&apos;indique que les erreurs.</translation>
+    </message>
+    <message>
+        <source>With --build: tells the details of the outcome too.</source>
+        <translation>Avec --build&#xa0;: indique aussi les détails du résultat.</translation>
+    </message>
+    <message>
+        <source>Exit statuses of --build:
+  0  the image is built and verified
+  1  the build failed (builder, disk, verification)
+  2  the command line is wrong
+  3  refused before the build (the problems are listed)
+  4  declined: a question was answered No (see --yes)
+  128+N  stopped by signal N (SIGINT, SIGTERM, SIGHUP)
+</source>
+        <translation>Codes de sortie de --build&#xa0;:
+  0  l&apos;image est créée et vérifiée
+  1  la création a échoué (générateur, disque, vérification)
+  2  la ligne de commande est erronée
+  3  refusé avant la création (les problèmes sont listés)
+  4  décliné&#xa0;: une question a reçu la réponse Non (voir --yes)
+  128+N  arrêté par le signal N (SIGINT, SIGTERM, SIGHUP)
+</translation>
+    </message>
+    <message>
+        <source>--output, --label, --charset, --yes, --report, --sha256, --quiet and --verbose go with --build.</source>
+        <translation>--output, --label, --charset, --yes, --report, --sha256, --quiet et --verbose vont avec --build.</translation>
+    </message>
+    <message>
+        <source>--build takes the folder as its value: no other folder can be given.</source>
+        <translation>--build prend le dossier pour valeur&#xa0;: aucun autre dossier ne peut être donné.</translation>
+    </message>
+    <message>
+        <source>--build needs a folder.</source>
+        <translation>--build demande un dossier.</translation>
+    </message>
+    <message>
+        <source>--build needs --output and the image file to write.</source>
+        <translation>--build demande --output et le fichier image à écrire.</translation>
+    </message>
+    <message>
+        <source>Unknown charset &apos;%1&apos;: the charsets are %2.</source>
+        <translation>Jeu de caractères «&#xa0;%1&#xa0;» inconnu&#xa0;: les jeux de caractères sont %2.</translation>
+    </message>
+    <message>
+        <source>--report needs a file name, or &apos;-&apos; for standard output.</source>
+        <translation>--report demande un nom de fichier, ou «&#xa0;-&#xa0;» pour la sortie standard.</translation>
+    </message>
+    <message>
+        <source>--quiet and --verbose cannot go together.</source>
+        <translation>--quiet et --verbose ne vont pas ensemble.</translation>
     </message>
     <message>
         <source>Builds every image with this image builder; this copy of Tavrenix embeds only %1, which builds every image anyway.</source>
@@ -1123,6 +1224,13 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     </message>
 </context>
 <context>
+    <name>ImageDigest</name>
+    <message>
+        <source>Cannot read the image to compute its SHA-256: %1 (%2)</source>
+        <translation>Impossible de lire l&apos;image pour calculer son SHA-256&#xa0;: %1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>ImageVerifier</name>
     <message>
         <source>Cannot read the image: %1</source>
@@ -1497,6 +1605,58 @@ Saisissez «&#xa0;%1 --help&#xa0;» pour plus d&apos;informations.
     <message>
         <source>Ouvrir le dossier</source>
         <translation>Ouvrir le dossier</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressLine</name>
+    <message>
+        <source>Checking the folder…</source>
+        <translation>Vérification du dossier…</translation>
+    </message>
+    <message>
+        <source>Building the image…</source>
+        <translation>Création de l&apos;image…</translation>
+    </message>
+    <message>
+        <source>Building: %1</source>
+        <translation>Création&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Verifying the image…</source>
+        <translation>Vérification de l&apos;image…</translation>
+    </message>
+    <message>
+        <source>Verifying: %1</source>
+        <translation>Vérification&#xa0;: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptedBuild</name>
+    <message>
+        <source>Building anyway (--yes).</source>
+        <translation>Création malgré tout (--yes).</translation>
+    </message>
+    <message>
+        <source>Build anyway? [y/N] </source>
+        <extracomment>The question on a terminal; the letter in brackets is the answer Yes (see &quot;y&quot;)</extracomment>
+        <translation>Créer malgré tout&#xa0;? [o/N] </translation>
+    </message>
+    <message>
+        <source>y</source>
+        <extracomment>The first letter of the answer Yes on a terminal, as in &quot;[y/N]&quot;</extracomment>
+        <translation>o</translation>
+    </message>
+    <message>
+        <source>Nothing was built: the question was answered No. Run again with --yes to build anyway.</source>
+        <translation>Rien n&apos;a été créé&#xa0;: la réponse à la question était Non. Relancez avec --yes pour créer malgré tout.</translation>
+    </message>
+    <message>
+        <source>The image %1 is built and verified, but its SHA-256 could not be written to %2: %3</source>
+        <translation>L&apos;image %1 est créée et vérifiée, mais son SHA-256 n&apos;a pas pu être écrit dans %2&#xa0;: %3</translation>
+    </message>
+    <message>
+        <source>The report could not be written to %1: %2</source>
+        <translation>Le rapport n&apos;a pas pu être écrit dans %1&#xa0;: %2</translation>
     </message>
 </context>
 <context>

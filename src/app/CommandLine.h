@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/cli/ScriptedBuildOptions.h"
 #include "request/BuilderKind.h"
 
 #include <QCoreApplication>
@@ -19,12 +20,15 @@ public:
     {
         OpenWindow, // with the folder, if one was given
         Print,      // print the text and exit
+        Build,      // --build: build without the window, as build says
     };
 
     Action action = Action::OpenWindow;
     std::optional<QString> folder;
     // --builder: the image builder every build uses; else each build chooses its own.
     std::optional<BuilderKind> builder;
+    // For Build; its builder is the one above.
+    ScriptedBuildOptions build;
     // For Print: the text, for standard output when the exit code is 0, else standard error.
     QString text;
     int exitCode = 0;

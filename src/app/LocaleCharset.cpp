@@ -32,3 +32,47 @@ int charsetItemForCodeset(const QStringList& items, const QByteArray& codeset)
     }
     return 0;
 }
+
+QStringList offeredCharsetItems()
+{
+    // The same items as the window's list (MainWindow.ui), which a test compares.
+    return {
+        QStringLiteral("iso8859-1"),   QStringLiteral("iso8859-2"),   QStringLiteral("iso8859-3"),
+        QStringLiteral("iso8859-4"),   QStringLiteral("iso8859-5"),   QStringLiteral("iso8859-6"),
+        QStringLiteral("iso8859-7"),   QStringLiteral("iso8859-8"),   QStringLiteral("iso8859-9 "),
+        QStringLiteral("iso8859-10"),  QStringLiteral("iso8859-11"),  QStringLiteral("iso8859-13 "),
+        QStringLiteral("iso8859-14 "), QStringLiteral("iso8859-15 "), QStringLiteral("iso8859-16 "),
+        QStringLiteral("iso-2022-JP"), QStringLiteral("ARMSCII-8"),   QStringLiteral("TIS-620"),
+        QStringLiteral("MuleLao-1"),   QStringLiteral("VISCII"),      QStringLiteral("KOI8-T"),
+        QStringLiteral("KOI8-R "),     QStringLiteral("KOI8-U"),      QStringLiteral("EUC-JP"),
+        QStringLiteral("EUC-CN"),      QStringLiteral("EUC-KR"),      QStringLiteral("CP437"),
+        QStringLiteral("CP737"),       QStringLiteral("CP775"),       QStringLiteral("CP850"),
+        QStringLiteral("CP852"),       QStringLiteral("CP855"),       QStringLiteral("CP857"),
+        QStringLiteral("CP860"),       QStringLiteral("CP861"),       QStringLiteral("CP862"),
+        QStringLiteral("CP863"),       QStringLiteral("CP865"),       QStringLiteral("CP866"),
+        QStringLiteral("CP869"),       QStringLiteral("CP874"),       QStringLiteral("CP932"),
+        QStringLiteral("CP936"),       QStringLiteral("CP949"),       QStringLiteral("CP950"),
+        QStringLiteral("CP1250"),      QStringLiteral("CP1251"),      QStringLiteral("CP1252"),
+        QStringLiteral("CP1253"),      QStringLiteral("CP1254"),      QStringLiteral("CP1255"),
+        QStringLiteral("CP1256"),      QStringLiteral("CP1257"),      QStringLiteral("CP1258"),
+        QStringLiteral("UTF-8"),
+    };
+}
+
+std::optional<QString> offeredCharsetItem(const QString& name)
+{
+    const QString wanted = comparable(name);
+    if (wanted.isEmpty())
+        return std::nullopt;
+    for (const QString& item : offeredCharsetItems()) {
+        if (comparable(item) == wanted)
+            return item;
+    }
+    return std::nullopt;
+}
+
+QString localeCharsetItem()
+{
+    const QStringList items = offeredCharsetItems();
+    return items.at(charsetItemForCodeset(items, localeCodeset()));
+}

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <optional>
+
 // The codeset of the locale that the program runs in, as the C library names it ("UTF-8",
 // "ISO-8859-15", "ANSI_X3.4-1968"...).
 QByteArray localeCodeset();
@@ -11,3 +13,14 @@ QByteArray localeCodeset();
 // codesets are compared without case, blanks, dashes or underscores, so "ISO-8859-15" finds
 // "iso8859-15 ".
 int charsetItemForCodeset(const QStringList& items, const QByteArray& codeset);
+
+// The charset list's items as the window offers them, in its order (blanks included): a build
+// without the window chooses among the same ones.
+QStringList offeredCharsetItems();
+
+// The item of offeredCharsetItems() that the name stands for, compared as codesets are; none
+// when the list offers no such charset.
+std::optional<QString> offeredCharsetItem(const QString& name);
+
+// The item the window's list starts on: the locale's codeset, else the first.
+QString localeCharsetItem();

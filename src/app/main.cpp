@@ -3,6 +3,7 @@
 #include "app/StartFolder.h"
 #include "app/TavrenixApplication.h"
 #include "app/Translations.h"
+#include "app/cli/ScriptedBuildMain.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -21,6 +22,12 @@ int main(int argc, char* argv[])
         const CommandLine printed = parseCommandLine(arguments);
         std::fputs(printed.text.toLocal8Bit().constData(), printed.exitCode == 0 ? stdout : stderr);
         return printed.exitCode;
+    }
+    // A build from a script: no window, no display.
+    if (commandLine.action == CommandLine::Action::Build) {
+        // Its option values, such as an unknown charset's message, were read in English; the
+        // build itself speaks the user's language.
+        return runScriptedBuild(argc, argv, commandLine.build);
     }
 
     TavrenixApplication application(argc, argv);

@@ -79,6 +79,8 @@ private slots:
     void builderOption();
     void onlyTheEmbeddedBuildersAreNamed_data();
     void onlyTheEmbeddedBuildersAreNamed();
+    void buildOptions_data();
+    void buildOptions();
     void executableAnswersWithoutDisplay_data();
     void executableAnswersWithoutDisplay();
     void folderArgumentActsAsTheFolderChooser_data();
@@ -177,6 +179,77 @@ void TestCommandLine::parsing()
     } else {
         QVERIFY(commandLine.text.isEmpty());
     }
+}
+
+void TestCommandLine::buildOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error"); // the usage error's problem; empty: a build
+    // Of a build: folder, image, label, charset item, report, then the flags set.
+    QTest::addColumn<QStringList>("read");
+
+    QTest::newRow("every option")
+        << QStringList{"tavrenix",  "--build",
+                       "f",         "--output",
+                       "i.iso",     "--label",
+                       "cidata",    "--charset",
+                       "utf8",      "--yes",
+                       "--report",  "-",
+                       "--sha256",  "--verbose",
+                       "--builder", builderKindName(embeddedBuilders().constFirst())}
+        << "" << QStringList{"f", "i.iso", "cidata", "UTF-8", "-", "yes sha256 verbose"};
+    QTest::newRow("short forms, the window's defaults")
+        << QStringList{"tavrenix", "-b", "f", "-o", "i.iso", "-q", "-c", "ISO-8859-15"} << ""
+        << QStringList{"f", "i.iso", "(none)", "iso8859-15 ", "", "quiet"};
+    QTest::newRow("no output") << QStringList{"tavrenix", "--build", "f"}
+                               << "--build needs --output" << QStringList();
+    QTest::newRow("output without a build")
+        << QStringList{"tavrenix", "-o", "i.iso", "f"} << "go with --build" << QStringList();
+    QTest::newRow("a second folder") << QStringList{"tavrenix", "--build", "f", "-o", "i.iso", "g"}
+                                     << "no other folder" << QStringList();
+    QTest::newRow("quiet and verbose")
+        << QStringList{"tavrenix", "-b", "f", "-o", "i", "--quiet", "--verbose"}
+        << "cannot go together" << QStringList();
+    QTest::newRow("unknown charset")
+        << QStringList{"tavrenix", "-b", "f", "-o", "i", "-c", "klingon"}
+        << "Unknown charset 'klingon'" << QStringList();
+    QTest::newRow("empty report name")
+        << QStringList{"tavrenix", "-b", "f", "-o", "i", "--report", ""} << "--report needs"
+        << QStringList();
+}
+
+void TestCommandLine::buildOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QFETCH(QStringList, read);
+
+    const CommandLine commandLine = parseCommandLine(arguments);
+    if (!error.isEmpty()) {
+        QCOMPARE(commandLine.action, CommandLine::Action::Print);
+        QCOMPARE(commandLine.exitCode, 2);
+        QVERIFY2(commandLine.text.contains(error), qPrintable(commandLine.text));
+        return;
+    }
+    QCOMPARE(commandLine.action, CommandLine::Action::Build);
+    const ScriptedBuildOptions& build = commandLine.build;
+    QStringList flags;
+    if (build.answerYes)
+        flags.append(QStringLiteral("yes"));
+    if (build.sha256)
+        flags.append(QStringLiteral("sha256"));
+    if (build.verbosity == ScriptedBuildOptions::Verbosity::Quiet)
+        flags.append(QStringLiteral("quiet"));
+    if (build.verbosity == ScriptedBuildOptions::Verbosity::Verbose)
+        flags.append(QStringLiteral("verbose"));
+    const QStringList actual = {build.folder,
+                                build.image,
+                                build.label.value_or(QStringLiteral("(none)")),
+                                build.charsetItem.value_or(QStringLiteral("(none)")),
+                                build.reportPath,
+                                flags.join(QLatin1Char(' '))};
+    QCOMPARE(actual, read);
+    QCOMPARE(build.builder, commandLine.builder);
 }
 
 void TestCommandLine::builderOption_data()

@@ -2,6 +2,7 @@
 #include "app/CharsetReferenceWindow.h"
 #include "app/DesktopPlacement.h"
 #include "app/FileChooser.h"
+#include "app/LocaleCharset.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "builders/EmbeddedBuilders.h"
@@ -384,6 +385,11 @@ void TestMainWindow::charsetList()
 {
     auto* comboBox = control<QComboBox>(*m_window, "charsetCombo");
     QCOMPARE(comboBox->count(), 55);
+    // A build without the window offers the same items.
+    QStringList items;
+    for (int i = 0; i < comboBox->count(); ++i)
+        items.append(comboBox->itemText(i));
+    QCOMPARE(items, offeredCharsetItems());
     QVERIFY(!comboBox->isEditable());
     QCOMPARE(comboBox->maxVisibleItems(), 8);
 

@@ -97,6 +97,7 @@ struct BuildOutcome
     QList<SkippedEntry> skipped; // sorted for display
     QStringList builderMessages; // its warnings, without the skipped entries
     qint64 shortNames = 0;       // entries whose ISO 9660 name the image holds cut short
+    QByteArray sha256;           // the image's, lower-case hex, when the settings asked for it
 
     bool succeeded() const { return result == Result::Succeeded; }
 };

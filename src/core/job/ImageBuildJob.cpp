@@ -235,6 +235,8 @@ void ImageBuildJob::runEnded(JobRun* run)
         builderEnded();
     else if (run == m_verification)
         verificationEnded();
+    else if (run == m_digest)
+        digestEnded();
 }
 
 void ImageBuildJob::startSizeCount()
@@ -285,6 +287,10 @@ void ImageBuildJob::startBuilder()
     // The builder writes its image in order, never going back: the verification follows it
     // as it grows, and is done soon after the builder.
     startVerification(VerificationRun::Mode::FollowingTheBuilder);
+    if (m_settings.imageSha256) {
+        m_digest = new DigestRun(m_stagedImage->path());
+        addRun(m_digest);
+    }
     emit builderStarted({command.program, command.arguments, m_payload->directory()});
 }
 
@@ -293,12 +299,16 @@ void ImageBuildJob::builderEnded()
     m_builderGrace.stop();
     if (m_builderRun->succeeded()) {
         m_verification->imageComplete();
+        if (m_digest)
+            m_digest->imageComplete();
         if (!m_verification->hasEnded())
             enterStep(BuildStep::Verifying);
     } else {
         // What the verification would go on to say of a broken image matters no more; what it
         // found already goes into the details.
         m_verification->stop();
+        if (m_digest)
+            m_digest->stop();
     }
     if (m_verification->hasEnded())
         conclude();
@@ -432,8 +442,30 @@ void ImageBuildJob::mismatch(const ImageVerifier::Report& report)
     fail(std::move(failure));
 }
 
+void ImageBuildJob::digestEnded()
+{
+    // Stopped while success waited for it: the image is not committed.
+    if (m_stop.isRequested()) {
+        if (m_awaitingDigest)
+            finish(BuildOutcome::Result::Stopped);
+        return;
+    }
+    if (std::exception_ptr error = m_digest->error()) {
+        failWith(error);
+        return;
+    }
+    if (m_awaitingDigest)
+        succeed();
+}
+
 void ImageBuildJob::succeed()
 {
+    if (m_digest && !m_digest->hasEnded()) {
+        m_awaitingDigest = true;
+        return;
+    }
+    if (m_digest)
+        m_outcome.sha256 = m_digest->digest();
     try {
         m_stagedImage->commit();
     } catch (...) {
@@ -508,6 +540,7 @@ void ImageBuildJob::abandonRuns()
     m_sizeCount = nullptr;
     m_builderRun = nullptr;
     m_verification = nullptr;
+    m_digest = nullptr;
 }
 
 // The builder's progress while it writes (the verification follows right behind it), then the

@@ -4,6 +4,7 @@
 #include "builder/BuilderPayload.h"
 #include "builder/ConsoleProcess.h"
 #include "job/BuildOutcome.h"
+#include "job/DigestRun.h"
 #include "job/FinishEstimate.h"
 #include "job/VerificationRun.h"
 #include "request/BuildRequest.h"
@@ -35,6 +36,9 @@ struct ImageBuildSettings
     QString builderResource;
     // Added to the builder's nice value: a long build leaves the desktop responsive.
     int builderNiceness = 10;
+    // Computes the image's SHA-256 on a worker of its own, reading the image right behind the
+    // builder (DigestRun); a successful outcome then carries it.
+    bool imageSha256 = false;
 };
 
 // One image build as a job object: start() returns at once, emitting nothing, and the steps
@@ -101,6 +105,7 @@ private:
     void builderEnded();
     void startVerification(VerificationRun::Mode mode);
     void verificationEnded();
+    void digestEnded();
     void conclude();
 
     void builderFailed();
@@ -141,6 +146,10 @@ private:
     SizeCountRun* m_sizeCount = nullptr;
     BuilderRun* m_builderRun = nullptr;
     VerificationRun* m_verification = nullptr;
+    DigestRun* m_digest = nullptr; // when the settings ask for the SHA-256
+    // The builder and the verification are done: success waits for the digest, which reads the
+    // image as fast as the machine hashes.
+    bool m_awaitingDigest = false;
     // A difference found while the builder writes: the builder has this long to show that it
     // failed (then its failure is the news) before it is stopped.
     QTimer m_builderGrace;

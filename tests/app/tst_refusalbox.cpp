@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+using namespace Qt::StringLiterals;
+
 class TestRefusalBox : public QObject
 {
     Q_OBJECT
@@ -26,7 +28,7 @@ void TestRefusalBox::refusalBoxFitsTheScreen()
     for (int i = 0; i < 2100; ++i)
         tree.append(
             {"huge/" + QByteArray::number(i), EntryKind::RegularFile, MaxGenisoimageFileBytes});
-    const FolderCheckReport report = checked(tree, QStringLiteral("UTF-8"), u"Label 😀"_qs, 1000);
+    const FolderCheckReport report = checked(tree, QStringLiteral("UTF-8"), u"Label 😀"_s, 1000);
     const CheckMessage message = refusalMessage(report);
     for (const char* part : {"are free", "at least", "too large", "not valid", "cannot store",
                              "share one name", "rr_moved", "volume label", "The details list"})

@@ -147,8 +147,10 @@ public:
     // The whole image in blocks, from the shares of all folders and the files' contents.
     virtual qint64 imageBlocks(const ImageLayoutShare& total, qint64 dataBlocks) const = 0;
 
-    // The check's sentences where builders differ, each for count entries.
-    virtual QString tooLargeFilesSentence(int count) const = 0;
+    // The check's sentences where builders differ, each for count entries. anotherStoresThem:
+    // another builder this copy embeds stores files that large (a copy without one never
+    // speaks of it).
+    virtual QString tooLargeFilesSentence(int count, bool anotherStoresThem) const = 0;
     virtual QString unstorableLinksSentence(int count) const = 0;
     virtual QString unstorableLinksHeading() const = 0;
     virtual QString longPathsSentence(int count) const = 0;

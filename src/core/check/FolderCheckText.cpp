@@ -152,7 +152,14 @@ QList<Section> refusalSections(const FolderCheckReport& report)
                                          number(MaxImageBlocks - 1))));
     }
     if (!report.judged().largeFiles.isEmpty()) {
-        Section section(builder.tooLargeFilesSentence(formCount(report.judged().largeFiles.count)),
+        const QList<BuilderKind> embedded = embeddedBuilders();
+        const bool anotherStoresThem =
+            std::any_of(embedded.cbegin(), embedded.cend(), [&](BuilderKind kind) {
+                return kind != report.builder &&
+                       imageBuilder(kind).largestFileBytes() > builder.largestFileBytes();
+            });
+        Section section(builder.tooLargeFilesSentence(formCount(report.judged().largeFiles.count),
+                                                      anotherStoresThem),
                         FolderCheckText::tr("Files too large for an image"));
         addItems(section, report.judged().largeFiles, [](const LargeFile& file, bool brief) {
             return entryText(file.path) +
@@ -342,6 +349,22 @@ QList<Section> imageNoteSections(const FolderCheckReport& report)
             FolderCheckText::tr("Folders moved into rr_moved"));
         addItems(section, report.movedFolders,
                  [](const QByteArray& path, bool) { return entryText(path, EntryKind::Folder); });
+        sections.append(section);
+    }
+    if (!report.bootFiles.isEmpty()) {
+        QStringList named;
+        for (const CheckedEntry& entry :
+             report.bootFiles.items.first(std::min<qsizetype>(report.bootFiles.items.size(), 3)))
+            named.append(entryText(entry.path, entry.kind));
+        if (report.bootFiles.count > named.size())
+            named.append(QStringLiteral("…"));
+        Section section(FolderCheckText::tr("The folder holds a bootable disc's boot files (%1), "
+                                            "but the image does not start a computer: it holds "
+                                            "them as plain files.")
+                            .arg(named.join(QStringLiteral(", "))),
+                        FolderCheckText::tr("Boot files of a bootable disc"));
+        addItems(section, report.bootFiles,
+                 [](const CheckedEntry& entry, bool) { return entryText(entry.path, entry.kind); });
         sections.append(section);
     }
     if (!report.judged().linkTargetChanges.isEmpty()) {

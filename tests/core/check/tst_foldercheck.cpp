@@ -1,5 +1,7 @@
 #include "core/check/CheckFixture.h"
 
+using namespace Qt::StringLiterals;
+
 class TestFolderCheck : public QObject
 {
     Q_OBJECT
@@ -246,7 +248,8 @@ void TestFolderCheck::rules_data()
     const auto dated = [](const QByteArray& path, int year, EntryKind kind) {
         TreeEntry entry{path, kind};
         // Mid-year, so that no time zone moves it to another year.
-        entry.modified = QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+        entry.modified =
+            QDateTime(QDate(year, 6, 1), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch();
         return entry;
     };
     TreeEntry unreadableDated = dated("secret", 2200, EntryKind::RegularFile);
@@ -398,7 +401,8 @@ void TestFolderCheck::namesDatesAndPathsOfEachBuilder_data()
     using enum BuilderKind;
     const auto dated = [](const QByteArray& path, int year) {
         TreeEntry entry{path};
-        entry.modified = QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+        entry.modified =
+            QDateTime(QDate(year, 6, 1), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch();
         return entry;
     };
     const QByteArray a150(150, 'a');
@@ -411,12 +415,12 @@ void TestFolderCheck::namesDatesAndPathsOfEachBuilder_data()
         << QStringList{"change: " + a150 + ".txt → " + a100 + ".txt"} << false;
     QTest::newRow("emoji, genisoimage")
         << Tree{{"e\xf0\x9f\x98\x80x.txt"}} << qsizetype(5) << Genisoimage
-        << QStringList{u"beyond BMP: e😀x.txt"_qs} << true;
+        << QStringList{u"beyond BMP: e😀x.txt"_s} << true;
     QTest::newRow("emoji, xorriso") << Tree{{"e\xf0\x9f\x98\x80x.txt"}} << qsizetype(5) << Xorriso
-                                    << QStringList{u"change: e😀x.txt → e_x.txt"_qs} << false;
+                                    << QStringList{u"change: e😀x.txt → e_x.txt"_s} << false;
     QTest::newRow("emoji and _ alike, xorriso")
         << Tree{{"x\xf0\x9f\x98\x80"}, {"x_"}} << qsizetype(5) << Xorriso
-        << QStringList{u"clash: x_ | x😀 → x_"_qs, u"change: x😀 → x_"_qs} << true;
+        << QStringList{u"clash: x_ | x😀 → x_"_s, u"change: x😀 → x_"_s} << true;
     QTest::newRow("DEL, genisoimage") << Tree{{"del\x7f"}} << qsizetype(5) << Genisoimage
                                       << QStringList{"change: del\\x7F → del_"} << false;
     QTest::newRow("DEL, xorriso") << Tree{{"del\x7f"}} << qsizetype(5) << Xorriso << QStringList{}
@@ -503,10 +507,11 @@ void TestFolderCheck::namesDatesAndPathsOfEachBuilder()
 void TestFolderCheck::notesOfXorriso()
 {
     TreeEntry future{"plan", EntryKind::RegularFile};
-    future.modified = QDateTime(QDate(2200, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+    future.modified =
+        QDateTime(QDate(2200, 6, 1), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch();
     FolderCheckReport report = checked(
         Tree{{"l", EntryKind::Symlink}, {"p", EntryKind::Fifo}, {"e\xf0\x9f\x98\x80"}, future},
-        QStringLiteral("UTF-8"), u"Photos 😀"_qs);
+        QStringLiteral("UTF-8"), u"Photos 😀"_s);
     QVERIFY(report.refusedFor(BuilderKind::Genisoimage));
     report.judgeFor(BuilderKind::Xorriso);
     QVERIFY(!report.refused());
@@ -523,7 +528,7 @@ void TestFolderCheck::notesOfXorriso()
                  "l (symbolic link)\n"
                  "p (FIFO)")),
              qPrintable(notes.details));
-    QVERIFY2(notes.details.contains(u"e😀 → e_"_qs), qPrintable(notes.details));
+    QVERIFY2(notes.details.contains(u"e😀 → e_"_s), qPrintable(notes.details));
     QVERIFY2(notes.details.contains(QStringLiteral("plan (2200 → 2155)")),
              qPrintable(notes.details));
 }
@@ -842,7 +847,7 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
     makeFile(tree + "/past", 1);
     makeFile(tree + "/now", 1);
     const auto at = [](int year) {
-        return QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC);
+        return QDateTime(QDate(year, 6, 1), QTime(12, 0), QTimeZone::utc());
     };
     setModified(tree + "/olddir", at(2300));
     setModified(tree + "/future", at(2200));

@@ -1,5 +1,7 @@
 #include "core/check/CheckFixture.h"
 
+using namespace Qt::StringLiterals;
+
 class TestFolderCheckText : public QObject
 {
     Q_OBJECT
@@ -45,10 +47,10 @@ void TestFolderCheckText::refusalText()
              "2 links have targets the image cannot hold: shorten the target or make it "
              "relative:\n"
              "    docs/link → 412-byte target\n"
-             "    docs/up → 600-byte target"_qs);
+             "    docs/up → 600-byte target"_s);
     QCOMPARE(refusalMessage(links).details, u"Links whose targets the image cannot hold (2):\n"
                                             "docs/link → 412-byte target\n"
-                                            "docs/up → 600-byte target"_qs);
+                                            "docs/up → 600-byte target"_s);
     // Past what fits, the count of the rest, and a pointer to the details.
     Tree many;
     for (int i = 0; i < 12; ++i)
@@ -60,7 +62,7 @@ void TestFolderCheckText::refusalText()
              "    n0😀\n"
              "    n10😀\n"
              "    n11😀 … and 9 more\n"
-             "The details list every one."_qs);
+             "The details list every one."_s);
 }
 
 void TestFolderCheckText::buildQuestionText()
@@ -214,7 +216,8 @@ void TestFolderCheckText::notesText_data()
         << "Folders moved into rr_moved (1):\n"
            "a/b/c/d/e/f/g/h/";
     TreeEntry future{"docs/plan", EntryKind::RegularFile};
-    future.modified = QDateTime(QDate(2200, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+    future.modified =
+        QDateTime(QDate(2200, 6, 1), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch();
     QTest::newRow("every other note, after the Joliet tree's")
         << "UTF-8"
         << "Image ISO"
@@ -328,7 +331,7 @@ void TestFolderCheckText::textsInEachLanguage_data()
                "or move them out:\n";
     QTest::newRow("fr: more than are listed")
         << "fr" << emoji << PlentyOfSpace << label
-        << u"\n    n11😀 … et 9 autres\nLes détails les énumèrent tous."_qs;
+        << u"\n    n11😀 … et 9 autres\nLes détails les énumèrent tous."_s;
 
     QTest::newRow("fr: 1 file, 1 folder unreadable")
         << "fr" << Tree{file, folder} << PlentyOfSpace << label

@@ -52,9 +52,9 @@ std::optional<StoredYear> GenisoimageBuilder::storedYear(qint64 modified) const
     return genisoimageStoredYear(modified);
 }
 
-QString GenisoimageBuilder::tooLargeFilesSentence(int count) const
+QString GenisoimageBuilder::tooLargeFilesSentence(int count, bool anotherStoresThem) const
 {
-    return genisoimageTooLargeFilesSentence(count);
+    return genisoimageTooLargeFilesSentence(count, anotherStoresThem);
 }
 
 QString GenisoimageBuilder::unstorableLinksSentence(int count) const

@@ -33,7 +33,7 @@ public:
     std::optional<StoredYear> storedYear(qint64 modified) const override;
     FinalLinkSlash finalLinkSlash() const override { return FinalLinkSlash::Dropped; }
     bool rockRidgeKeepsEveryDate() const override { return false; }
-    QString tooLargeFilesSentence(int count) const override;
+    QString tooLargeFilesSentence(int count, bool anotherStoresThem) const override;
     QString unstorableLinksSentence(int count) const override;
     QString unstorableLinksHeading() const override;
     QString longPathsSentence(int count) const override;

@@ -7,15 +7,22 @@
 
 // The check's texts, in its context of the catalogues.
 
-QString genisoimageTooLargeFilesSentence(int count)
+QString genisoimageTooLargeFilesSentence(int count, bool xorrisoStoresThem)
 {
-    return QCoreApplication::translate("FolderCheckText",
-                                       "%Ln files are too large for the image builder "
-                                       "genisoimage (over %1 bytes), and xorriso, which "
-                                       "can store them, is not used for this build. "
-                                       "Split them or move them out",
-                                       nullptr, count)
-        .arg(number(MaxGenisoimageFileBytes));
+    const QString sentence =
+        xorrisoStoresThem
+            ? QCoreApplication::translate("FolderCheckText",
+                                          "%Ln files are too large for the image builder "
+                                          "genisoimage (over %1 bytes), and xorriso, which can "
+                                          "store them, is not used for this build. Split them or "
+                                          "move them out",
+                                          nullptr, count)
+            : QCoreApplication::translate("FolderCheckText",
+                                          "%Ln files are too large for the image builder "
+                                          "genisoimage (over %1 bytes), the only one in this copy "
+                                          "of Tavrenix. Split them or move them out",
+                                          nullptr, count);
+    return sentence.arg(number(MaxGenisoimageFileBytes));
 }
 
 QString genisoimageUnstorableLinksSentence(int count)

@@ -3,7 +3,8 @@
 #include <QString>
 
 // genisoimage's own sentences in the check's texts.
-QString genisoimageTooLargeFilesSentence(int count);
+// xorrisoStoresThem: this copy embeds xorriso, which stores such files.
+QString genisoimageTooLargeFilesSentence(int count, bool xorrisoStoresThem);
 QString genisoimageUnstorableLinksSentence(int count);
 QString genisoimageUnstorableLinksHeading();
 QString genisoimageLongPathsSentence(int count);

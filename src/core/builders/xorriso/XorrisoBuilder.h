@@ -45,7 +45,7 @@ public:
     {
         return embeddedXorrisoRules().keepsRockRidgeDatesWhole;
     }
-    QString tooLargeFilesSentence(int count) const override;
+    QString tooLargeFilesSentence(int count, bool anotherStoresThem) const override;
     QString unstorableLinksSentence(int count) const override;
     QString unstorableLinksHeading() const override;
     QString longPathsSentence(int count) const override;

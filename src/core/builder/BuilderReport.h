@@ -67,6 +67,9 @@ private:
     bool m_imageWriteFailed = false;
     std::optional<RoomShortfall> m_roomShortfall;
     bool m_imageDamaged = false;
-    // The version the builder that ran named in its banner, for the advice after a damage.
+    // The version the builder that ran named in its banner, for the advice after a damage: the
+    // one place where the version is read at run time rather than taken from the configure
+    // step, since the advice must fit the builder whose words it follows (a stand-in replaying
+    // a 1.5.4 transcript gets it whatever version is embedded).
     std::optional<BuilderVersion> m_builderVersion;
 };

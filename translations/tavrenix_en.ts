@@ -711,6 +711,18 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <source>--quiet and --verbose cannot go together.</source>
         <translation>--quiet and --verbose cannot go together.</translation>
     </message>
+    <message>
+        <source>The manual page tavrenix(1) tells more of the build without the window.
+</source>
+        <translation>The manual page tavrenix(1) tells more of the build without the window.
+</translation>
+    </message>
+    <message>
+        <source>  or:  %1 --build folder --output image [options]
+</source>
+        <translation>  or:  %1 --build folder --output image [options]
+</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -1648,6 +1660,10 @@ The value&apos;s name of --builder in the list of --help</extracomment>
     <message>
         <source>The report could not be written to %1: %2</source>
         <translation>The report could not be written to %1: %2</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be read: %2.</source>
+        <translation>The folder &quot;%1&quot; cannot be read: %2.</translation>
     </message>
 </context>
 <context>

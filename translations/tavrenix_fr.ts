@@ -165,7 +165,7 @@
     </message>
     <message>
         <source>This version of the image builder damages the image of a folder that holds many long names or links with long targets: shorten them, or spread them over several folders, and build again.</source>
-        <translation>Cette version du générateur d&apos;images abîme l&apos;image d&apos;un dossier qui contient beaucoup de noms longs ou de liens aux cibles longues : raccourcissez-les, ou répartissez-les entre plusieurs dossiers, puis relancez la génération.</translation>
+        <translation>Cette version du générateur d&apos;images abîme l&apos;image d&apos;un dossier qui contient beaucoup de noms longs ou de liens aux cibles longues&#xa0;: raccourcissez-les, ou répartissez-les entre plusieurs dossiers, puis relancez la génération.</translation>
     </message>
 </context>
 <context>
@@ -696,6 +696,18 @@ The value&apos;s name of --builder in the list of --help</extracomment>
     <message>
         <source>--quiet and --verbose cannot go together.</source>
         <translation>--quiet et --verbose ne vont pas ensemble.</translation>
+    </message>
+    <message>
+        <source>The manual page tavrenix(1) tells more of the build without the window.
+</source>
+        <translation>La page de manuel tavrenix(1) en dit plus sur la création sans la fenêtre.
+</translation>
+    </message>
+    <message>
+        <source>  or:  %1 --build folder --output image [options]
+</source>
+        <translation>         ou&#xa0;: %1 --build dossier --output image [options]
+</translation>
     </message>
 </context>
 <context>
@@ -1634,6 +1646,10 @@ The value&apos;s name of --builder in the list of --help</extracomment>
     <message>
         <source>The report could not be written to %1: %2</source>
         <translation>Le rapport n&apos;a pas pu être écrit dans %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be read: %2.</source>
+        <translation>Le dossier «&#xa0;%1&#xa0;» ne peut pas être lu&#xa0;: %2.</translation>
     </message>
 </context>
 <context>

@@ -35,6 +35,7 @@ enum class Disturbance
     SmallTmpfs,           // the output folder is a 1 MiB tmpfs
     RoomGoesWhileWriting, // the output folder is an 8 MiB tmpfs, filled as the builder writes
     TerminalAnsweringYes, // on a terminal (script(1)), where "y" is typed
+    TerminalAtEndOfInput, // on a terminal whose input ends at once: no answer can come
 };
 
 struct Run
@@ -226,7 +227,8 @@ Run TestScriptedBuild::runBuild(const QString& standIn, const QStringList& argum
     QProcess process;
     process.setProcessEnvironment(headlessEnvironment());
     process.setWorkingDirectory(m_work->path());
-    const bool onTerminal = disturbance == Disturbance::TerminalAnsweringYes;
+    const bool onTerminal = disturbance == Disturbance::TerminalAnsweringYes ||
+                            disturbance == Disturbance::TerminalAtEndOfInput;
     if (onTerminal) {
         // Standard input and error on a pseudo-terminal, as a user's shell has them.
         QStringList words{QStringLiteral(TAVRENIX_EXECUTABLE)};
@@ -234,7 +236,8 @@ Run TestScriptedBuild::runBuild(const QString& standIn, const QStringList& argum
             words.append(QLatin1Char('\'') + argument + QLatin1Char('\''));
         process.start(QStringLiteral("script"), {"--quiet", "--return", "--command",
                                                  words.join(QLatin1Char(' ')), "/dev/null"});
-        process.write("y\n");
+        if (disturbance == Disturbance::TerminalAnsweringYes)
+            process.write("y\n");
     } else if (unprivileged && TestSupport::runningAsRoot()) {
         // Root reads and writes anything: the user "nobody" does not.
         process.start(
@@ -312,6 +315,9 @@ void TestScriptedBuild::build_data()
     QTest::newRow("private entry, asked on a terminal")
         << "private" << report << "" << D::TerminalAnsweringYes << false << 0 << "succeeded"
         << imageOnly << "Build anyway? [y/N]";
+    QTest::newRow("declined: private entry, end of input on a terminal")
+        << "private" << report << "" << D::TerminalAtEndOfInput << true << 4 << "declined"
+        << imageOnly << "Build anyway? [y/N] Nothing was built";
     QTest::newRow("private entry, --yes")
         << "private" << (report + QStringList{"--yes"}) << "" << D::None << false << 0
         << "succeeded" << imageOnly << "All Done !";

@@ -1,5 +1,7 @@
 #include "app/LocaleCharset.h"
 
+#include "app/ProcessLocale.h"
+
 #include <langinfo.h>
 
 namespace {
@@ -18,7 +20,9 @@ QString comparable(const QString& name)
 
 QByteArray localeCodeset()
 {
-    return QByteArray(::nl_langinfo(CODESET));
+    // Read before Qt switched the character type to UTF-8: the user's names are in this one.
+    const QByteArray userCodeset = ProcessLocale::userCodeset();
+    return userCodeset.isEmpty() ? QByteArray(::nl_langinfo(CODESET)) : userCodeset;
 }
 
 int charsetItemForCodeset(const QStringList& items, const QByteArray& codeset)

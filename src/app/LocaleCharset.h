@@ -5,8 +5,9 @@
 
 #include <optional>
 
-// The codeset of the locale that the program runs in, as the C library names it ("UTF-8",
-// "ISO-8859-15", "ANSI_X3.4-1968"...).
+// The codeset of the user's locale, as the C library names it ("UTF-8", "ISO-8859-15",
+// "ANSI_X3.4-1968"...): the one the environment names even where Qt switched the process to
+// UTF-8.
 QByteArray localeCodeset();
 
 // The index of the charset item that names the given codeset, or 0 when none does. Items and

@@ -283,7 +283,7 @@ void TestBuilderConsole::copyAndSaveFromTheKeyboard()
     QCOMPARE(view->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     window.show();
-    QApplication::setActiveWindow(&window);
+    window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     // Tab goes from the text to the buttons, in their order.
     view->setFocus();

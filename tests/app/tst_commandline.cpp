@@ -19,6 +19,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using TestSupport::writeFile;
 
 Q_DECLARE_METATYPE(CommandLine::Action)
@@ -310,7 +312,7 @@ void TestCommandLine::executableAnswersWithoutDisplay_data()
     const QString frenchHelp =
         u"Utilisation\u00a0: tavrenix [options] [dossier]\n"
         "         ou\u00a0: tavrenix --build dossier --output image [options]\n"
-        "Convertit un dossier en image CD ISO 9660"_qs;
+        "Convertit un dossier en image CD ISO 9660"_s;
     QTest::newRow("--help") << QStringList{} << QStringList{"--help"} << 0 << englishHelp << "";
     QTest::newRow("--version") << QStringList{} << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
                                << "";
@@ -330,13 +332,26 @@ void TestCommandLine::executableAnswersWithoutDisplay_data()
                                                 << QStringList{"--help"} << 0 << frenchHelp << "";
     QTest::newRow("--help, German")
         << QStringList{"LANG=de_DE.UTF-8"} << QStringList{"--help"} << 0 << englishHelp << "";
+    // Whatever the locale, standard error holds the program's own messages and nothing else.
+    QTest::newRow("--version, C locale")
+        << QStringList{"LC_ALL=C"} << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
+        << "";
+    QTest::newRow("--version, POSIX locale")
+        << QStringList{"LC_ALL=POSIX"} << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
+        << "";
+    QTest::newRow("--version, a locale not installed")
+        << QStringList{"LANG=xx_XX.ISO-8859-1"} << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
+        << "";
+    QTest::newRow("unknown option, C locale")
+        << QStringList{"LANG=C"} << QStringList{"--bogus"} << 2 << ""
+        << "tavrenix: Unknown option 'bogus'.\nTry 'tavrenix --help' for more information.\n";
     QTest::newRow("--help, C locale, whatever LANGUAGE says")
         << QStringList{"LC_ALL=C", "LANGUAGE=fr"} << QStringList{"--help"} << 0 << englishHelp
         << "";
     QTest::newRow("two folders, French locale")
         << QStringList{"LANG=fr_CA.UTF-8"} << QStringList{"/tmp", "/usr"} << 2 << ""
         << u"tavrenix\u00a0: Un seul dossier peut être indiqué.\nSaisissez «\u00a0tavrenix "
-           "--help\u00a0» pour plus d'informations.\n"_qs;
+           "--help\u00a0» pour plus d'informations.\n"_s;
 }
 
 void TestCommandLine::executableAnswersWithoutDisplay()

@@ -423,7 +423,7 @@ void TestMainWindow::initialCharsetFollowsTheLocale()
 void TestMainWindow::tabOrder()
 {
     showWindow();
-    QApplication::setActiveWindow(m_window.get());
+    m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     control<QPushButton>(*m_window, "folderButton")->setFocus();
 

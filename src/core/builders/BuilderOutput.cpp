@@ -65,7 +65,7 @@ std::optional<QDateTime> parseCtimeDate(QByteArrayView text, DayPadding padding)
     if (!date.isValid() || !time.isValid() || date.dayOfWeek() != weekday + 1)
         return std::nullopt;
     // A local time skipped by a daylight saving change is not a valid moment.
-    const QDateTime moment(date, time, Qt::LocalTime);
+    const QDateTime moment(date, time);
     if (!moment.isValid() || moment.time() != time)
         return std::nullopt;
     return moment;

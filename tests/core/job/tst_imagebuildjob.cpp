@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <csignal>
@@ -36,6 +37,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 using TestSupport::writeFile;
 
@@ -485,8 +488,13 @@ void TestImageBuildJob::progressText_data()
                             << "37 % — fin estimée à 14:32:05";
     QTest::newRow("german") << 5 << afternoon << "de_DE"
                             << "5 % — fin estimée à 14:32:05";
+    // English locale data put a space before "PM" up to Qt 6.7, a narrow no-break one since.
+    const QString beforePm =
+        QLocale(QLocale::English, QLocale::UnitedStates).timeFormat().contains(u'\u202f')
+            ? u"\u202f"_s
+            : u" "_s;
     QTest::newRow("english: 12-hour clock") << 99 << afternoon << "en_US"
-                                            << "99 % — fin estimée à 2:32:05 PM";
+                                            << "99 % — fin estimée à 2:32:05" + beforePm + "PM";
 }
 
 void TestImageBuildJob::progressText()
@@ -951,8 +959,8 @@ void TestImageBuildJob::temporaryDirectories()
         QDir().mkpath(directory);
         if (kind == "folder")
             return true;
-        const unsigned long flags = kind == "noexec"      ? MS_NOEXEC
-                                    : kind == "read-only" ? MS_RDONLY
+        const unsigned long flags = kind == "noexec"      ? static_cast<unsigned long>(MS_NOEXEC)
+                                    : kind == "read-only" ? static_cast<unsigned long>(MS_RDONLY)
                                                           : 0;
         mounts.push_back(std::make_unique<TestSupport::TmpfsMount>(directory, flags, "size=256k"));
         if (!mounts.back()->isMounted())
@@ -1689,14 +1697,14 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
     if (!isBuilderEmbedded(BuilderKind::Xorriso))
         QSKIP("this build does not embed xorriso");
     const QString source = path("source");
-    const QString emoji = u"e😀x.txt"_qs;
+    const QString emoji = u"e😀x.txt"_s;
     const QString longName = QString(150, u'a') + ".iso";
     writeFile(source + "/" + emoji, "1");
     writeFile(source + "/" + longName, "22");
     writeFile(source + "/plan.txt", "333");
     QFile plan(source + "/plan.txt");
     QVERIFY(plan.open(QIODevice::ReadWrite));
-    QVERIFY(plan.setFileTime(QDateTime(QDate(2200, 6, 1), QTime(12, 0), Qt::UTC),
+    QVERIFY(plan.setFileTime(QDateTime(QDate(2200, 6, 1), QTime(12, 0), QTimeZone::utc()),
                              QFileDevice::FileModificationTime));
     plan.close();
     QCOMPARE(::mkfifo(QFile::encodeName(source + "/pipe").constData(), 0644), 0);
@@ -1726,8 +1734,8 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
     const bool datesKept = imageBuilder(BuilderKind::Xorriso).rockRidgeKeepsEveryDate();
     QCOMPARE(text.contains(QStringLiteral("kept in the Rock Ridge tree")), datesKept);
     const QString details = build.messages.first().details;
-    QVERIFY2(details.contains(emoji + u" → e_x.txt"_qs) &&
-                 details.contains(longName + u" → "_qs + QString(100, u'a') + ".iso"),
+    QVERIFY2(details.contains(emoji + u" → e_x.txt"_s) &&
+                 details.contains(longName + u" → "_s + QString(100, u'a') + ".iso"),
              qPrintable(details));
 
     // As the image has it, read by a second reader.
@@ -1738,7 +1746,7 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
              qPrintable(joliet.join('\n')));
     const QString rockRidge =
         QString::fromUtf8(TestSupport::isoinfo({"-R", "-l", "-i", build.output}));
-    QVERIFY2(rockRidge.contains(u"to-emoji -> e😀x.txt"_qs), qPrintable(rockRidge));
+    QVERIFY2(rockRidge.contains(u"to-emoji -> e😀x.txt"_s), qPrintable(rockRidge));
     QProcess lsdl;
     lsdl.start(QStringLiteral("xorriso"),
                {"-indev", build.output, "-find", "/plan.txt", "-exec", "lsdl"});

@@ -1676,6 +1676,10 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <source>Cannot write the image file %1: %2</source>
         <translation>Cannot write the image file %1: %2</translation>
     </message>
+    <message>
+        <source>The image %1 was not written: its data could not be stored on the disk (%2).</source>
+        <translation>The image %1 was not written: its data could not be stored on the disk (%2).</translation>
+    </message>
 </context>
 <context>
     <name>StartFolder</name>

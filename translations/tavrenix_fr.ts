@@ -1662,6 +1662,10 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <source>Cannot write the image file %1: %2</source>
         <translation>Impossible d&apos;écrire le fichier image %1&#xa0;: %2</translation>
     </message>
+    <message>
+        <source>The image %1 was not written: its data could not be stored on the disk (%2).</source>
+        <translation>L&apos;image %1 n&apos;a pas été écrite&#xa0;: ses données n&apos;ont pas pu être enregistrées sur le disque (%2).</translation>
+    </message>
 </context>
 <context>
     <name>StartFolder</name>

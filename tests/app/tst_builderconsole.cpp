@@ -125,7 +125,8 @@ void TestBuilderConsole::showsTheBuilderAsItWrites_data()
         << BuilderKind::Genisoimage << "skipped.txt" << genisoimage << genisoimageLabel;
     QTest::newRow("genisoimage, disk full")
         << BuilderKind::Genisoimage << "disk-full.txt" << genisoimage << genisoimageLabel;
-    const QString xorriso = "xorriso -no_rc -volid 'Image ISO' -as mkisofs -J -joliet-long "
+    const QString xorriso = "xorriso -no_rc -pacifier interval=0.1 -stdio_sync off -volid "
+                            "'Image ISO' -as mkisofs -J -joliet-long "
                             "-input-charset UTF-8";
     const QString xorrisoLevel = " -iso-level 3 -dir-mode 0555 -o ";
     QTest::newRow("xorriso, success")

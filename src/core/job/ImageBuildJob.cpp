@@ -460,12 +460,22 @@ void ImageBuildJob::succeed()
     }
     if (m_digest)
         m_outcome.sha256 = m_digest->digest();
-    try {
-        m_stagedImage->commit();
-    } catch (...) {
-        failWith(std::current_exception());
-        return;
-    }
+    // The image takes its place once its data is on the disk, which may take a while: off
+    // this thread. Once in place it is the outcome, whatever was asked meanwhile.
+    m_worker.start(
+        this, [image = m_stagedImage.get(), stop = m_stop.flag()] { return image->commit(stop); },
+        [this](std::optional<bool>&& committed, std::exception_ptr error) {
+            if (error)
+                failWith(error);
+            else if (!*committed)
+                finish(BuildOutcome::Result::Stopped);
+            else
+                succeeded();
+        });
+}
+
+void ImageBuildJob::succeeded()
+{
     const BuilderReport& report = m_builderRun->report();
     BuilderReport::LeftOut leftOut =
         report.apartFromMessages(entriesLeftOut(*m_outcome.check, report.skipped()));

@@ -109,6 +109,7 @@ private:
     void refuseForRoom(const RoomShortfall& shortfall);
     void mismatch(const ImageVerifier::Report& report);
     void succeed();
+    void succeeded();
     void fail(BuildFailure failure);
     void failWith(std::exception_ptr error);
     // Ends the job from the event loop, for the paths where no worker or run is left to end it
@@ -132,7 +133,7 @@ private:
     const ImageBuilder* m_imageBuilder = nullptr; // chosen after the check
     std::unique_ptr<BuilderPayload> m_payload;
     std::unique_ptr<StagedImageFile> m_stagedImage;
-    BackgroundTask m_worker; // the check, then the payload and the staged image
+    BackgroundTask m_worker; // the check, the payload and the staged image, then its commit
 
     // Every run started, children of the job until it ends; the latest of each kind.
     QList<JobRun*> m_runs;

@@ -1,4 +1,5 @@
 #include "builder/BuilderPayload.h"
+#include "builder/StagedImageFile.h"
 #include "builders/BuilderOutput.h"
 #include "builders/EmbeddedBuilders.h"
 #include "builders/ImageBuilder.h"
@@ -230,6 +231,42 @@ QString onlyBuilderSentence()
                           : QString();
 }
 
+// Stands in for fsync where a test makes a flush fail: no file system at hand fails one (a
+// full tmpfs refuses the builder's writes, not the flush). Records what each flush saw at the
+// target: whether it held the earlier image still, or the new one.
+struct FlushLog
+{
+    enum class What
+    {
+        None,
+        File,
+        Folder,
+    };
+    static inline What failing = What::None;
+    static inline int error = 0;
+    static inline QString target;
+    static inline QStringList seen; // "file" or "folder", then ": earlier", ": new" or ": none"
+
+    static int flush(int fd)
+    {
+        struct stat status
+        {};
+        ::fstat(fd, &status);
+        const What what = S_ISDIR(status.st_mode) ? What::Folder : What::File;
+        QFile image(target);
+        const QString held = !image.open(QIODevice::ReadOnly) ? QStringLiteral("none")
+                             : image.read(5) == "early"       ? QStringLiteral("earlier")
+                                                              : QStringLiteral("new");
+        seen.append((what == What::File ? QStringLiteral("file: ") : QStringLiteral("folder: ")) +
+                    held);
+        if (what == failing) {
+            errno = error;
+            return -1;
+        }
+        return ::fsync(fd);
+    }
+};
+
 mode_t newFileMode()
 {
     const mode_t mask = ::umask(0);
@@ -296,6 +333,8 @@ private slots:
     void xorrisoNamesVerifiedAndTold();
     void damagedImageIsABuilderFailure_data();
     void damagedImageIsABuilderFailure();
+    void flushedBeforeItReplaces_data();
+    void flushedBeforeItReplaces();
     void linkTargetsByTheEmbeddedVersion_data();
     void linkTargetsByTheEmbeddedVersion();
     void reproducibleWithSourceDateEpoch();
@@ -1890,6 +1929,71 @@ void TestImageBuildJob::damagedImageIsABuilderFailure()
                  qPrintable(details));
     }
     QCOMPARE(TestSupport::readFile(build.output), earlier);
+}
+
+void TestImageBuildJob::flushedBeforeItReplaces_data()
+{
+    QTest::addColumn<int>("failing"); // FlushLog::What
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("earlierImage");
+    QTest::addColumn<QStringList>("seen");
+
+    const int file = int(FlushLog::What::File);
+    const int folder = int(FlushLog::What::Folder);
+    // The image's data, then the folder that names it, each flushed when it must be.
+    QTest::newRow("over an earlier image")
+        << int(FlushLog::What::None) << 0 << true << QStringList{"file: earlier", "folder: new"};
+    QTest::newRow("a new image") << int(FlushLog::What::None) << 0 << false
+                                 << QStringList{"file: none", "folder: new"};
+    QTest::newRow("the data, an I/O error") << file << EIO << true << QStringList{"file: earlier"};
+    QTest::newRow("the data, the disk full")
+        << file << ENOSPC << true << QStringList{"file: earlier"};
+    // The new image had taken the name: the earlier one takes it back.
+    QTest::newRow("the folder, over an earlier image")
+        << folder << EIO << true << QStringList{"file: earlier", "folder: new"};
+    QTest::newRow("the folder, a new image")
+        << folder << EIO << false << QStringList{"file: none", "folder: new"};
+}
+
+// A flush that fails is a failed build: the earlier image stays, or no image is there.
+void TestImageBuildJob::flushedBeforeItReplaces()
+{
+    QFETCH(int, failing);
+    QFETCH(int, error);
+    QFETCH(bool, earlierImage);
+    QFETCH(QStringList, seen);
+
+    writeFile(path("source/data.bin"), QByteArray(3'000'000, 'd'));
+    const QByteArray earlier("early image\n");
+    QDir().mkpath(path("out"));
+    if (earlierImage)
+        writeFile(path("out/image.iso"), earlier);
+    FlushLog::failing = FlushLog::What(failing);
+    FlushLog::error = error;
+    FlushLog::target = path("out/image.iso");
+    FlushLog::seen.clear();
+    StagedImageFile::setSyncCall(&FlushLog::flush);
+    const auto restore = qScopeGuard([] { StagedImageFile::setSyncCall(nullptr); });
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("out/image.iso");
+    build.run(m_quick);
+
+    QCOMPARE(FlushLog::seen, seen);
+    if (!error) {
+        QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+        QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", build.output}).contains("/data.bin"));
+        return;
+    }
+    expectCleanFailure(build, "The image " + build.output +
+                                  " was not written: its data could not be stored on the disk (" +
+                                  QString::fromLocal8Bit(std::strerror(error)) + ").");
+    if (earlierImage)
+        QCOMPARE(TestSupport::readFile(build.output), earlier);
+    else
+        QVERIFY(!QFileInfo::exists(build.output));
+    QCOMPARE(TestSupport::entriesOf(path("out")),
+             earlierImage ? QStringList{"image.iso"} : QStringList());
 }
 
 void TestImageBuildJob::fileRewrittenDuringTheBuild()

@@ -28,6 +28,9 @@ using TestSupport::writeFile;
 
 namespace {
 
+// A file name in Latin-1, not UTF-8.
+constexpr char NotUtf8Name[] = "/caf\xe9.txt";
+
 enum class Disturbance
 {
     None,
@@ -164,9 +167,10 @@ void TestScriptedBuild::init()
 void TestScriptedBuild::cleanup()
 {
     m_tmpfs.reset();
-    // An unreadable folder could not be removed.
-    QFile::setPermissions(m_work->filePath(QStringLiteral("folder")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // An unreadable folder could not be removed, nor a name that is not UTF-8 by Qt.
+    const QString folder = m_work->filePath(QStringLiteral("folder"));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ::unlink((QFile::encodeName(folder) + NotUtf8Name).constData());
     m_work.reset();
 }
 
@@ -181,7 +185,7 @@ void TestScriptedBuild::makeFolder(const QString& kind)
     writeFile(folder + QStringLiteral("/sub/b.bin"), QByteArray(100'000, 'b'));
     if (kind == QStringLiteral("invalid name")) {
         // Not UTF-8: the check refuses it under that charset.
-        const QByteArray path = QFile::encodeName(folder) + "/caf\xe9.txt";
+        const QByteArray path = QFile::encodeName(folder) + NotUtf8Name;
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         QVERIFY(fd >= 0);
         ::close(fd);

@@ -709,6 +709,14 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <translation>         ou&#xa0;: %1 --build dossier --output image [options]
 </translation>
     </message>
+    <message>
+        <source>Builds every image with this image builder; this copy of Tavrenix embeds only %1, which builds every image anyway.</source>
+        <translation>Crée chaque image avec ce générateur d&apos;images&#xa0;; cette copie de Tavrenix n&apos;intègre que %1, qui crée de toute façon toutes les images.</translation>
+    </message>
+    <message>
+        <source>Unknown image builder &apos;%1&apos;: this copy of Tavrenix embeds only %2.</source>
+        <translation>Générateur d&apos;images «&#xa0;%1&#xa0;» inconnu&#xa0;: cette copie de Tavrenix n&apos;intègre que %2.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -1210,6 +1218,21 @@ The value&apos;s name of --builder in the list of --help</extracomment>
             <numerusform>%Ln date antérieure à 1900 ou postérieure à 2155 reste entière dans l&apos;arborescence Rock Ridge (ce qu&apos;affiche Linux) mais devient dans l&apos;arborescence Joliet (ce qu&apos;affiche Windows) la date la plus proche qu&apos;elle peut contenir&#xa0;: le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>
             <numerusform>%Ln dates antérieures à 1900 ou postérieures à 2155 restent entières dans l&apos;arborescence Rock Ridge (ce qu&apos;affiche Linux) mais deviennent dans l&apos;arborescence Joliet (ce qu&apos;affiche Windows) la date la plus proche qu&apos;elle peut contenir&#xa0;: le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for the image builder genisoimage (over %1 bytes), the only one in this copy of Tavrenix. Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln fichier est trop gros pour le générateur d&apos;images genisoimage (plus de %1 octets), le seul de cette copie de Tavrenix. Découpez-le ou déplacez-le</numerusform>
+            <numerusform>%Ln fichiers sont trop gros pour le générateur d&apos;images genisoimage (plus de %1 octets), le seul de cette copie de Tavrenix. Découpez-les ou déplacez-les</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The folder holds a bootable disc&apos;s boot files (%1), but the image does not start a computer: it holds them as plain files.</source>
+        <translation>Le dossier contient les fichiers de démarrage d&apos;un disque amorçable (%1), mais l&apos;image ne démarre pas d&apos;ordinateur&#xa0;: elle les contient comme simples fichiers.</translation>
+    </message>
+    <message>
+        <source>Boot files of a bootable disc</source>
+        <translation>Fichiers de démarrage d&apos;un disque amorçable</translation>
     </message>
 </context>
 <context>

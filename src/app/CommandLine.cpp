@@ -183,13 +183,19 @@ CommandLine parseCommandLine(const QStringList& arguments)
     QStringList embedded;
     for (const BuilderKind kind : embeddedBuilders())
         embedded.append(builderKindName(kind));
-    const QCommandLineOption builder(
-        QStringLiteral("builder"),
-        CommandLine::tr("Builds every image with this image builder (embedded: %1); "
-                        "without it, genisoimage builds what it can and xorriso the rest.")
-            .arg(embedded.join(QStringLiteral(", "))),
-        //: The value's name of --builder in the list of --help
-        CommandLine::tr("name"));
+    // A copy with one builder never speaks of the other.
+    const bool oneBuilder = embedded.size() == 1;
+    const QString builderHelp =
+        oneBuilder ? CommandLine::tr("Builds every image with this image builder; this copy of "
+                                     "Tavrenix embeds only %1, which builds every image anyway.")
+                         .arg(embedded.first())
+                   : CommandLine::tr("Builds every image with this image builder (embedded: %1); "
+                                     "without it, genisoimage builds what it can and xorriso the "
+                                     "rest.")
+                         .arg(embedded.join(QStringLiteral(", ")));
+    const QCommandLineOption builder(QStringLiteral("builder"), builderHelp,
+                                     //: The value's name of --builder in the list of --help
+                                     CommandLine::tr("name"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(builder);
@@ -234,6 +240,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
     if (parser.isSet(builder)) {
         const QString name = parser.value(builder);
         commandLine.builder = builderKindNamed(name);
+        if (!commandLine.builder && oneBuilder)
+            return usageError(CommandLine::tr("Unknown image builder '%1': this copy of Tavrenix "
+                                              "embeds only %2.")
+                                  .arg(name, embedded.first()));
         if (!commandLine.builder)
             return usageError(CommandLine::tr("Unknown image builder '%1': the builders are "
                                               "genisoimage and xorriso.")

@@ -79,6 +79,8 @@ private slots:
     void parsing();
     void builderOption_data();
     void builderOption();
+    void onlyTheEmbeddedBuildersAreNamed_data();
+    void onlyTheEmbeddedBuildersAreNamed();
     void buildOptions_data();
     void buildOptions();
     void executableAnswersWithoutDisplay_data();
@@ -265,9 +267,14 @@ void TestCommandLine::builderOption_data()
                              << std::optional(BuilderKind::Xorriso) << "";
     QTest::newRow("genisoimage, with =") << QStringList{"tavrenix", "--builder=genisoimage"}
                                          << std::optional(BuilderKind::Genisoimage) << "";
+    const QList<BuilderKind> embedded = embeddedBuilders();
     QTest::newRow("unknown") << QStringList{"tavrenix", "--builder", "mkisofs"} << none
-                             << "tavrenix: Unknown image builder 'mkisofs': the builders are "
-                                "genisoimage and xorriso.\n";
+                             << (embedded.size() > 1
+                                     ? "tavrenix: Unknown image builder 'mkisofs': the builders "
+                                       "are genisoimage and xorriso.\n"
+                                     : "tavrenix: Unknown image builder 'mkisofs': this copy of "
+                                       "Tavrenix embeds only " +
+                                           builderKindName(embedded.first()) + ".\n");
     QTest::newRow("without its value") << QStringList{"tavrenix", "--builder"} << none
                                        << "tavrenix: Missing value after '--builder'.\n";
 }
@@ -295,6 +302,57 @@ void TestCommandLine::builderOption()
         QCOMPARE(commandLine.action, CommandLine::Action::Print);
         QCOMPARE(commandLine.exitCode, 2);
         QVERIFY2(commandLine.text.startsWith(error), qPrintable(commandLine.text));
+    }
+}
+
+// --help and the manual pages speak of the builders this executable embeds, and of no other.
+void TestCommandLine::onlyTheEmbeddedBuildersAreNamed_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("manualPage");   // in the build's packaging folder
+    QTest::addColumn<QString>("bothBuilders"); // how --help tells --builder with both
+    QTest::addColumn<QString>("oneBuilder");   // with the one, %1
+
+    QTest::newRow("English") << "C.UTF-8"
+                             << "tavrenix.1"
+                             << "genisoimage builds what it can and xorriso the rest."
+                             << "this copy of Tavrenix embeds only %1, which builds every image";
+    QTest::newRow("French") << "fr_FR.UTF-8"
+                            << "fr/tavrenix.1"
+                            << "genisoimage crée ce qu'il peut et xorriso le reste."
+                            << "cette copie de Tavrenix n'intègre que %1, qui crée de toute façon";
+}
+
+void TestCommandLine::onlyTheEmbeddedBuildersAreNamed()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, manualPage);
+    QFETCH(QString, bothBuilders);
+    QFETCH(QString, oneBuilder);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_MESSAGES", "LANG"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TAVRENIX_EXECUTABLE), {QStringLiteral("--help")});
+    QVERIFY(program.waitForFinished(60'000));
+    // Qt folds the option's description over lines.
+    const QString help = QString::fromLocal8Bit(program.readAllStandardOutput()).simplified();
+    QFile page(QStringLiteral(TAVRENIX_MANUAL_PAGES "/") + manualPage);
+    QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+    const QString manual = QString::fromUtf8(page.readAll());
+
+    const QList<BuilderKind> embedded = embeddedBuilders();
+    const QString expected =
+        embedded.size() > 1 ? bothBuilders : oneBuilder.arg(builderKindName(embedded.first()));
+    QVERIFY2(help.contains(expected), qPrintable(help));
+    for (const BuilderKind kind : allBuilderKinds()) {
+        const QString name = builderKindName(kind);
+        const bool isEmbedded = embedded.contains(kind);
+        QVERIFY2(help.contains(name) == isEmbedded, qPrintable(name + u'\n' + help));
+        QVERIFY2(manual.contains(name) == isEmbedded, qPrintable(name + u'\n' + manual));
     }
 }
 

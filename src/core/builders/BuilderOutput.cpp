@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -112,7 +113,8 @@ std::optional<std::pair<int, qsizetype>> percentAndRest(QByteArrayView line)
         return std::nullopt;
     if (whole > 100)
         return std::nullopt;
-    return std::pair{whole, at + 3 + percentSuffix.size()};
+    const int hundredths = whole * 100 + (line[at + 1] - '0') * 10 + (line[at + 2] - '0');
+    return std::pair{std::min(hundredths, 10000), at + 3 + percentSuffix.size()};
 }
 
 std::optional<QDateTime> estimatedFinishOf(QByteArrayView line, DayPadding padding)

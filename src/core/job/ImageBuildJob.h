@@ -5,11 +5,14 @@
 #include "builder/ConsoleProcess.h"
 #include "job/BuildOutcome.h"
 #include "job/DigestRun.h"
+#include "job/FinishEstimate.h"
 #include "job/VerificationRun.h"
 #include "request/BuildRequest.h"
 #include "support/BackgroundTask.h"
 #include "support/StopRequest.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoopLocker>
 #include <QList>
 #include <QObject>
@@ -128,6 +131,10 @@ private:
     std::optional<QEventLoopLocker> m_keepAlive;
     BuildOutcome m_outcome;
     int m_builderPercent = -1;
+    // The finish shown on the bar, from the builder's reports and when it started.
+    FinishEstimate m_finishEstimate;
+    QElapsedTimer m_builderClock;
+    QDateTime m_builderStartedAt;
     int m_verifiedPercent = -1;
 
     const ImageBuilder* m_imageBuilder = nullptr; // chosen after the check

@@ -712,6 +712,18 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <translation>--quiet and --verbose cannot go together.</translation>
     </message>
     <message>
+        <source>The manual page tavrenix(1) tells more of the build without the window.
+</source>
+        <translation>The manual page tavrenix(1) tells more of the build without the window.
+</translation>
+    </message>
+    <message>
+        <source>  or:  %1 --build folder --output image [options]
+</source>
+        <translation>  or:  %1 --build folder --output image [options]
+</translation>
+    </message>
+    <message>
         <source>Builds every image with this image builder; this copy of Tavrenix embeds only %1, which builds every image anyway.</source>
         <translation>Builds every image with this image builder; this copy of Tavrenix embeds only %1, which builds every image anyway.</translation>
     </message>
@@ -1671,6 +1683,10 @@ The value&apos;s name of --builder in the list of --help</extracomment>
     <message>
         <source>The report could not be written to %1: %2</source>
         <translation>The report could not be written to %1: %2</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be read: %2.</source>
+        <translation>The folder &quot;%1&quot; cannot be read: %2.</translation>
     </message>
 </context>
 <context>

@@ -698,6 +698,18 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <translation>--quiet et --verbose ne vont pas ensemble.</translation>
     </message>
     <message>
+        <source>The manual page tavrenix(1) tells more of the build without the window.
+</source>
+        <translation>La page de manuel tavrenix(1) en dit plus sur la création sans la fenêtre.
+</translation>
+    </message>
+    <message>
+        <source>  or:  %1 --build folder --output image [options]
+</source>
+        <translation>         ou&#xa0;: %1 --build dossier --output image [options]
+</translation>
+    </message>
+    <message>
         <source>Builds every image with this image builder; this copy of Tavrenix embeds only %1, which builds every image anyway.</source>
         <translation>Crée chaque image avec ce générateur d&apos;images&#xa0;; cette copie de Tavrenix n&apos;intègre que %1, qui crée de toute façon toutes les images.</translation>
     </message>
@@ -1657,6 +1669,10 @@ The value&apos;s name of --builder in the list of --help</extracomment>
     <message>
         <source>The report could not be written to %1: %2</source>
         <translation>Le rapport n&apos;a pas pu être écrit dans %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be read: %2.</source>
+        <translation>Le dossier «&#xa0;%1&#xa0;» ne peut pas être lu&#xa0;: %2.</translation>
     </message>
 </context>
 <context>

@@ -105,7 +105,9 @@ QString buildExitStatusText()
                            "  2  the command line is wrong\n"
                            "  3  refused before the build (the problems are listed)\n"
                            "  4  declined: a question was answered No (see --yes)\n"
-                           "  128+N  stopped by signal N (SIGINT, SIGTERM, SIGHUP)\n");
+                           "  128+N  stopped by signal N (SIGINT, SIGTERM, SIGHUP)\n") +
+           CommandLine::tr("The manual page tavrenix(1) tells more of the build without the "
+                           "window.\n");
 }
 
 // Reads the build's options; the problem for a usage error, else an empty text.
@@ -219,6 +221,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
         // application object exists: it is written here instead.
         const QString qtHelp = parser.helpText();
         return printed(CommandLine::tr("Usage: %1 [options] [folder]\n").arg(program) +
+                           //: The second usage line of --help, below "Usage: %1 [options] [folder]"
+                           CommandLine::tr("  or:  %1 --build folder --output image [options]\n")
+                               .arg(program) +
                            qtHelp.mid(qtHelp.indexOf(QLatin1Char('\n')) + 1) + QLatin1Char('\n') +
                            buildExitStatusText(),
                        0);

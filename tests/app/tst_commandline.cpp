@@ -120,7 +120,8 @@ void TestCommandLine::parsing_data()
     QTest::addColumn<QString>("text"); // for Print: how the text starts
 
     using Action = CommandLine::Action;
-    const QString usage = "Usage: tavrenix [options] [folder]\n";
+    const QString usage = "Usage: tavrenix [options] [folder]\n"
+                          "  or:  tavrenix --build folder --output image [options]\n";
     const QString tryHelp = "Try 'tavrenix --help' for more information.\n";
 
     QTest::newRow("nothing") << QStringList{"tavrenix"} << Action::OpenWindow << QString() << 0
@@ -364,9 +365,12 @@ void TestCommandLine::executableAnswersWithoutDisplay_data()
     QTest::addColumn<QString>("standardError");  // how it starts
 
     const QString englishHelp = "Usage: tavrenix [options] [folder]\n"
+                                "  or:  tavrenix --build folder --output image [options]\n"
                                 "Turns a folder into an ISO 9660 CD image";
-    const QString frenchHelp = u"Utilisation\u00a0: tavrenix [options] [dossier]\n"
-                               "Convertit un dossier en image CD ISO 9660"_s;
+    const QString frenchHelp =
+        u"Utilisation\u00a0: tavrenix [options] [dossier]\n"
+        "         ou\u00a0: tavrenix --build dossier --output image [options]\n"
+        "Convertit un dossier en image CD ISO 9660"_s;
     QTest::newRow("--help") << QStringList{} << QStringList{"--help"} << 0 << englishHelp << "";
     QTest::newRow("--version") << QStringList{} << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
                                << "";

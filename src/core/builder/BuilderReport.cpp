@@ -35,9 +35,7 @@ bool BuilderReport::addLine(const QByteArray& line)
         if (classified.roomShortfall)
             m_roomShortfall = classified.roomShortfall;
         break;
-    case BuilderLine::Kind::ShortName:
-        ++m_shortNames;
-        break;
+    case BuilderLine::Kind::ShortName: // the box counts them from the image itself
     case BuilderLine::Kind::Noise:
         break;
     }

@@ -24,14 +24,11 @@ public:
     bool addLine(const QByteArray& line);
 
     int percent() const { return m_percent; }
-    bool hasPercent() const { return m_percent >= 0; }
     // The last percentage to the two decimals the builder wrote, in hundredths.
     int percentHundredths() const { return m_percentHundredths; }
     const std::optional<QDateTime>& estimatedFinish() const { return m_estimatedFinish; }
     const QList<SkippedEntry>& skipped() const { return m_skipped; }
     const QStringList& messages() const { return m_messages; }
-    // Lines that only reported a shortened ISO 9660 name, not among the messages.
-    qint64 shortNames() const { return m_shortNames; }
     // Whether it said that a write to the image failed (see BuilderLine).
     bool imageWriteFailed() const { return m_imageWriteFailed; }
     // Its refusal to write an image larger than the room at the output folder, if it said so.
@@ -63,7 +60,6 @@ private:
     std::optional<QDateTime> m_estimatedFinish;
     QList<SkippedEntry> m_skipped;
     QStringList m_messages;
-    qint64 m_shortNames = 0;
     bool m_imageWriteFailed = false;
     std::optional<RoomShortfall> m_roomShortfall;
     bool m_imageDamaged = false;

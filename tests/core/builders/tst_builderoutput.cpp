@@ -774,7 +774,8 @@ void TestBuilderOutput::printedBlocks()
 }
 
 // The builder reports each short ISO 9660 name it made up for a name that clashed once cut;
-// those lines are counted, not quoted, wherever the entry is and whatever its name holds.
+// those lines are known for what they are, never quoted, wherever the entry is and whatever its
+// name holds (the box counts the shortened names from the image itself).
 void TestBuilderOutput::shortNames_data()
 {
     QTest::addColumn<QByteArray>("output");
@@ -803,11 +804,15 @@ void TestBuilderOutput::shortNames()
     QFETCH(int, shortNames);
     QFETCH(QStringList, messages);
 
-    BuilderReport report(imageBuilder(BuilderKind::Genisoimage), RecordedFixtures + "/short-names",
-                         RecordedPayload);
-    for (const QByteArray& line : LineSplitter::split(output))
+    const ImageBuilder& genisoimage = imageBuilder(BuilderKind::Genisoimage);
+    BuilderReport report(genisoimage, RecordedFixtures + "/short-names", RecordedPayload);
+    int reported = 0;
+    for (const QByteArray& line : LineSplitter::split(output)) {
         report.addLine(line);
-    QCOMPARE(report.shortNames(), shortNames);
+        if (genisoimage.classifyLine(line, {}).kind == BuilderLine::Kind::ShortName)
+            ++reported;
+    }
+    QCOMPARE(reported, shortNames);
     QCOMPARE(report.messages(), messages);
     QCOMPARE(genisoimageMessages(output, RecordedPayload), messages);
 }

@@ -516,13 +516,20 @@ void TestFolderCheck::notesOfXorriso()
     report.judgeFor(BuilderKind::Xorriso);
     QVERIFY(!report.refused());
     const CheckMessage notes = successNotes(report);
-    QCOMPARE(
-        notes.text,
-        QStringLiteral(
-            "1 name differs, 2 links or special files are missing and the volume name "
-            "reads \"Photos _\" in the Joliet tree (what Windows shows).\n"
-            "1 date before 1900 or after 2155 is stored as the nearest date the image holds: 1 "
-            "January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC)."));
+    // xorriso 1.5.8 and later keep such a date whole in the Rock Ridge tree.
+    const QString dates =
+        imageBuilder(BuilderKind::Xorriso).rockRidgeKeepsEveryDate()
+            ? QStringLiteral("1 date before 1900 or after 2155 is kept in the Rock Ridge tree "
+                             "(what Linux shows) but stored in the Joliet tree (what Windows "
+                             "shows) as the nearest date it holds: 1 January 1900, 00:00:00, or "
+                             "31 December 2155, 23:59:59 (UTC).")
+            : QStringLiteral("1 date before 1900 or after 2155 is stored as the nearest date the "
+                             "image holds: 1 January 1900, 00:00:00, or 31 December 2155, "
+                             "23:59:59 (UTC).");
+    QCOMPARE(notes.text,
+             QStringLiteral("1 name differs, 2 links or special files are missing and the volume "
+                            "name reads \"Photos _\" in the Joliet tree (what Windows shows).\n") +
+                 dates);
     QVERIFY2(notes.details.contains(QStringLiteral(
                  "Links and special files, not in the Joliet tree (what Windows shows) (2):\n"
                  "l (symbolic link)\n"

@@ -1,5 +1,7 @@
 #include "app/LocaleCharset.h"
 
+#include <QtGlobal>
+
 #include <langinfo.h>
 
 namespace {
@@ -14,11 +16,42 @@ QString comparable(const QString& name)
     return key;
 }
 
+// The name the character classes are taken from, as the C library chooses it.
+QByteArray characterLocaleName()
+{
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const QByteArray name = qgetenv(variable);
+        if (!name.isEmpty())
+            return name;
+    }
+    return {};
+}
+
 } // namespace
 
 QByteArray localeCodeset()
 {
-    return QByteArray(::nl_langinfo(CODESET));
+    return effectiveCodeset(QByteArray(::nl_langinfo(CODESET)), characterLocaleName());
+}
+
+QByteArray codesetOfLocaleName(const QByteArray& localeName)
+{
+    const qsizetype dot = localeName.indexOf('.');
+    if (dot < 0)
+        return {};
+    const QByteArray codeset = localeName.mid(dot + 1);
+    const qsizetype modifier = codeset.indexOf('@');
+    return modifier < 0 ? codeset : codeset.left(modifier);
+}
+
+QByteArray effectiveCodeset(const QByteArray& libraryCodeset, const QByteArray& localeName)
+{
+    // The codeset of the C locale, which the library falls back to for a missing locale.
+    static const QByteArray FallbackCodeset("ANSI_X3.4-1968");
+    const QByteArray asked = codesetOfLocaleName(localeName);
+    if (libraryCodeset == FallbackCodeset && !asked.isEmpty())
+        return asked;
+    return libraryCodeset;
 }
 
 int charsetItemForCodeset(const QStringList& items, const QByteArray& codeset)

@@ -13,6 +13,8 @@ private slots:
     void applicationTitle();
     void charsetItemForCodeset_data();
     void charsetItemForCodeset();
+    void effectiveCodeset_data();
+    void effectiveCodeset();
     void desktopCentredPosition_data();
     void desktopCentredPosition();
 };
@@ -75,6 +77,34 @@ void TestWindowRules::charsetItemForCodeset()
     const QStringList items = {"iso8859-1", "iso8859-9 ", "iso8859-15 ", "KOI8-R ",
                                "EUC-JP",    "CP1251",     "UTF-8",       "iso-2022-JP"};
     QCOMPARE(::charsetItemForCodeset(items, codeset), item);
+}
+
+void TestWindowRules::effectiveCodeset_data()
+{
+    QTest::addColumn<QByteArray>("libraryCodeset");
+    QTest::addColumn<QByteArray>("localeName");
+    QTest::addColumn<QByteArray>("codeset");
+
+    const QByteArray ascii("ANSI_X3.4-1968");
+    QTest::newRow("installed locale")
+        << QByteArray("UTF-8") << QByteArray("fr_FR.UTF-8") << QByteArray("UTF-8");
+    QTest::newRow("missing locale naming UTF-8")
+        << ascii << QByteArray("fr_FR.UTF-8") << QByteArray("UTF-8");
+    QTest::newRow("missing locale with a modifier")
+        << ascii << QByteArray("de_DE.ISO-8859-15@euro") << QByteArray("ISO-8859-15");
+    QTest::newRow("missing locale naming no codeset") << ascii << QByteArray("fr_FR") << ascii;
+    QTest::newRow("the C locale") << ascii << QByteArray("C") << ascii;
+    QTest::newRow("no locale named") << ascii << QByteArray() << ascii;
+    QTest::newRow("installed locale, another codeset named")
+        << QByteArray("ISO-8859-1") << QByteArray("fr_FR.UTF-8") << QByteArray("ISO-8859-1");
+}
+
+void TestWindowRules::effectiveCodeset()
+{
+    QFETCH(QByteArray, libraryCodeset);
+    QFETCH(QByteArray, localeName);
+    QFETCH(QByteArray, codeset);
+    QCOMPARE(::effectiveCodeset(libraryCodeset, localeName), codeset);
 }
 
 void TestWindowRules::desktopCentredPosition_data()

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <clocale>
 #include <langinfo.h>
 
 namespace {
@@ -27,11 +28,23 @@ QByteArray characterLocaleName()
     return {};
 }
 
+// Whether the C library has the locale of that name, without entering it.
+bool isInstalledLocale(const QByteArray& name)
+{
+    const locale_t locale = ::newlocale(LC_CTYPE_MASK, name.constData(), locale_t(nullptr));
+    if (locale == locale_t(nullptr))
+        return false;
+    ::freelocale(locale);
+    return true;
+}
+
 } // namespace
 
 QByteArray localeCodeset()
 {
-    return effectiveCodeset(QByteArray(::nl_langinfo(CODESET)), characterLocaleName());
+    const QByteArray name = characterLocaleName();
+    return effectiveCodeset(QByteArray(::nl_langinfo(CODESET)), name,
+                            !name.isEmpty() && isInstalledLocale(name));
 }
 
 QByteArray codesetOfLocaleName(const QByteArray& localeName)
@@ -44,12 +57,13 @@ QByteArray codesetOfLocaleName(const QByteArray& localeName)
     return modifier < 0 ? codeset : codeset.left(modifier);
 }
 
-QByteArray effectiveCodeset(const QByteArray& libraryCodeset, const QByteArray& localeName)
+QByteArray effectiveCodeset(const QByteArray& libraryCodeset, const QByteArray& localeName,
+                            bool localeInstalled)
 {
     // The codeset of the C locale, which the library falls back to for a missing locale.
     static const QByteArray FallbackCodeset("ANSI_X3.4-1968");
     const QByteArray asked = codesetOfLocaleName(localeName);
-    if (libraryCodeset == FallbackCodeset && !asked.isEmpty())
+    if (libraryCodeset == FallbackCodeset && !localeInstalled && !asked.isEmpty())
         return asked;
     return libraryCodeset;
 }

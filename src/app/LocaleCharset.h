@@ -16,8 +16,10 @@ QByteArray codesetOfLocaleName(const QByteArray& localeName);
 
 // The codeset to read file names in: the C library's, unless the library fell back to the C
 // locale's ASCII because the locale the user named is not installed; then the codeset that
-// name asks for, in which the user's file names are written.
-QByteArray effectiveCodeset(const QByteArray& libraryCodeset, const QByteArray& localeName);
+// name asks for, in which the user's file names are written. An installed locale that the
+// program does not run in changes nothing.
+QByteArray effectiveCodeset(const QByteArray& libraryCodeset, const QByteArray& localeName,
+                            bool localeInstalled);
 
 // The index of the charset item that names the given codeset, or 0 when none does. Items and
 // codesets are compared without case, blanks, dashes or underscores, so "ISO-8859-15" finds

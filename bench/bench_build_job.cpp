@@ -9,6 +9,8 @@
 // --builder: the builder the job is forced to use and that runs alone beside it, with the
 // same options as the job gives it (genisoimage by default). With xorriso, the goal is the
 // whole job at most 1.15× xorriso alone, warm, on each tree.
+// --synced: the builder alone is followed by an fsync of its image, timed with it, as the job
+// flushes its image before it takes its place. Goal: the job at most 1.15× that, 1 GiB, warm.
 // 5gib: a folder holding one file of 5 GiB, which only xorriso stores (in two extents). The
 // file is sparse, so it is made at once and takes no room; but its contents are holes, zeros
 // the kernel makes up without reading the disk, so that the builder and the verification read
@@ -29,6 +31,11 @@
 // of both and the event loop's longest stall from the call until the old image's blocks are
 // freed. Goals: the rebuild takes no longer than the build into a new image, and the loop
 // never stalls over 50 ms. Needs about 12 GiB free in the temporary and output folders.
+//
+//   bench_build_job [--builder genisoimage|xorriso] [runs] [output-directory] little
+// 4 GiB in 256 files of real data, caches dropped before each run (root only): the job over an
+// existing image against the builder alone; bench/little-memory.sh runs it in a 1 GiB memory
+// cgroup. Goal: the job at most 1.1× the builder alone. Needs about 12 GiB free.
 
 #include "PageCache.h"
 #include "SmallFileTree.h"
@@ -69,6 +76,9 @@ constexpr double StallGoalMs = 50.0;
 constexpr int ReplacedFileCount = 64;
 constexpr qint64 ReplacedFileSize = qint64(64) << 20; // 64 × 64 MiB = 4 GiB
 constexpr qint64 HugeFileSize = qint64(5) << 30;
+constexpr int LittleMemoryFileCount = 256;
+constexpr qint64 LittleMemoryFileSize = qint64(16) << 20; // 256 × 16 MiB = 4 GiB
+constexpr double LittleMemoryGoal = 1.1;
 
 double msSince(Clock::time_point start, Clock::time_point at = Clock::now())
 {
@@ -95,24 +105,24 @@ void generateLargeFolder(const QString& folder)
 }
 
 // Real bytes, a random mebibyte over and over: quick to write, and every block allocated.
-void generateReplacedFolder(const QString& folder)
+void generateRealFolder(const QString& folder, int fileCount, qint64 fileSize)
 {
     QDir().mkpath(folder);
     std::mt19937_64 random(20261215);
     QByteArray block(1 << 20, Qt::Uninitialized);
     auto* words = reinterpret_cast<quint64*>(block.data());
     std::generate(words, words + block.size() / 8, std::ref(random));
-    for (int i = 0; i < ReplacedFileCount; ++i) {
+    for (int i = 0; i < fileCount; ++i) {
         QFile file(QStringLiteral("%1/file-%2.bin").arg(folder).arg(i, 3, 10, QLatin1Char('0')));
-        if (file.exists() && file.size() == ReplacedFileSize)
+        if (file.exists() && file.size() == fileSize)
             continue;
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             qFatal("cannot write %s", qPrintable(file.fileName()));
         // Each file starts elsewhere in the block, so that no two are alike.
-        file.write(block.sliced(i * 4096));
-        for (qint64 written = block.size() - i * 4096; written < ReplacedFileSize;
-             written += block.size())
-            file.write(block.first(std::min<qint64>(block.size(), ReplacedFileSize - written)));
+        const qint64 shift = i % 256 * 4096;
+        file.write(block.sliced(shift));
+        for (qint64 written = block.size() - shift; written < fileSize; written += block.size())
+            file.write(block.first(std::min<qint64>(block.size(), fileSize - written)));
     }
 }
 
@@ -228,6 +238,16 @@ QStringList genisoimageArguments(BuilderKind builder, const QString& folder, con
 
 // Each run writes a new image: replacing one in place would reuse pages the previous run
 // freed, and the comparison would measure the page cache instead of the job.
+bool syncedDirect = false;
+
+void syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        qFatal("cannot flush %s", qPrintable(path));
+    ::close(fd);
+}
+
 double runDirect(BuilderKind builder, const QString& folder, const QString& output)
 {
     QFile::remove(output);
@@ -244,6 +264,8 @@ double runDirect(BuilderKind builder, const QString& folder, const QString& outp
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         qFatal("%s failed: %s", qPrintable(builderKindName(builder)),
                process.readAll().constData());
+    if (syncedDirect)
+        syncFile(output);
     const double elapsed = msSince(start);
     QFile::remove(output);
     return elapsed;
@@ -268,6 +290,7 @@ struct JobRun
     double largestStallMs = 0;
     double stallAtMs = 0;
     double largestStallAfterEndMs = 0; // while what the job left is removed
+    int builderLines = 0;              // what the console gets, progress lines included
 };
 
 JobRun runJob(const QString& folder, const QString& output,
@@ -313,6 +336,7 @@ JobRun runJob(const QString& folder, const QString& output,
     });
     QEventLoop loop;
     QObject::connect(&job, &ImageBuildJob::questionAsked, [&job] { job.answerQuestion(false); });
+    QObject::connect(&job, &ImageBuildJob::builderOutput, [&run] { ++run.builderLines; });
     // The loop goes on until the job's private directories are gone: what the job leaves to
     // workers after its end must not stall the loop either.
     double freedMs = -1;
@@ -381,7 +405,7 @@ void waitForWholeSecond()
 double benchTree(const char* name, const QString& folder, const QString& output, int runs,
                  bool cold, BuilderKind builder)
 {
-    const QByteArray alone = builderKindName(builder).toUtf8();
+    const QByteArray alone = builderKindName(builder).toUtf8() + (syncedDirect ? " + fsync" : "");
     std::printf("\n== %s: %s%s, %s\n", name, qPrintable(folder), cold ? ", cold" : "",
                 alone.constData());
     if (!cold)
@@ -399,9 +423,11 @@ double benchTree(const char* name, const QString& folder, const QString& output,
         jobs.append(runJob(folder, output, ImageFile::Removed, builder));
         const JobRun& run = jobs.last();
         std::printf("run %d: %s alone %.0f ms | job %.0f ms = check %.0f + builder %.0f "
-                    "+ verification %.0f + rest | largest stall %.1f ms at %.0f ms\n",
+                    "+ verification %.0f + rest | largest stall %.1f ms at %.0f ms | %d builder "
+                    "lines, %.0f a second\n",
                     i + 1, alone.constData(), direct.last(), run.totalMs, run.checkMs,
-                    run.builderMs, run.verificationMs, run.largestStallMs, run.stallAtMs);
+                    run.builderMs, run.verificationMs, run.largestStallMs, run.stallAtMs,
+                    run.builderLines, run.builderLines * 1000.0 / std::max(run.builderMs, 1.0));
     }
     const double bestDirect = *std::min_element(direct.begin(), direct.end());
     const double bestJob = best(jobs, [](const JobRun& r) { return r.totalMs; });
@@ -507,6 +533,64 @@ double benchReplacement(const QString& folder, const QString& output, int runs)
     return largestStall;
 }
 
+// What this process (the job's verification, not its builder) has read from the disk itself.
+qint64 bytesReadFromDisk()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("read_bytes: "))
+            return line.mid(12).toLongLong();
+    }
+    return -1;
+}
+
+// The whole job over an existing image and the builder alone into a new file beside it (the
+// existing image left as it is), alternating, each on dropped caches: meant to run in a small
+// memory cgroup (bench/little-memory.sh), where the page cache cannot hold the folder. Returns
+// the largest stall met.
+double benchLittleMemory(const QString& folder, const QString& output, int runs,
+                         BuilderKind builder)
+{
+    std::printf("\n== 4 GiB in 256 files, caches dropped, over an existing image, %s\n",
+                qPrintable(builderKindName(builder)));
+    if (!PageCache::canDrop())
+        qFatal("dropping the caches needs root");
+    const QString beside = output + QStringLiteral(".alone.iso");
+    runJob(folder, output, ImageFile::New, builder); // leaves the image to replace
+    QList<double> direct;
+    QList<double> jobs;
+    double largestStall = 0;
+    for (int i = 0; i < runs; ++i) {
+        PageCache::drop();
+        direct.append(runDirect(builder, folder, beside));
+        PageCache::drop();
+        const qint64 readBefore = bytesReadFromDisk();
+        const JobRun run = runJob(folder, output, ImageFile::Replaced, builder);
+        const qint64 verificationRead = bytesReadFromDisk() - readBefore;
+        jobs.append(run.totalMs);
+        largestStall = std::max(largestStall, run.largestStallMs);
+        std::printf("run %d: %s alone %.0f ms | job %.0f ms = check %.0f + builder %.0f + "
+                    "verification after it %.0f + rest, old image gone at %.0f ms; the "
+                    "verification read %.0f MiB from the disk\n",
+                    i + 1, qPrintable(builderKindName(builder)), direct.last(), run.totalMs,
+                    run.checkMs, run.builderMs, run.verificationMs, run.freedMs,
+                    double(verificationRead) / (1 << 20));
+    }
+    QFile::remove(output);
+    const double ratio = median(jobs) / median(direct);
+    std::printf("median: %s alone %.0f ms (%.0f-%.0f), job %.0f ms (%.0f-%.0f): %.2f× (goal: "
+                "<= %.1f×, %s)\n",
+                qPrintable(builderKindName(builder)), median(direct),
+                *std::min_element(direct.begin(), direct.end()),
+                *std::max_element(direct.begin(), direct.end()), median(jobs),
+                *std::min_element(jobs.begin(), jobs.end()),
+                *std::max_element(jobs.begin(), jobs.end()), ratio, LittleMemoryGoal,
+                ratio <= LittleMemoryGoal ? "met" : "NOT met");
+    return largestStall;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -522,6 +606,11 @@ int main(int argc, char* argv[])
             qFatal("--builder takes genisoimage or xorriso");
         builder = *named;
         arguments.remove(builderOption, 2);
+    }
+    const qsizetype syncedOption = arguments.indexOf(QStringLiteral("--synced"));
+    if (syncedOption > 0) {
+        syncedDirect = true;
+        arguments.remove(syncedOption);
     }
     const int runs = std::max(1, arguments.value(1, QStringLiteral("2")).toInt());
     const QString output =
@@ -547,12 +636,21 @@ int main(int argc, char* argv[])
     }
     if (trees == QLatin1String("replace")) {
         const QString folder = QDir::tempPath() + QStringLiteral("/tavrenix-bench-4gib");
-        generateReplacedFolder(folder);
+        generateRealFolder(folder, ReplacedFileCount, ReplacedFileSize);
         // A folder of its own: what the job leaves beside the image is told by its listing.
         const QString outputFolder =
             QFileInfo(output).absolutePath() + QStringLiteral("/tavrenix-bench-replace");
         QDir().mkpath(outputFolder);
         largestStall = benchReplacement(folder, outputFolder + QStringLiteral("/image.iso"), runs);
+        QDir().rmdir(outputFolder);
+    } else if (trees == QLatin1String("little")) {
+        const QString folder = QDir::tempPath() + QStringLiteral("/tavrenix-bench-4gib-256");
+        generateRealFolder(folder, LittleMemoryFileCount, LittleMemoryFileSize);
+        const QString outputFolder =
+            QFileInfo(output).absolutePath() + QStringLiteral("/tavrenix-bench-little");
+        QDir().mkpath(outputFolder);
+        largestStall =
+            benchLittleMemory(folder, outputFolder + QStringLiteral("/image.iso"), runs, builder);
         QDir().rmdir(outputFolder);
     } else if (trees.startsWith(QLatin1String("5gib"))) {
         if (builder != BuilderKind::Xorriso)

@@ -157,3 +157,5 @@ if(NOT TAVRENIX_EMBEDDED_BUILDERS)
         "No image builder found: install Debian's genisoimage or xorriso "
         "(apt-get install genisoimage xorriso).")
 endif()
+# For the texts configured elsewhere (the manual pages), which name only these.
+set_property(GLOBAL PROPERTY TAVRENIX_EMBEDDED_BUILDERS ${TAVRENIX_EMBEDDED_BUILDERS})

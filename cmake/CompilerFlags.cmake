@@ -18,10 +18,15 @@ target_compile_definitions(tavrenix_explicit_strings INTERFACE
 # Tests and their helpers are compiled for build time, not speed: their heavy templates cost
 # twice as much at full optimization and debug level, and what they measure is the code under
 # test, which keeps the build's own flags. Line tables still name the line of a failure.
-# gold (binutils, beside the default linker) links each test in half the time.
+# gold links each test in half the time where binutils still ships it (Debian 12); newer
+# releases dropped it from binutils, and there the tests link with the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold TAVRENIX_HAVE_GOLD)
 add_library(tavrenix_test_flags INTERFACE)
 target_compile_options(tavrenix_test_flags INTERFACE -g1)
-target_link_options(tavrenix_test_flags INTERFACE -fuse-ld=gold)
+if(TAVRENIX_HAVE_GOLD)
+    target_link_options(tavrenix_test_flags INTERFACE -fuse-ld=gold)
+endif()
 if(TAVRENIX_SANITIZE)
     # Instrumented, the tests' templates cost most at any optimization.
     target_compile_options(tavrenix_test_flags INTERFACE -O0)

@@ -23,6 +23,19 @@ for dependency in qt6-translations-l10n fonts-liberation libqt6widgets6 libqt6db
     grep -q "^Depends:.*\b$dependency\b" <<<"$fields" || fail "Depends lacks $dependency"
 done
 
+# The embedded libraries' packages, as dpkg names them on this release (libisoburn1 on Debian
+# 12, libisoburn1t64 on Debian 13 and later): the package holds their copyright texts under
+# those names.
+library_packages=()
+for library in libisoburn.so.1 libisofs.so.6 libburn.so.4; do
+    owner=$(dpkg-query --search "*/$library" 2>/dev/null | head -n 1 | cut -d: -f1)
+    if [[ -n $owner ]]; then
+        library_packages+=("$owner")
+    else
+        fail "no installed package holds $library"
+    fi
+done
+
 contents=$(dpkg-deb --contents "$package" | awk '{print $NF}')
 for expected in \
     ./usr/bin/tavrenix \
@@ -35,9 +48,7 @@ for expected in \
     ./usr/share/doc/tavrenix/copyright \
     ./usr/share/doc/tavrenix/copyright.genisoimage \
     ./usr/share/doc/tavrenix/copyright.xorriso \
-    ./usr/share/doc/tavrenix/copyright.libisoburn1 \
-    ./usr/share/doc/tavrenix/copyright.libisofs6 \
-    ./usr/share/doc/tavrenix/copyright.libburn4 \
+    "${library_packages[@]/#/./usr/share/doc/tavrenix/copyright.}" \
     ./usr/share/doc/tavrenix/changelog.gz \
     ./usr/share/doc/tavrenix/build-report.md \
     ./usr/share/lintian/overrides/tavrenix; do
@@ -55,9 +66,9 @@ for size in 16 24 32 48 64 128 256; do
 done
 
 echo "== Copyright"
-for builder in genisoimage xorriso; do
-    cmp "$root/usr/share/doc/tavrenix/copyright.$builder" "/usr/share/doc/$builder/copyright" ||
-        fail "the copyright text of $builder differs from Debian's"
+for embedded in genisoimage xorriso "${library_packages[@]}"; do
+    cmp "$root/usr/share/doc/tavrenix/copyright.$embedded" "/usr/share/doc/$embedded/copyright" ||
+        fail "the copyright text of $embedded differs from Debian's"
 done
 grep -q '^License: GPL-2+$' "$root/usr/share/doc/tavrenix/copyright" ||
     fail "the copyright file does not state GPL-2+"

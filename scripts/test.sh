@@ -3,8 +3,21 @@
 # errors, in the package's configuration (both builders embedded), once under AddressSanitizer
 # and UndefinedBehaviorSanitizer with xorriso alone embedded, as on a build machine without
 # genisoimage, so that both configurations of the builders are tested.
+#   scripts/test.sh [--package-configuration-only]
+# The option runs the first of them alone (scripts/test-in-debian.sh uses it to keep a run on
+# another release short).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+package_configuration_only=false
+case ${1:-} in
+"") ;;
+--package-configuration-only) package_configuration_only=true ;;
+*)
+    echo "usage: scripts/test.sh [--package-configuration-only]" >&2
+    exit 2
+    ;;
+esac
 
 scripts/install-deps.sh
 
@@ -26,6 +39,7 @@ echo "== Tests: warnings as errors, in the package's configuration"
     source scripts/package-config.sh
     run_suite build-tests "${package_options[@]}"
 )
+if $package_configuration_only; then exit 0; fi
 echo "== Tests: address and undefined-behaviour sanitizers, xorriso the only builder"
 # -O1 with line tables only, as the sanitizers' documentation advises: full optimization
 # and debug information made this the longest step of a CI run. The package's build drops the

@@ -711,6 +711,26 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <source>--quiet and --verbose cannot go together.</source>
         <translation>--quiet and --verbose cannot go together.</translation>
     </message>
+    <message>
+        <source>The manual page tavrenix(1) tells more of the build without the window.
+</source>
+        <translation>The manual page tavrenix(1) tells more of the build without the window.
+</translation>
+    </message>
+    <message>
+        <source>  or:  %1 --build folder --output image [options]
+</source>
+        <translation>  or:  %1 --build folder --output image [options]
+</translation>
+    </message>
+    <message>
+        <source>Builds every image with this image builder; this copy of Tavrenix embeds only %1, which builds every image anyway.</source>
+        <translation>Builds every image with this image builder; this copy of Tavrenix embeds only %1, which builds every image anyway.</translation>
+    </message>
+    <message>
+        <source>Unknown image builder &apos;%1&apos;: this copy of Tavrenix embeds only %2.</source>
+        <translation>Unknown image builder &apos;%1&apos;: this copy of Tavrenix embeds only %2.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -1213,6 +1233,21 @@ The value&apos;s name of --builder in the list of --help</extracomment>
             <numerusform>%Ln dates before 1900 or after 2155 are kept in the Rock Ridge tree (what Linux shows) but stored in the Joliet tree (what Windows shows) as the nearest date it holds: 1 January 1900, 00:00:00, or 31 December 2155, 23:59:59 (UTC).</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for the image builder genisoimage (over %1 bytes), the only one in this copy of Tavrenix. Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln file is too large for the image builder genisoimage (over %1 bytes), the only one in this copy of Tavrenix. Split it or move it out</numerusform>
+            <numerusform>%Ln files are too large for the image builder genisoimage (over %1 bytes), the only one in this copy of Tavrenix. Split them or move them out</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The folder holds a bootable disc&apos;s boot files (%1), but the image does not start a computer: it holds them as plain files.</source>
+        <translation>The folder holds a bootable disc&apos;s boot files (%1), but the image does not start a computer: it holds them as plain files.</translation>
+    </message>
+    <message>
+        <source>Boot files of a bootable disc</source>
+        <translation>Boot files of a bootable disc</translation>
+    </message>
 </context>
 <context>
     <name>ImageDigest</name>
@@ -1649,6 +1684,10 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <source>The report could not be written to %1: %2</source>
         <translation>The report could not be written to %1: %2</translation>
     </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be read: %2.</source>
+        <translation>The folder &quot;%1&quot; cannot be read: %2.</translation>
+    </message>
 </context>
 <context>
     <name>StagedImageFile</name>
@@ -1659,6 +1698,10 @@ The value&apos;s name of --builder in the list of --help</extracomment>
     <message>
         <source>Cannot write the image file %1: %2</source>
         <translation>Cannot write the image file %1: %2</translation>
+    </message>
+    <message>
+        <source>The image %1 was not written: its data could not be stored on the disk (%2).</source>
+        <translation>The image %1 was not written: its data could not be stored on the disk (%2).</translation>
     </message>
 </context>
 <context>

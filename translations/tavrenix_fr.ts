@@ -165,7 +165,7 @@
     </message>
     <message>
         <source>This version of the image builder damages the image of a folder that holds many long names or links with long targets: shorten them, or spread them over several folders, and build again.</source>
-        <translation>Cette version du générateur d&apos;images abîme l&apos;image d&apos;un dossier qui contient beaucoup de noms longs ou de liens aux cibles longues : raccourcissez-les, ou répartissez-les entre plusieurs dossiers, puis relancez la génération.</translation>
+        <translation>Cette version du générateur d&apos;images abîme l&apos;image d&apos;un dossier qui contient beaucoup de noms longs ou de liens aux cibles longues&#xa0;: raccourcissez-les, ou répartissez-les entre plusieurs dossiers, puis relancez la génération.</translation>
     </message>
 </context>
 <context>
@@ -697,6 +697,26 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <source>--quiet and --verbose cannot go together.</source>
         <translation>--quiet et --verbose ne vont pas ensemble.</translation>
     </message>
+    <message>
+        <source>The manual page tavrenix(1) tells more of the build without the window.
+</source>
+        <translation>La page de manuel tavrenix(1) en dit plus sur la création sans la fenêtre.
+</translation>
+    </message>
+    <message>
+        <source>  or:  %1 --build folder --output image [options]
+</source>
+        <translation>         ou&#xa0;: %1 --build dossier --output image [options]
+</translation>
+    </message>
+    <message>
+        <source>Builds every image with this image builder; this copy of Tavrenix embeds only %1, which builds every image anyway.</source>
+        <translation>Crée chaque image avec ce générateur d&apos;images&#xa0;; cette copie de Tavrenix n&apos;intègre que %1, qui crée de toute façon toutes les images.</translation>
+    </message>
+    <message>
+        <source>Unknown image builder &apos;%1&apos;: this copy of Tavrenix embeds only %2.</source>
+        <translation>Générateur d&apos;images «&#xa0;%1&#xa0;» inconnu&#xa0;: cette copie de Tavrenix n&apos;intègre que %2.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -1199,6 +1219,21 @@ The value&apos;s name of --builder in the list of --help</extracomment>
             <numerusform>%Ln dates antérieures à 1900 ou postérieures à 2155 restent entières dans l&apos;arborescence Rock Ridge (ce qu&apos;affiche Linux) mais deviennent dans l&apos;arborescence Joliet (ce qu&apos;affiche Windows) la date la plus proche qu&apos;elle peut contenir&#xa0;: le 1er janvier 1900, 00:00:00, ou le 31 décembre 2155, 23:59:59 (UTC).</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln files are too large for the image builder genisoimage (over %1 bytes), the only one in this copy of Tavrenix. Split them or move them out</source>
+        <translation>
+            <numerusform>%Ln fichier est trop gros pour le générateur d&apos;images genisoimage (plus de %1 octets), le seul de cette copie de Tavrenix. Découpez-le ou déplacez-le</numerusform>
+            <numerusform>%Ln fichiers sont trop gros pour le générateur d&apos;images genisoimage (plus de %1 octets), le seul de cette copie de Tavrenix. Découpez-les ou déplacez-les</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The folder holds a bootable disc&apos;s boot files (%1), but the image does not start a computer: it holds them as plain files.</source>
+        <translation>Le dossier contient les fichiers de démarrage d&apos;un disque amorçable (%1), mais l&apos;image ne démarre pas d&apos;ordinateur&#xa0;: elle les contient comme simples fichiers.</translation>
+    </message>
+    <message>
+        <source>Boot files of a bootable disc</source>
+        <translation>Fichiers de démarrage d&apos;un disque amorçable</translation>
+    </message>
 </context>
 <context>
     <name>ImageDigest</name>
@@ -1635,6 +1670,10 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <source>The report could not be written to %1: %2</source>
         <translation>Le rapport n&apos;a pas pu être écrit dans %1&#xa0;: %2</translation>
     </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be read: %2.</source>
+        <translation>Le dossier «&#xa0;%1&#xa0;» ne peut pas être lu&#xa0;: %2.</translation>
+    </message>
 </context>
 <context>
     <name>StagedImageFile</name>
@@ -1645,6 +1684,10 @@ The value&apos;s name of --builder in the list of --help</extracomment>
     <message>
         <source>Cannot write the image file %1: %2</source>
         <translation>Impossible d&apos;écrire le fichier image %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>The image %1 was not written: its data could not be stored on the disk (%2).</source>
+        <translation>L&apos;image %1 n&apos;a pas été écrite&#xa0;: ses données n&apos;ont pas pu être enregistrées sur le disque (%2).</translation>
     </message>
 </context>
 <context>

@@ -105,7 +105,9 @@ QString buildExitStatusText()
                            "  2  the command line is wrong\n"
                            "  3  refused before the build (the problems are listed)\n"
                            "  4  declined: a question was answered No (see --yes)\n"
-                           "  128+N  stopped by signal N (SIGINT, SIGTERM, SIGHUP)\n");
+                           "  128+N  stopped by signal N (SIGINT, SIGTERM, SIGHUP)\n") +
+           CommandLine::tr("The manual page tavrenix(1) tells more of the build without the "
+                           "window.\n");
 }
 
 // Reads the build's options; the problem for a usage error, else an empty text.
@@ -181,13 +183,19 @@ CommandLine parseCommandLine(const QStringList& arguments)
     QStringList embedded;
     for (const BuilderKind kind : embeddedBuilders())
         embedded.append(builderKindName(kind));
-    const QCommandLineOption builder(
-        QStringLiteral("builder"),
-        CommandLine::tr("Builds every image with this image builder (embedded: %1); "
-                        "without it, genisoimage builds what it can and xorriso the rest.")
-            .arg(embedded.join(QStringLiteral(", "))),
-        //: The value's name of --builder in the list of --help
-        CommandLine::tr("name"));
+    // A copy with one builder never speaks of the other.
+    const bool oneBuilder = embedded.size() == 1;
+    const QString builderHelp =
+        oneBuilder ? CommandLine::tr("Builds every image with this image builder; this copy of "
+                                     "Tavrenix embeds only %1, which builds every image anyway.")
+                         .arg(embedded.first())
+                   : CommandLine::tr("Builds every image with this image builder (embedded: %1); "
+                                     "without it, genisoimage builds what it can and xorriso the "
+                                     "rest.")
+                         .arg(embedded.join(QStringLiteral(", ")));
+    const QCommandLineOption builder(QStringLiteral("builder"), builderHelp,
+                                     //: The value's name of --builder in the list of --help
+                                     CommandLine::tr("name"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(builder);
@@ -213,6 +221,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
         // application object exists: it is written here instead.
         const QString qtHelp = parser.helpText();
         return printed(CommandLine::tr("Usage: %1 [options] [folder]\n").arg(program) +
+                           //: The second usage line of --help, below "Usage: %1 [options] [folder]"
+                           CommandLine::tr("  or:  %1 --build folder --output image [options]\n")
+                               .arg(program) +
                            qtHelp.mid(qtHelp.indexOf(QLatin1Char('\n')) + 1) + QLatin1Char('\n') +
                            buildExitStatusText(),
                        0);
@@ -229,6 +240,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
     if (parser.isSet(builder)) {
         const QString name = parser.value(builder);
         commandLine.builder = builderKindNamed(name);
+        if (!commandLine.builder && oneBuilder)
+            return usageError(CommandLine::tr("Unknown image builder '%1': this copy of Tavrenix "
+                                              "embeds only %2.")
+                                  .arg(name, embedded.first()));
         if (!commandLine.builder)
             return usageError(CommandLine::tr("Unknown image builder '%1': the builders are "
                                               "genisoimage and xorriso.")

@@ -1,5 +1,7 @@
 #include "app/LocaleCharset.h"
 
+#include "app/ProcessLocale.h"
+
 #include <QtGlobal>
 
 #include <clocale>
@@ -42,9 +44,12 @@ bool isInstalledLocale(const QByteArray& name)
 
 QByteArray localeCodeset()
 {
+    // Read before Qt switched the character type to UTF-8: the user's names are in this one.
+    const QByteArray userCodeset = ProcessLocale::userCodeset();
+    const QByteArray libraryCodeset =
+        userCodeset.isEmpty() ? QByteArray(::nl_langinfo(CODESET)) : userCodeset;
     const QByteArray name = characterLocaleName();
-    return effectiveCodeset(QByteArray(::nl_langinfo(CODESET)), name,
-                            !name.isEmpty() && isInstalledLocale(name));
+    return effectiveCodeset(libraryCodeset, name, !name.isEmpty() && isInstalledLocale(name));
 }
 
 QByteArray codesetOfLocaleName(const QByteArray& localeName)

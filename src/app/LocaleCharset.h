@@ -5,9 +5,10 @@
 
 #include <optional>
 
-// The codeset of the locale that the program runs in, as the C library names it ("UTF-8",
-// "ISO-8859-15", "ANSI_X3.4-1968"...), or as the user's locale name asks for it when that
-// locale is not installed (see effectiveCodeset).
+// The codeset of the user's locale, as the C library names it ("UTF-8", "ISO-8859-15",
+// "ANSI_X3.4-1968"...): the one the environment names even where Qt switched the process to
+// UTF-8, or the one the locale's name asks for when that locale is not installed (see
+// effectiveCodeset).
 QByteArray localeCodeset();
 
 // The codeset a locale name asks for: "UTF-8" for "fr_FR.UTF-8" or "de_DE.UTF-8@euro"; empty

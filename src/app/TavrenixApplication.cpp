@@ -90,5 +90,10 @@ void TavrenixApplication::endOnSignal(int signalNumber)
     // Nobody waits for a window any more: the loop ends once no work holds it, at once when
     // none does (releasing a locker of one's own asks), else when the last one lets go.
     setQuitOnLastWindowClosed(false);
-    QEventLoopLocker{};
+    // Qt 6.7 and later end the loop on the last locker's release only once no window is shown.
+    for (QWidget* window : topLevelWidgets())
+        window->hide();
+    {
+        const QEventLoopLocker releasedAtOnce; // named: Qt 6.8 marks the constructor nodiscard
+    }
 }

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/ProcessLocale.h"
 #include "app/StartFolder.h"
 #include "app/TavrenixApplication.h"
 #include "app/Translations.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before either application object, which would switch a script's C locale to UTF-8 aloud.
+    const ProcessLocale processLocale;
     // Before the window's application object: help, version and mistakes need no display.
     const QStringList arguments = commandLineArguments(argc, argv);
     const CommandLine commandLine = parseCommandLine(arguments);

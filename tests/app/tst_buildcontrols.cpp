@@ -67,7 +67,7 @@ void TestBuildControls::init()
     writeFile(path("source/big.bin"), QByteArray(25'000'000, 'x')); // long enough for progress
     m_window = std::make_unique<MainWindow>();
     m_window->show();
-    QApplication::setActiveWindow(m_window.get());
+    m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 

@@ -125,7 +125,8 @@ void TestBuilderConsole::showsTheBuilderAsItWrites_data()
         << BuilderKind::Genisoimage << "skipped.txt" << genisoimage << genisoimageLabel;
     QTest::newRow("genisoimage, disk full")
         << BuilderKind::Genisoimage << "disk-full.txt" << genisoimage << genisoimageLabel;
-    const QString xorriso = "xorriso -no_rc -volid 'Image ISO' -as mkisofs -J -joliet-long "
+    const QString xorriso = "xorriso -no_rc -pacifier interval=0.1 -stdio_sync off -volid "
+                            "'Image ISO' -as mkisofs -J -joliet-long "
                             "-input-charset UTF-8";
     const QString xorrisoLevel = " -iso-level 3 -dir-mode 0555 -o ";
     QTest::newRow("xorriso, success")
@@ -283,7 +284,7 @@ void TestBuilderConsole::copyAndSaveFromTheKeyboard()
     QCOMPARE(view->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     window.show();
-    QApplication::setActiveWindow(&window);
+    window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     // Tab goes from the text to the buttons, in their order.
     view->setFocus();

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using TestSupport::writeFile;
 
 Q_DECLARE_METATYPE(CommandLine::Action)
@@ -77,6 +79,8 @@ private slots:
     void parsing();
     void builderOption_data();
     void builderOption();
+    void onlyTheEmbeddedBuildersAreNamed_data();
+    void onlyTheEmbeddedBuildersAreNamed();
     void buildOptions_data();
     void buildOptions();
     void executableAnswersWithoutDisplay_data();
@@ -116,7 +120,8 @@ void TestCommandLine::parsing_data()
     QTest::addColumn<QString>("text"); // for Print: how the text starts
 
     using Action = CommandLine::Action;
-    const QString usage = "Usage: tavrenix [options] [folder]\n";
+    const QString usage = "Usage: tavrenix [options] [folder]\n"
+                          "  or:  tavrenix --build folder --output image [options]\n";
     const QString tryHelp = "Try 'tavrenix --help' for more information.\n";
 
     QTest::newRow("nothing") << QStringList{"tavrenix"} << Action::OpenWindow << QString() << 0
@@ -262,9 +267,14 @@ void TestCommandLine::builderOption_data()
                              << std::optional(BuilderKind::Xorriso) << "";
     QTest::newRow("genisoimage, with =") << QStringList{"tavrenix", "--builder=genisoimage"}
                                          << std::optional(BuilderKind::Genisoimage) << "";
+    const QList<BuilderKind> embedded = embeddedBuilders();
     QTest::newRow("unknown") << QStringList{"tavrenix", "--builder", "mkisofs"} << none
-                             << "tavrenix: Unknown image builder 'mkisofs': the builders are "
-                                "genisoimage and xorriso.\n";
+                             << (embedded.size() > 1
+                                     ? "tavrenix: Unknown image builder 'mkisofs': the builders "
+                                       "are genisoimage and xorriso.\n"
+                                     : "tavrenix: Unknown image builder 'mkisofs': this copy of "
+                                       "Tavrenix embeds only " +
+                                           builderKindName(embedded.first()) + ".\n");
     QTest::newRow("without its value") << QStringList{"tavrenix", "--builder"} << none
                                        << "tavrenix: Missing value after '--builder'.\n";
 }
@@ -295,6 +305,57 @@ void TestCommandLine::builderOption()
     }
 }
 
+// --help and the manual pages speak of the builders this executable embeds, and of no other.
+void TestCommandLine::onlyTheEmbeddedBuildersAreNamed_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("manualPage");   // in the build's packaging folder
+    QTest::addColumn<QString>("bothBuilders"); // how --help tells --builder with both
+    QTest::addColumn<QString>("oneBuilder");   // with the one, %1
+
+    QTest::newRow("English") << "C.UTF-8"
+                             << "tavrenix.1"
+                             << "genisoimage builds what it can and xorriso the rest."
+                             << "this copy of Tavrenix embeds only %1, which builds every image";
+    QTest::newRow("French") << "fr_FR.UTF-8"
+                            << "fr/tavrenix.1"
+                            << "genisoimage crée ce qu'il peut et xorriso le reste."
+                            << "cette copie de Tavrenix n'intègre que %1, qui crée de toute façon";
+}
+
+void TestCommandLine::onlyTheEmbeddedBuildersAreNamed()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, manualPage);
+    QFETCH(QString, bothBuilders);
+    QFETCH(QString, oneBuilder);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_MESSAGES", "LANG"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TAVRENIX_EXECUTABLE), {QStringLiteral("--help")});
+    QVERIFY(program.waitForFinished(60'000));
+    // Qt folds the option's description over lines.
+    const QString help = QString::fromLocal8Bit(program.readAllStandardOutput()).simplified();
+    QFile page(QStringLiteral(TAVRENIX_MANUAL_PAGES "/") + manualPage);
+    QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+    const QString manual = QString::fromUtf8(page.readAll());
+
+    const QList<BuilderKind> embedded = embeddedBuilders();
+    const QString expected =
+        embedded.size() > 1 ? bothBuilders : oneBuilder.arg(builderKindName(embedded.first()));
+    QVERIFY2(help.contains(expected), qPrintable(help));
+    for (const BuilderKind kind : allBuilderKinds()) {
+        const QString name = builderKindName(kind);
+        const bool isEmbedded = embedded.contains(kind);
+        QVERIFY2(help.contains(name) == isEmbedded, qPrintable(name + u'\n' + help));
+        QVERIFY2(manual.contains(name) == isEmbedded, qPrintable(name + u'\n' + manual));
+    }
+}
+
 void TestCommandLine::executableAnswersWithoutDisplay_data()
 {
     QTest::addColumn<QStringList>("environment"); // the locale's variables, none by default
@@ -304,9 +365,12 @@ void TestCommandLine::executableAnswersWithoutDisplay_data()
     QTest::addColumn<QString>("standardError");  // how it starts
 
     const QString englishHelp = "Usage: tavrenix [options] [folder]\n"
+                                "  or:  tavrenix --build folder --output image [options]\n"
                                 "Turns a folder into an ISO 9660 CD image";
-    const QString frenchHelp = u"Utilisation\u00a0: tavrenix [options] [dossier]\n"
-                               "Convertit un dossier en image CD ISO 9660"_qs;
+    const QString frenchHelp =
+        u"Utilisation\u00a0: tavrenix [options] [dossier]\n"
+        "         ou\u00a0: tavrenix --build dossier --output image [options]\n"
+        "Convertit un dossier en image CD ISO 9660"_s;
     QTest::newRow("--help") << QStringList{} << QStringList{"--help"} << 0 << englishHelp << "";
     QTest::newRow("--version") << QStringList{} << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
                                << "";
@@ -326,13 +390,26 @@ void TestCommandLine::executableAnswersWithoutDisplay_data()
                                                 << QStringList{"--help"} << 0 << frenchHelp << "";
     QTest::newRow("--help, German")
         << QStringList{"LANG=de_DE.UTF-8"} << QStringList{"--help"} << 0 << englishHelp << "";
+    // Whatever the locale, standard error holds the program's own messages and nothing else.
+    QTest::newRow("--version, C locale")
+        << QStringList{"LC_ALL=C"} << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
+        << "";
+    QTest::newRow("--version, POSIX locale")
+        << QStringList{"LC_ALL=POSIX"} << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
+        << "";
+    QTest::newRow("--version, a locale not installed")
+        << QStringList{"LANG=xx_XX.ISO-8859-1"} << QStringList{"--version"} << 0 << "tavrenix 1.4\n"
+        << "";
+    QTest::newRow("unknown option, C locale")
+        << QStringList{"LANG=C"} << QStringList{"--bogus"} << 2 << ""
+        << "tavrenix: Unknown option 'bogus'.\nTry 'tavrenix --help' for more information.\n";
     QTest::newRow("--help, C locale, whatever LANGUAGE says")
         << QStringList{"LC_ALL=C", "LANGUAGE=fr"} << QStringList{"--help"} << 0 << englishHelp
         << "";
     QTest::newRow("two folders, French locale")
         << QStringList{"LANG=fr_CA.UTF-8"} << QStringList{"/tmp", "/usr"} << 2 << ""
         << u"tavrenix\u00a0: Un seul dossier peut être indiqué.\nSaisissez «\u00a0tavrenix "
-           "--help\u00a0» pour plus d'informations.\n"_qs;
+           "--help\u00a0» pour plus d'informations.\n"_s;
 }
 
 void TestCommandLine::executableAnswersWithoutDisplay()

@@ -4,6 +4,7 @@
 #include "common/PrivateSessionBus.h"
 #include "common/TestSupport.h"
 #include "common/WindowTestSupport.h"
+#include "support/DeferredRemoval.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -156,6 +157,9 @@ void TestDesktopStatus::cleanup()
     m_recorder.reset();
     FileChooser::setNextAnswer(FileChooser::Kind::SaveFile, {});
     m_window.reset();
+    // The build's private folders beside the image go on the removal thread: gone first, or
+    // removing the work folder meets them half removed (Qt 6.11 warns of that).
+    DeferredRemoval::waitForAll();
     m_work.reset();
 }
 
@@ -209,7 +213,7 @@ void TestDesktopStatus::buildEndsOnTheDesktop()
 
     if (windowActive) {
         m_window->show();
-        QApplication::setActiveWindow(m_window.get());
+        m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }
     build(output);

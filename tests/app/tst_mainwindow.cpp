@@ -5,6 +5,7 @@
 #include "app/LocaleCharset.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
+#include "builders/EmbeddedBuilders.h"
 #include "common/HeldWalk.h"
 #include "common/TestSupport.h"
 #include "common/UnreadableEntries.h"
@@ -187,6 +188,8 @@ private slots:
     void refusals_data();
     void refusals();
     void buildFromTheStartButton();
+    void folderChosenThroughALink_data();
+    void folderChosenThroughALink();
     void refusedFolderThenBuilt();
     void privateEntriesAskedAbout_data();
     void privateEntriesAskedAbout();
@@ -423,7 +426,7 @@ void TestMainWindow::initialCharsetFollowsTheLocale()
 void TestMainWindow::tabOrder()
 {
     showWindow();
-    QApplication::setActiveWindow(m_window.get());
+    m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     control<QPushButton>(*m_window, "folderButton")->setFocus();
 
@@ -737,6 +740,46 @@ void TestMainWindow::buildFromTheStartButton()
              listing.constData());
     QVERIFY(
         TestSupport::isoinfo({"-d", "-i", path("out/image.iso")}).contains("Volume id: Image ISO"));
+}
+
+// A folder chosen through a link is built as the folder it leads to, by either builder; the
+// window keeps the path as chosen, with the size of what it leads to.
+void TestMainWindow::folderChosenThroughALink_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::newRow("genisoimage") << BuilderKind::Genisoimage;
+    QTest::newRow("xorriso") << BuilderKind::Xorriso;
+}
+
+void TestMainWindow::folderChosenThroughALink()
+{
+    QFETCH(BuilderKind, builder);
+    if (!embeddedBuilders().contains(builder))
+        QSKIP("this build does not embed that builder");
+    writeFile(path("src/real/a.txt"), "a");
+    writeFile(path("src/real/sub/b.txt"), "bb");
+    QVERIFY(QFile::link(QStringLiteral("real"), path("src/lien")));
+    QDir().mkpath(path("out"));
+    m_window->setBuilder(builder);
+    showWindow();
+    chooseFolder(path("src/lien"));
+    chooseOutput(path("out/image.iso"));
+    QCOMPARE(control<QLineEdit>(*m_window, "folderEdit")->text(), path("src/lien"));
+    QVERIFY2(control<QLabel>(*m_window, "folderSizeLabel")->text().startsWith(u'3'),
+             qPrintable(control<QLabel>(*m_window, "folderSizeLabel")->text()));
+
+    QVERIFY(clickStartAndWait(*m_window));
+
+    QCOMPARE(m_recorder->boxes.size(), 1);
+    const ShownBox done = m_recorder->boxes.first();
+    QCOMPARE(done.icon, QMessageBox::Information);
+    QVERIFY2(done.text.startsWith(QStringLiteral("All Done !\nThe image was read back and "
+                                                 "verified: 2 files and 3 bytes compared")),
+             qPrintable(done.text));
+    const QByteArray listing = TestSupport::isoinfo({"-R", "-f", "-i", path("out/image.iso")});
+    QVERIFY2(listing.contains("/a.txt") && listing.contains("/sub/b.txt") &&
+                 !listing.contains("/lien"),
+             listing.constData());
 }
 
 // A private file is named in a question, No the default; Yes builds the image with it, No

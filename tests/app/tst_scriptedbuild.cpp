@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -29,12 +30,17 @@ using TestSupport::writeFile;
 
 namespace {
 
+// A file name in Latin-1, not UTF-8.
+constexpr char NotUtf8Name[] = "/caf\xe9.txt";
+
 enum class Disturbance
 {
     None,
-    SignalDuringTheBuild, // SIGTERM once the builder runs
+    SignalDuringTheBuild, // the signal of the exit status (128 + N) once the builder runs
     SmallTmpfs,           // the output folder is a 1 MiB tmpfs
+    RoomGoesWhileWriting, // the output folder is an 8 MiB tmpfs, filled as the builder writes
     TerminalAnsweringYes, // on a terminal (script(1)), where "y" is typed
+    TerminalAtEndOfInput, // on a terminal whose input ends at once: no answer can come
 };
 
 struct Run
@@ -175,7 +181,9 @@ private slots:
 
 private:
     void makeFolder(const QString& kind);
-    Run runBuild(const QString& standIn, const QStringList& arguments, Disturbance disturbance);
+    Run runBuild(const QString& standIn, const QStringList& arguments, Disturbance disturbance,
+                 int signalNumber, bool unprivileged);
+    void fillTheRoomOnceWritten(const QString& output);
 
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<TestSupport::TmpfsMount> m_tmpfs;
@@ -192,17 +200,25 @@ void TestScriptedBuild::init()
 void TestScriptedBuild::cleanup()
 {
     m_tmpfs.reset();
+    // An unreadable folder could not be removed, nor a name that is not UTF-8 by Qt.
+    const QString folder = m_work->filePath(QStringLiteral("folder"));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ::unlink((QFile::encodeName(folder) + NotUtf8Name).constData());
     m_work.reset();
 }
 
 void TestScriptedBuild::makeFolder(const QString& kind)
 {
     const QString folder = m_work->filePath(QStringLiteral("folder"));
+    if (kind == QStringLiteral("none")) {
+        QVERIFY(QDir(folder).removeRecursively());
+        return;
+    }
     writeFile(folder + QStringLiteral("/a.txt"), "hello\n");
     writeFile(folder + QStringLiteral("/sub/b.bin"), QByteArray(100'000, 'b'));
     if (kind == QStringLiteral("invalid name")) {
         // Not UTF-8: the check refuses it under that charset.
-        const QByteArray path = QFile::encodeName(folder) + "/caf\xe9.txt";
+        const QByteArray path = QFile::encodeName(folder) + NotUtf8Name;
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         QVERIFY(fd >= 0);
         ::close(fd);
@@ -215,16 +231,41 @@ void TestScriptedBuild::makeFolder(const QString& kind)
         QFile random(QStringLiteral("/dev/urandom"));
         QVERIFY(random.open(QIODevice::ReadOnly));
         writeFile(folder + QStringLiteral("/large.bin"), random.read(30'000'000));
+    } else if (kind == QStringLiteral("4 MB")) {
+        writeFile(folder + QStringLiteral("/big.bin"), QByteArray(4'000'000, 'x'));
+    } else if (kind == QStringLiteral("unreadable")) {
+        QVERIFY(QFile::setPermissions(folder, QFile::WriteOwner));
+    } else if (kind == QStringLiteral("read-only output")) {
+        const QString readOnly = m_work->filePath(QStringLiteral("read-only"));
+        QVERIFY(QDir().mkpath(readOnly));
+        QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner |
+                                                    QFile::ReadOther | QFile::ExeOther));
     }
 }
 
+// What another program might write meanwhile, once the builder has written half a mebibyte:
+// all the room but 256 KiB.
+void TestScriptedBuild::fillTheRoomOnceWritten(const QString& output)
+{
+    QStorageInfo room(output);
+    const qint64 empty = room.bytesAvailable();
+    QDeadlineTimer deadline(60'000);
+    while (empty - room.bytesAvailable() < 512 * 1024 && !deadline.hasExpired()) {
+        QThread::msleep(5);
+        room.refresh();
+    }
+    writeFile(output + QStringLiteral("/filler"),
+              QByteArray(room.bytesAvailable() - 256 * 1024, 'f'));
+}
+
 Run TestScriptedBuild::runBuild(const QString& standIn, const QStringList& arguments,
-                                Disturbance disturbance)
+                                Disturbance disturbance, int signalNumber, bool unprivileged)
 {
     QProcess process;
     process.setProcessEnvironment(headlessEnvironment());
     process.setWorkingDirectory(m_work->path());
-    const bool onTerminal = disturbance == Disturbance::TerminalAnsweringYes;
+    const bool onTerminal = disturbance == Disturbance::TerminalAnsweringYes ||
+                            disturbance == Disturbance::TerminalAtEndOfInput;
     if (onTerminal) {
         // Standard input and error on a pseudo-terminal, as a user's shell has them.
         QStringList words{QStringLiteral(TAVRENIX_EXECUTABLE)};
@@ -232,7 +273,14 @@ Run TestScriptedBuild::runBuild(const QString& standIn, const QStringList& argum
             words.append(QLatin1Char('\'') + argument + QLatin1Char('\''));
         process.start(QStringLiteral("script"), {"--quiet", "--return", "--command",
                                                  words.join(QLatin1Char(' ')), "/dev/null"});
-        process.write("y\n");
+        if (disturbance == Disturbance::TerminalAnsweringYes)
+            process.write("y\n");
+    } else if (unprivileged && TestSupport::runningAsRoot()) {
+        // Root reads and writes anything: the user "nobody" does not.
+        process.start(
+            QStringLiteral("setpriv"),
+            QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", TAVRENIX_EXECUTABLE} +
+                arguments);
     } else if (standIn.isEmpty()) {
         process.start(QStringLiteral(TAVRENIX_EXECUTABLE), arguments);
     } else {
@@ -252,7 +300,9 @@ Run TestScriptedBuild::runBuild(const QString& standIn, const QStringList& argum
             return {};
         // Paused, the builder is surely under way when the signal comes.
         ::kill(pid_t(builder), SIGSTOP);
-        ::kill(pid_t(process.processId()), SIGTERM);
+        ::kill(pid_t(process.processId()), signalNumber);
+    } else if (disturbance == Disturbance::RoomGoesWhileWriting) {
+        fillTheRoomOnceWritten(m_work->filePath(QStringLiteral("out")));
     }
     Run run;
     if (!process.waitForFinished(120'000))
@@ -302,22 +352,50 @@ void TestScriptedBuild::build_data()
     QTest::newRow("private entry, asked on a terminal")
         << "private" << report << "" << D::TerminalAnsweringYes << false << 0 << "succeeded"
         << imageOnly << "Build anyway? [y/N]";
+    QTest::newRow("declined: private entry, end of input on a terminal")
+        << "private" << report << "" << D::TerminalAtEndOfInput << true << 4 << "declined"
+        << imageOnly << "Build anyway? [y/N] Nothing was built";
     QTest::newRow("private entry, --yes")
         << "private" << (report + QStringList{"--yes"}) << "" << D::None << false << 0
         << "succeeded" << imageOnly << "All Done !";
     QTest::newRow("failed: the builder crashes")
         << "plain" << (report + QStringList{"--sha256"}) << "crasher" << D::None << true << 1
         << "failed" << imageOnly << "crashed";
-    QTest::newRow("stopped by SIGTERM")
-        << "large" << (report + QStringList{"--builder", "xorriso", "--sha256"})
-        << TestSupport::PacedBuilder << D::SignalDuringTheBuild << true << 128 + SIGTERM
-        << "stopped" << imageOnly << "stopped";
+    for (const auto& [name, number] : {std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGINT", SIGINT},
+                                       std::pair{"SIGHUP", SIGHUP}}) {
+        QTest::addRow("stopped by %s", name)
+            << "large" << (report + QStringList{"--builder", "xorriso", "--sha256"})
+            << TestSupport::PacedBuilder << D::SignalDuringTheBuild << true << 128 + number
+            << "stopped" << imageOnly << "stopped";
+    }
     QTest::newRow("full disk: 1 MiB tmpfs")
         << "large" << (report + QStringList{"--sha256"}) << "" << D::SmallTmpfs << false << 3
         << "refused" << nothing << "";
+    QTest::newRow("full disk: the room goes while the builder writes")
+        << "4 MB" << (report + QStringList{"--builder", "xorriso", "--sha256"}) << "slowxorriso"
+        << D::RoomGoesWhileWriting << true << 1 << "failed" << QStringList{"filler", "image.iso"}
+        << "ran out of space";
+    // Refused before any build: what the window never lets through.
+    QTest::newRow("refused: no such folder") << "none" << report << "" << D::None << true << 3
+                                             << "refused" << imageOnly << "does not exist";
+    QTest::newRow("refused: unreadable folder")
+        << "unreadable" << report << "" << D::None << true << 3 << "refused" << imageOnly
+        << "cannot be read: Permission denied";
+    QTest::newRow("refused: output inside the folder")
+        << "plain" << QStringList{"--output", "folder/sub/image.iso"} << "" << D::None << false << 3
+        << "" << nothing << "Select an output path out of the folder path";
+    QTest::newRow("refused: no such output folder")
+        << "plain" << QStringList{"--output", "out/none/image.iso"} << "" << D::None << false << 3
+        << "" << nothing << "Cannot create the image file in";
+    QTest::newRow("refused: read-only output folder")
+        << "read-only output" << (report + QStringList{"--output", "read-only/image.iso"}) << ""
+        << D::None << true << 3 << "refused" << imageOnly << "Cannot create the image file in";
     QTest::newRow("usage error: unknown charset")
         << "plain" << (report + QStringList{"--charset", "klingon"}) << "" << D::None << false << 2
         << "" << nothing << "Unknown charset";
+    QTest::newRow("usage error: unknown builder")
+        << "plain" << (report + QStringList{"--builder", "mkisofs"}) << "" << D::None << false << 2
+        << "" << nothing << "Unknown image builder";
 }
 
 void TestScriptedBuild::build()
@@ -342,6 +420,21 @@ void TestScriptedBuild::build()
         m_tmpfs = std::make_unique<TestSupport::TmpfsMount>(output, 0, "size=1m");
         if (!m_tmpfs->isMounted())
             QSKIP("a tmpfs cannot be mounted here");
+    } else if (disturbance == Disturbance::RoomGoesWhileWriting) {
+        if (!TestSupport::runningAsRoot())
+            QSKIP("mounting a tmpfs needs root");
+        m_tmpfs = std::make_unique<TestSupport::TmpfsMount>(output, 0, "size=8m");
+        if (!m_tmpfs->isMounted())
+            QSKIP("a tmpfs cannot be mounted here");
+    }
+    const bool unprivileged = folderKind == QStringLiteral("unreadable") ||
+                              folderKind == QStringLiteral("read-only output");
+    if (unprivileged) {
+        // The user "nobody" reaches the work folder and writes the report.
+        const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                              QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(m_work->path(), everyone));
+        QVERIFY(QFile::setPermissions(output, everyone | QFile::WriteOther));
     }
     const QString image = output + QStringLiteral("/image.iso");
     if (earlierImage)
@@ -354,7 +447,7 @@ void TestScriptedBuild::build()
         standIn,
         QStringList{"--build", m_work->filePath(QStringLiteral("folder")), "--output", image} +
             options,
-        disturbance);
+        disturbance, exitStatus - 128, unprivileged);
     QCOMPARE(run.exitStatus, exitStatus);
     QVERIFY2(run.standardError.contains(told.toUtf8()), run.standardError.constData());
     // The toolkit says nothing of its own.

@@ -27,6 +27,8 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 using TestSupport::writeFile;
 using WindowTestSupport::BoxRecorder;
 using WindowTestSupport::clickStartAndWait;
@@ -95,7 +97,7 @@ void TestTavrenixApplication::textsInTheUsersLanguage()
     // way, and Qt's own buttons and dialogs speak French too.
     QCOMPARE(QCoreApplication::translate("StartFolder", "The folder name given is empty."),
              QStringLiteral("Le nom de dossier indiqué est vide."));
-    QCOMPARE(QLocale().toString(1234.5), u"1\u202f234,5"_qs);
+    QCOMPARE(QLocale().toString(1234.5), u"1\u202f234,5"_s);
     QCOMPARE(control<QPushButton>(*m_window, "folderButton")->text(),
              QStringLiteral("Dossier à Convertir"));
     QMessageBox box(QMessageBox::Question, QString(), QString(),
@@ -319,7 +321,7 @@ void TestTavrenixApplication::closingTheMainWindowEndsTheProgram()
         QCOMPARE(m_recorder->boxes.size(), 1);
         QCOMPARE(m_recorder->boxes.first().icon, QMessageBox::Critical);
         QVERIFY2(m_recorder->boxes.first().text.contains(
-                     u"ne connaît pas le jeu de caractères MuleLao-1"_qs),
+                     u"ne connaît pas le jeu de caractères MuleLao-1"_s),
                  qPrintable(m_recorder->boxes.first().text));
         QCOMPARE(TestSupport::entriesOf(path("out")), QStringList());
         return;

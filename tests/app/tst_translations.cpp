@@ -30,11 +30,14 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 using TestSupport::writeFile;
 using WindowTestSupport::BoxRecorder;
@@ -42,6 +45,10 @@ using WindowTestSupport::control;
 using WindowTestSupport::ShownBox;
 
 namespace {
+
+// Edges of a control's rectangle.
+constexpr int LeftEdge = 1;
+constexpr int RightEdge = 2;
 
 // One entry of a catalogue as lupdate wrote it; a plural one has a form per plural rule.
 struct CatalogueEntry
@@ -173,7 +180,7 @@ QString foreignIn(const QString& text, const QString& language)
             found.append(piece);
     }
     return found.isEmpty() ? QString()
-                           : QStringLiteral("«%1» in:\n%2").arg(found.join(u"», «"_qs), text);
+                           : QStringLiteral("«%1» in:\n%2").arg(found.join(u"», «"_s), text);
 }
 
 std::optional<QLocale> languageNamed(const QString& name)
@@ -266,9 +273,9 @@ public:
     QString translate(const char* context, const char* sourceText, const char*, int) const override
     {
         static const QHash<QString, QString> longer = {
-            {u"Générer l'ISO"_qs, u"Générer l'image ISO maintenant"_qs},
-            {u"Masquer Mkisofs"_qs, u"Masquer la sortie de Mkisofs"_qs},
-            {u"Dossier à Convertir"_qs, u"Dossier à convertir en image ISO"_qs}};
+            {u"Générer l'ISO"_s, u"Générer l'image ISO maintenant"_s},
+            {u"Masquer Mkisofs"_s, u"Masquer la sortie de Mkisofs"_s},
+            {u"Dossier à Convertir"_s, u"Dossier à convertir en image ISO"_s}};
         return qstrcmp(context, "MainWindow") == 0 ? longer.value(QString::fromUtf8(sourceText))
                                                    : QString();
     }
@@ -396,37 +403,50 @@ void TestTranslations::captionsFitAndDoNotOverlap()
 void TestTranslations::controlsWhereTheyWereDrawn_data()
 {
     QTest::addColumn<QRect>("drawn"); // where the form of fixed rectangles had it
+    // Which edges move right when the style makes the choosers' buttons wider than drawn.
+    QTest::addColumn<int>("withWiderButtons"); // LeftEdge, RightEdge
 
-    QTest::newRow("folderButton") << QRect(16, 8, 105, 33);
-    QTest::newRow("imageButton") << QRect(16, 48, 105, 33);
-    QTest::newRow("folderEdit") << QRect(128, 16, 361, 21);
-    QTest::newRow("folderSizeCaption") << QRect(272, 40, 79, 13);
-    QTest::newRow("folderSizeLabel") << QRect(354, 40, 156, 13);
-    QTest::newRow("imageEdit") << QRect(128, 56, 361, 21);
-    QTest::newRow("volumeLabelCaption") << QRect(16, 100, 105, 13);
-    QTest::newRow("volumeLabelEdit") << QRect(128, 96, 177, 21);
-    QTest::newRow("charsetCaption") << QRect(336, 100, 45, 13);
-    QTest::newRow("charsetCombo") << QRect(384, 96, 81, 21);
-    QTest::newRow("charsetHelpButton") << QRect(464, 94, 25, 25);
-    QTest::newRow("hideBuilderOutputCheck") << QRect(16, 128, 110, 17);
-    QTest::newRow("startButton") << QRect(200, 144, 89, 25);
-    QTest::newRow("makerLabel") << QRect(408, 144, 95, 13);
-    QTest::newRow("translatorLabel") << QRect(389, 160, 93, 13);
-    QTest::newRow("progressBar") << QRect(0, 175, 510, 17);
+    QTest::newRow("folderButton") << QRect(16, 8, 105, 33) << RightEdge;
+    QTest::newRow("imageButton") << QRect(16, 48, 105, 33) << RightEdge;
+    QTest::newRow("folderEdit") << QRect(128, 16, 361, 21) << LeftEdge;
+    QTest::newRow("folderSizeCaption") << QRect(272, 40, 79, 13) << (LeftEdge | RightEdge);
+    QTest::newRow("folderSizeLabel") << QRect(354, 40, 156, 13) << LeftEdge;
+    QTest::newRow("imageEdit") << QRect(128, 56, 361, 21) << LeftEdge;
+    QTest::newRow("volumeLabelCaption") << QRect(16, 100, 105, 13) << 0;
+    QTest::newRow("volumeLabelEdit") << QRect(128, 96, 177, 21) << 0;
+    QTest::newRow("charsetCaption") << QRect(336, 100, 45, 13) << 0;
+    QTest::newRow("charsetCombo") << QRect(384, 96, 81, 21) << 0;
+    QTest::newRow("charsetHelpButton") << QRect(464, 94, 25, 25) << 0;
+    QTest::newRow("hideBuilderOutputCheck") << QRect(16, 128, 110, 17) << 0;
+    QTest::newRow("startButton") << QRect(200, 144, 89, 25) << 0;
+    QTest::newRow("makerLabel") << QRect(408, 144, 95, 13) << 0;
+    QTest::newRow("translatorLabel") << QRect(389, 160, 93, 13) << 0;
+    QTest::newRow("progressBar") << QRect(0, 175, 510, 17) << 0;
 }
 
 // With the French captions the layouts put each control where it was drawn, give or take a
-// pixel on each edge (the charset list now ends where "?" begins).
+// pixel on each edge (the charset list now ends where "?" begins). Where the style needs the
+// choosers' buttons wider than drawn for their captions (Qt 6.11's does, by 4 px), their column
+// takes its size hint and what lies right of it starts that much later.
 void TestTranslations::controlsWhereTheyWereDrawn()
 {
     QFETCH(QRect, drawn);
+    QFETCH(int, withWiderButtons);
 
     const Translations texts(languageNamed(QStringLiteral("fr")));
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int drawnButtonWidth = 105;
+    const int buttonsWider = std::max(
+        {0, control<QPushButton>(window, "folderButton")->sizeHint().width() - drawnButtonWidth,
+         control<QPushButton>(window, "imageButton")->sizeHint().width() - drawnButtonWidth});
     const QWidget* control = window.findChild<QWidget*>(QLatin1String(QTest::currentDataTag()));
     QVERIFY(control);
+    if ((withWiderButtons & LeftEdge) != 0)
+        drawn.setLeft(drawn.left() + buttonsWider);
+    if ((withWiderButtons & RightEdge) != 0)
+        drawn.setRight(drawn.right() + buttonsWider);
     const QRect placed = control->geometry();
     QVERIFY2(std::abs(placed.left() - drawn.left()) <= 1 &&
                  std::abs(placed.top() - drawn.top()) <= 1 &&
@@ -494,7 +514,7 @@ void TestTranslations::windowInOneLanguage()
 
     // Every text of the windows is shown as its language's catalogue has it, or as written.
     const bool asWritten = language == u"default";
-    for (const CatalogueEntry& entry : catalogue(asWritten ? u"fr"_qs : language)) {
+    for (const CatalogueEntry& entry : catalogue(asWritten ? u"fr"_s : language)) {
         if (entry.context != u"MainWindow" && entry.context != u"CharsetReferenceWindow")
             continue;
         // Shown only while a build runs or as it ends: the stop caption, the verification's
@@ -534,13 +554,13 @@ void TestTranslations::boxesInOneLanguage_data()
         << "fr"
         << u"L'image ne peut pas être créée\u00a0:\n2 fichiers sont trop gros pour le générateur "
            u"d'images genisoimage "
-           "(plus de "_qs +
+           "(plus de "_s +
                frenchLimit +
                u" octets), et xorriso, qui peut les stocker, n'est pas utilisé pour cette "
                u"création. Découpez-les ou déplacez-les\u00a0:\n    big1 (4,66 Gio)\n"
-               "    big2 (4,66 Gio)"_qs
+               "    big2 (4,66 Gio)"_s
         << "1 nom diffère dans l'arborescence Joliet (ce qu'affiche Windows)."
-        << u"Le dossier «\u00a0<work>/gone\u00a0» n'existe pas."_qs;
+        << u"Le dossier «\u00a0<work>/gone\u00a0» n'existe pas."_s;
     QTest::newRow("English")
         << "en"
         << "The image cannot be built:\n2 files are too large for the image builder genisoimage "
@@ -583,7 +603,7 @@ void TestTranslations::boxesInOneLanguage()
     openStartFolder(window, path("gone"));
     const ShownBox failed = m_recorder->boxes.last();
     QCOMPARE(failed.icon, QMessageBox::Critical);
-    QCOMPARE(failed.text, failure.replace(u"<work>"_qs, m_work->path()));
+    QCOMPARE(failed.text, failure.replace(u"<work>"_s, m_work->path()));
 
     QCOMPARE(m_recorder->boxes.size(), 3);
     for (const ShownBox& box : std::as_const(m_recorder->boxes)) {
@@ -605,7 +625,7 @@ void TestTranslations::pluralForms_data()
     const QList<std::pair<const char*, QList<int>>> rules = {
         {"fr", {0, 0, 1}}, {"en", {1, 0, 1}}, {"default", {1, 0, 1}}};
     for (const auto& [language, formOf] : rules) {
-        const QString catalogueName = qstrcmp(language, "fr") == 0 ? u"fr"_qs : u"en"_qs;
+        const QString catalogueName = qstrcmp(language, "fr") == 0 ? u"fr"_s : u"en"_s;
         for (const CatalogueEntry& entry : catalogue(catalogueName)) {
             if (!entry.numerus)
                 continue;
@@ -613,7 +633,7 @@ void TestTranslations::pluralForms_data()
             QStringList forms;
             for (int n = 0; n <= 2; ++n)
                 forms.append(
-                    QString(entry.forms.at(formOf.at(n))).replace(u"%Ln"_qs, QString::number(n)));
+                    QString(entry.forms.at(formOf.at(n))).replace(u"%Ln"_s, QString::number(n)));
             QTest::addRow("%s: %s", language, qPrintable(entry.source))
                 << QString::fromLatin1(language) << entry.context << entry.source << entry.comment
                 << forms;
@@ -651,7 +671,7 @@ void TestTranslations::imageFaultsInOneLanguage_data()
     QTest::newRow("as written") << "default" << english;
     QTest::newRow("French") << "fr"
                             << u"Impossible de lire l'image\u00a0: pas une image ISO 9660\u00a0: "
-                               "aucun descripteur de volume au secteur 16"_qs;
+                               "aucun descripteur de volume au secteur 16"_s;
     QTest::newRow("English") << "en" << english;
 }
 

@@ -1,5 +1,6 @@
 #include "common/TestSupport.h"
 
+#include "builders/EmbeddedBuilders.h"
 #include "check/FolderCheckText.h"
 #include "job/BuildOutcomeText.h"
 #include "support/DeferredRemoval.h"
@@ -225,10 +226,27 @@ int runTestFunctionUnprivileged(const QString& testFunction, QByteArray* output)
 
 } // namespace TestSupport
 
+namespace {
+
+// A copy with one builder never speaks of the other, unless the user named it (--builder).
+void expectOnlyEmbeddedBuildersNamed(const QString& text, std::optional<BuilderKind> forced)
+{
+    for (const BuilderKind kind : allBuilderKinds()) {
+        if (isBuilderEmbedded(kind) || forced == kind)
+            continue;
+        const QString name = builderKindName(kind);
+        QTest::qVerify(!text.contains(name), "!text.contains(name)",
+                       qPrintable(name + QStringLiteral(" named in: ") + text), __FILE__, __LINE__);
+    }
+}
+
+} // namespace
+
 void BuildRun::record(const BuildOutcome& ended)
 {
     outcome = ended;
     const OutcomeMessage message = outcomeMessage(ended);
+    expectOnlyEmbeddedBuildersNamed(message.text + message.details, builder);
     if (message.kind == OutcomeMessage::Kind::Information)
         messages.append({message.text, message.details});
     else if (message.kind == OutcomeMessage::Kind::Error)
@@ -295,6 +313,7 @@ void BuildRun::connectJob()
                      [this, running](const FolderCheckReport& check) {
                          const CheckMessage question = buildQuestion(check);
                          questions.append({question.text, question.details});
+                         expectOnlyEmbeddedBuildersNamed(question.text + question.details, builder);
                          call([this, running] {
                              if (onQuestion)
                                  onQuestion(*running);

@@ -5,6 +5,7 @@
 #include "builder/BuilderPayload.h"
 #include "check/FolderCheckText.h"
 #include "support/DeferredRemoval.h"
+#include "support/SystemError.h"
 #include "support/TerminationSignals.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +65,43 @@ QByteArray digestLine(const QByteArray& hexDigest, const QString& imagePath)
         name.replace("\r", "\\r");
     }
     return (escaped ? QByteArray("\\") : QByteArray()) + hexDigest + "  " + name + '\n';
+}
+
+// What the window never lets through, as it would say it: a folder that is not there, not a
+// folder or not readable. A script gets the refusal before any build, not a builder's failure.
+QString folderRefusal(const QString& path)
+{
+    const QFileInfo folder(path);
+    if (!folder.exists())
+        return QCoreApplication::translate("StartFolder", "The folder \"%1\" does not exist.")
+            .arg(path);
+    if (!folder.isDir())
+        return QCoreApplication::translate(
+                   "StartFolder", "\"%1\" is not a folder: Tavrenix converts whole folders.")
+            .arg(path);
+    DIR* directory = ::opendir(QFile::encodeName(path).constData());
+    if (!directory)
+        return ScriptedBuild::tr("The folder \"%1\" cannot be read: %2.")
+            .arg(path, systemErrorText(errno));
+    ::closedir(directory);
+    return {};
+}
+
+// The image's folder must be there and take new files, or the build would fail at its end.
+QString outputFolderRefusal(const QString& imagePath)
+{
+    const QString folder = QFileInfo(imagePath).absolutePath();
+    const QByteArray encoded = QFile::encodeName(folder);
+    int error = 0;
+    if (!QFileInfo(folder).isDir())
+        error = QFileInfo::exists(folder) ? ENOTDIR : ENOENT;
+    else if (::access(encoded.constData(), W_OK | X_OK) != 0)
+        error = errno;
+    if (!error)
+        return {};
+    return QCoreApplication::translate("StagedImageFile", "Cannot create the image file in %1: %2")
+               .arg(folder, systemErrorText(error)) +
+           QLatin1Char('.');
 }
 
 bool isTerminal(int fd)
@@ -122,13 +161,24 @@ void ScriptedBuild::start()
         conclude(ScriptedBuildExit::SignalBase + m_signalNumber, std::nullopt, {});
         return;
     }
+    const auto refuse = [this](const QString& refusal) {
+        conclude(ScriptedBuildExit::Refused, std::nullopt,
+                 {OutcomeMessage::Kind::Error, refusal, {}}, refusal);
+    };
+    if (const QString refusal = folderRefusal(m_options.folder); !refusal.isEmpty()) {
+        refuse(refusal);
+        return;
+    }
     RequestOrRefusal made = makeBuildRequest(inputs());
     if (!made.request) {
-        conclude(ScriptedBuildExit::Refused, std::nullopt,
-                 {OutcomeMessage::Kind::Error, made.refusal, {}}, made.refusal);
+        refuse(made.refusal);
         return;
     }
     m_request = *made.request;
+    if (const QString refusal = outputFolderRefusal(m_request->image); !refusal.isEmpty()) {
+        refuse(refusal);
+        return;
+    }
     m_job = std::make_unique<ImageBuildJob>(std::move(*made.request), m_settings);
     connect(m_job.get(), &ImageBuildJob::stepChanged, this, &ScriptedBuild::enterStep);
     connect(m_job.get(), &ImageBuildJob::progressChanged, this,
@@ -245,6 +295,9 @@ void ScriptedBuild::conclude(int status, const std::optional<BuildOutcome>& outc
 {
     if (m_progress)
         m_progress->clear();
+    // A failed image's blocks go back to its folder before the report goes there: on a full
+    // disk, the report needs them. Nothing else is left for the program to do meanwhile.
+    DeferredRemoval::waitForAll();
     QString error;
     if (outcome && outcome->succeeded() && m_options.sha256 && !writeDigestFile(*outcome, &error)) {
         status = ScriptedBuildExit::Failed;
@@ -279,7 +332,7 @@ bool ScriptedBuild::writeDigestFile(const BuildOutcome& outcome, QString* error)
     const QString path = outcome.imagePath + QStringLiteral(".sha256");
     // Written whole in a file beside it, then renamed: never half a line.
     QSaveFile file(path);
-    if (outcome.sha256.isEmpty() || !file.open(QIODevice::WriteOnly) ||
+    if (outcome.sha256.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(digestLine(outcome.sha256, outcome.imagePath)) < 0 || !file.commit()) {
         *error = tr("The image %1 is built and verified, but its SHA-256 could not be written to "
                     "%2: %3")
@@ -296,8 +349,11 @@ bool ScriptedBuild::writeReport(const QByteArray& json, QString* error) const
         std::fflush(stdout);
         return true;
     }
+    // Unbuffered: a buffered write that fails as the file is closed goes unnoticed by commit(),
+    // which would then put an empty file in place.
     QSaveFile file(m_options.reportPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(json) < 0 ||
+        !file.commit()) {
         *error = tr("The report could not be written to %1: %2")
                      .arg(m_options.reportPath, file.errorString());
         return false;

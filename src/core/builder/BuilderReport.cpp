@@ -21,6 +21,7 @@ bool BuilderReport::addLine(const QByteArray& line)
     switch (classified.kind) {
     case BuilderLine::Kind::Progress:
         m_percent = classified.percent;
+        m_percentHundredths = classified.percentHundredths;
         m_estimatedFinish = classified.estimatedFinish;
         return true;
     case BuilderLine::Kind::Skipped:

@@ -25,6 +25,8 @@ public:
 
     int percent() const { return m_percent; }
     bool hasPercent() const { return m_percent >= 0; }
+    // The last percentage to the two decimals the builder wrote, in hundredths.
+    int percentHundredths() const { return m_percentHundredths; }
     const std::optional<QDateTime>& estimatedFinish() const { return m_estimatedFinish; }
     const QList<SkippedEntry>& skipped() const { return m_skipped; }
     const QStringList& messages() const { return m_messages; }
@@ -57,6 +59,7 @@ private:
     QByteArray m_folderPrefix;
     QString m_payloadDirectory;
     int m_percent = -1;
+    int m_percentHundredths = 0;
     std::optional<QDateTime> m_estimatedFinish;
     QList<SkippedEntry> m_skipped;
     QStringList m_messages;

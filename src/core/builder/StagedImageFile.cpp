@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,11 +34,22 @@ mode_t currentUmask()
     return mask;
 }
 
-// Failed: the new image could not take the name, errno says why, and the earlier image is back
-// where it was. Unavailable: the file system does not allow that way.
+std::atomic<StagedImageFile::SyncCall> syncCall{&::fsync};
+
+int syncToDisk(int fd)
+{
+    return syncCall.load(std::memory_order_relaxed)(fd);
+}
+
+// How the new image took the target's name, which tells how to give it back. Failed: the new
+// image could not take the name, errno says why, and the earlier image is back where it was.
+// Unavailable: the file system does not allow that way.
 enum class Replacement
 {
-    Done,
+    Exchanged, // the earlier image is where the new one was
+    Linked,    // the earlier image keeps a second name in the private directory
+    MovedAway, // the earlier image went to the private directory first
+    Renamed,   // there was no earlier image
     Unavailable,
     Failed,
 };
@@ -59,7 +71,7 @@ Replacement exchange(const QByteArray& staged, const QByteArray& target, const s
         0)
         return Replacement::Unavailable; // a file system without it, or the target went
     if (isSameFile(staged, earlier))
-        return Replacement::Done;
+        return Replacement::Exchanged;
     ::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
     return Replacement::Unavailable;
 }
@@ -72,7 +84,7 @@ Replacement replaceKeepingALink(const QByteArray& staged, const QByteArray& targ
     if (::link(target.constData(), kept.constData()) != 0)
         return Replacement::Unavailable;
     if (std::rename(staged.constData(), target.constData()) == 0)
-        return Replacement::Done;
+        return Replacement::Linked;
     const int error = errno;
     ::unlink(kept.constData());
     errno = error;
@@ -91,7 +103,7 @@ Replacement replaceMovingAway(const QByteArray& staged, const QByteArray& target
         return Replacement::Unavailable;
     }
     if (std::rename(staged.constData(), target.constData()) == 0)
-        return Replacement::Done;
+        return Replacement::MovedAway;
     const int error = errno;
     std::rename(kept.constData(), target.constData());
     errno = error;
@@ -109,6 +121,49 @@ Replacement replaceEarlierImage(const QByteArray& staged, const QByteArray& targ
     if (done == Replacement::Unavailable)
         done = replaceMovingAway(staged, target, earlier, kept);
     return done;
+}
+
+// The earlier image back under its name, or none there when there was none; the new image
+// goes with the private directory.
+void undoReplacement(Replacement done, const QByteArray& staged, const QByteArray& target,
+                     const QByteArray& kept)
+{
+    switch (done) {
+    case Replacement::Exchanged:
+        ::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
+        break;
+    case Replacement::Linked:
+    case Replacement::MovedAway:
+        std::rename(kept.constData(), target.constData());
+        break;
+    case Replacement::Renamed:
+        std::rename(target.constData(), staged.constData());
+        break;
+    case Replacement::Unavailable:
+    case Replacement::Failed:
+        break;
+    }
+}
+
+// The data first, then the inode with the permissions just given: fsync rather than
+// fdatasync, which may leave the mode behind.
+int syncFile(const QByteArray& path)
+{
+    const FileDescriptor file(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.isValid())
+        return errno;
+    return syncToDisk(file.get()) == 0 ? 0 : errno;
+}
+
+// What makes a rename last: the folder that holds the new name, flushed.
+int syncFolderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? path.left(slash) : QByteArray("/");
+    const FileDescriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.isValid())
+        return errno;
+    return syncToDisk(directory.get()) == 0 ? 0 : errno;
 }
 
 // The image to be replaced is of no more use in memory: its cached pages go while the builder
@@ -153,10 +208,11 @@ QString StagedImageFile::path() const
     return m_directory->filePath(StagedFileName);
 }
 
-void StagedImageFile::commit()
+bool StagedImageFile::commit(const std::atomic<bool>* stop)
 {
     const QByteArray staged = QFile::encodeName(path());
     const QByteArray target = QFile::encodeName(m_targetPath);
+    const QByteArray keptPath = QFile::encodeName(m_directory->filePath(ReplacedFileName));
     mode_t mode = 0666 & ~currentUmask();
     struct stat earlier
     {};
@@ -170,20 +226,45 @@ void StagedImageFile::commit()
     }
     if (::chmod(staged.constData(), mode) != 0)
         throwWriteError(errno);
-    const Replacement replaced =
-        replacing ? replaceEarlierImage(staged, target, earlier,
-                                        QFile::encodeName(m_directory->filePath(ReplacedFileName)))
-                  : Replacement::Unavailable;
+    // Most of the data is on its way already (the verification starts its writeback as it
+    // reads): what is left is short to wait for.
+    if (const int error = syncFile(staged))
+        throwFlushError(error);
+    if (stop && stop->load())
+        return false;
+    Replacement replaced = replacing ? replaceEarlierImage(staged, target, earlier, keptPath)
+                                     : Replacement::Unavailable;
     if (replaced == Replacement::Failed)
         throwWriteError(errno);
     // A new image, or what is there is no regular file: a plain rename, as the kernel allows.
-    if (replaced == Replacement::Unavailable &&
-        std::rename(staged.constData(), target.constData()) != 0)
-        throwWriteError(errno);
+    if (replaced == Replacement::Unavailable) {
+        if (std::rename(staged.constData(), target.constData()) != 0)
+            throwWriteError(errno);
+        replaced = Replacement::Renamed;
+    }
+    if (const int error = syncFolderOf(target)) {
+        undoReplacement(replaced, staged, target, keptPath);
+        throwFlushError(error);
+    }
+    return true;
+}
+
+void StagedImageFile::setSyncCall(SyncCall call)
+{
+    syncCall.store(call ? call : &::fsync);
 }
 
 void StagedImageFile::throwWriteError(int error) const
 {
     throw BuildError(
         tr("Cannot write the image file %1: %2").arg(m_targetPath, systemErrorText(error)));
+}
+
+// The file system took the bytes but could not put them on the disk: a full disk met only now
+// (thin storage, network file systems), or an I/O error.
+void StagedImageFile::throwFlushError(int error) const
+{
+    throw BuildError(tr("The image %1 was not written: its data could not be stored on the disk "
+                        "(%2).")
+                         .arg(m_targetPath, systemErrorText(error)));
 }

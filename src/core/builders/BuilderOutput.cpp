@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -65,7 +66,7 @@ std::optional<QDateTime> parseCtimeDate(QByteArrayView text, DayPadding padding)
     if (!date.isValid() || !time.isValid() || date.dayOfWeek() != weekday + 1)
         return std::nullopt;
     // A local time skipped by a daylight saving change is not a valid moment.
-    const QDateTime moment(date, time, Qt::LocalTime);
+    const QDateTime moment(date, time);
     if (!moment.isValid() || moment.time() != time)
         return std::nullopt;
     return moment;
@@ -112,7 +113,8 @@ std::optional<std::pair<int, qsizetype>> percentAndRest(QByteArrayView line)
         return std::nullopt;
     if (whole > 100)
         return std::nullopt;
-    return std::pair{whole, at + 3 + percentSuffix.size()};
+    const int hundredths = whole * 100 + (line[at + 1] - '0') * 10 + (line[at + 2] - '0');
+    return std::pair{std::min(hundredths, 10000), at + 3 + percentSuffix.size()};
 }
 
 std::optional<QDateTime> estimatedFinishOf(QByteArrayView line, DayPadding padding)

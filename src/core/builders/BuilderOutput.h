@@ -17,8 +17,8 @@
 // Whether the text is one or more ASCII digits.
 bool allDigits(QByteArrayView text);
 
-// The whole-number percentage of a progress line (" 42.17% done") and where the text after
-// "% done" starts, or nothing when the line is not one.
+// The percentage of a progress line (" 42.17% done") in hundredths, 4217, and where the text
+// after "% done" starts, or nothing when the line is not one.
 std::optional<std::pair<int, qsizetype>> percentAndRest(QByteArrayView line);
 
 // How a builder writes the day of the month below 10: genisoimage as C's asctime does
@@ -74,6 +74,7 @@ struct BuilderLine
     };
     Kind kind = Kind::Noise;
     int percent = 0;
+    int percentHundredths = 0; // the same to the two decimals it was written with
     std::optional<QDateTime> estimatedFinish;
     SkippedEntry skipped;
     // A message that a write to the image failed; with no room left at the output folder, the

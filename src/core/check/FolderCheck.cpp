@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <mutex>
 #include <sys/stat.h>
@@ -223,6 +224,7 @@ struct FolderFindings
     std::vector<CheckedEntry> specialEntries;
     std::vector<LinkedFile> linkedFiles;
     std::vector<QByteArray> movedFolders;
+    std::vector<CheckedEntry> bootFiles;
     std::vector<BuilderFolderFindings> byBuilder; // in the order of State::builders
     QByteArray rrMovedEntry;
     QByteArray deepFolder;
@@ -243,6 +245,35 @@ bool hasNonAscii(QByteArrayView name)
 QByteArray joinedPath(const QByteArray& folder, const QByteArray& name)
 {
     return folder.isEmpty() ? name : folder + '/' + name;
+}
+
+// The files that make a disc boot, where an unpacked disc keeps them: the image is made of
+// files only, so a folder holding them is built into an image that does not boot. Disc images
+// write their names in capitals as often as not.
+bool isBootFile(const QByteArray& folder, const QByteArray& name, EntryKind kind)
+{
+    static const std::array<QByteArrayView, 11> bootFiles = {
+        "isolinux/isolinux.bin", // ISOLINUX (Debian, Ubuntu, Fedora…)
+        "syslinux/isolinux.bin",
+        "boot/isolinux/isolinux.bin",
+        "boot/grub/i386-pc/eltorito.img", // GRUB on BIOS
+        "boot/etfsboot.com",              // Windows on BIOS
+        "efi/microsoft/boot/efisys.bin",  // Windows on UEFI
+        "efi/boot/bootx64.efi",           // UEFI loaders, with the EFI image that holds them
+        "efi/boot/bootia32.efi",
+        "efi/boot/bootaa64.efi",
+        "boot/grub/efi.img",
+        "images/efiboot.img",
+    };
+    // What 7-Zip and other archivers leave of a disc's boot images.
+    if (folder.isEmpty() && kind == EntryKind::Folder)
+        return name.compare("[BOOT]", Qt::CaseInsensitive) == 0;
+    if (kind != EntryKind::RegularFile)
+        return false;
+    const QByteArray path = joinedPath(folder, name);
+    return std::any_of(bootFiles.cbegin(), bootFiles.cend(), [&path](QByteArrayView bootFile) {
+        return QByteArrayView(path).compare(bootFile, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void keepFirstPath(QByteArray& kept, const QByteArray& path)
@@ -368,6 +399,7 @@ struct FolderCheck::State
     qint64 privateFolders = 0;
     KeptFindings<CheckedEntry> specialEntries;
     KeptFindings<QByteArray> movedFolders;
+    KeptFindings<CheckedEntry> bootFiles;
     QByteArray rrMovedEntry;
     QByteArray deepFolder;
     ImageSizeShare size;
@@ -587,6 +619,7 @@ void FolderCheck::State::merge(FolderFindings& found)
     privateEntries.addAll(found.privateEntries);
     specialEntries.addAll(found.specialEntries);
     movedFolders.addAll(found.movedFolders);
+    bootFiles.addAll(found.bootFiles);
     if (!found.rrMovedEntry.isEmpty())
         rrMovedEntry = found.rrMovedEntry;
     if (!found.deepFolder.isEmpty())
@@ -719,6 +752,8 @@ void FolderCheck::addFolder(const WalkedFolder& folder)
                 found.xorrisoUnstorableLinks.push_back(
                     {joinedPath(folder.path, entry.name), entry.linkTarget.size()});
         }
+        if (isBootFile(folder.path, entry.name, entry.kind))
+            found.bootFiles.push_back({joinedPath(folder.path, entry.name), entry.kind});
         if (folder.depth == 0 && entry.name == RelocationFolderName &&
             !(entry.kind == EntryKind::RegularFile && !entry.readable))
             found.rrMovedEntry = entry.name;
@@ -769,6 +804,7 @@ FolderCheckReport FolderCheck::report(const QString& label, const QByteArray& en
         report.privateFolders = state.privateFolders;
         report.specialEntries = state.specialEntries.findings();
         report.movedFolders = state.movedFolders.findings();
+        report.bootFiles = state.bootFiles.findings();
         report.rrMovedEntry = state.rrMovedEntry;
         report.deepFolder = state.deepFolder;
         report.estimates = imageBlocks(state.size);

@@ -168,6 +168,8 @@ struct FolderCheckReport
 
     // Notes for the success box: what else the image holds otherwise than the folder.
     CheckFindings<QByteArray> movedFolders; // put in rr_moved by the builder (deepFolder)
+    // A bootable disc's boot files (see isBootFile): copied as files, they make no image boot.
+    CheckFindings<CheckedEntry> bootFiles;
 
     // The findings of the builder judged for (empty ones when the check did not judge for it).
     const BuilderFindings& judged() const { return findingsFor(builder); }

@@ -153,12 +153,20 @@ QList<Section> refusalSections(const FolderCheckReport& report)
                                          number(MaxImageBlocks - 1))));
     }
     if (!report.genisoimageLargeFiles.isEmpty() && report.builder == BuilderKind::Genisoimage) {
-        Section section(FolderCheckText::tr("%Ln files are too large for the image builder "
-                                            "genisoimage (over %1 bytes), and xorriso, which "
-                                            "can store them, is not used for this build. "
-                                            "Split them or move them out",
-                                            nullptr, formCount(report.genisoimageLargeFiles.count))
-                            .arg(number(MaxGenisoimageFileBytes)),
+        const qint64 n = report.genisoimageLargeFiles.count;
+        // A copy without xorriso never speaks of it.
+        const QString sentence =
+            isBuilderEmbedded(BuilderKind::Xorriso)
+                ? FolderCheckText::tr("%Ln files are too large for the image builder "
+                                      "genisoimage (over %1 bytes), and xorriso, which can store "
+                                      "them, is not used for this build. Split them or move "
+                                      "them out",
+                                      nullptr, formCount(n))
+                : FolderCheckText::tr("%Ln files are too large for the image builder "
+                                      "genisoimage (over %1 bytes), the only one in this copy of "
+                                      "Tavrenix. Split them or move them out",
+                                      nullptr, formCount(n));
+        Section section(sentence.arg(number(MaxGenisoimageFileBytes)),
                         FolderCheckText::tr("Files too large for an image"));
         addItems(section, report.genisoimageLargeFiles, [](const LargeFile& file, bool brief) {
             return entryText(file.path) +
@@ -387,6 +395,22 @@ QList<Section> imageNoteSections(const FolderCheckReport& report)
             FolderCheckText::tr("Folders moved into rr_moved"));
         addItems(section, report.movedFolders,
                  [](const QByteArray& path, bool) { return entryText(path, EntryKind::Folder); });
+        sections.append(section);
+    }
+    if (!report.bootFiles.isEmpty()) {
+        QStringList named;
+        for (const CheckedEntry& entry :
+             report.bootFiles.items.first(std::min<qsizetype>(report.bootFiles.items.size(), 3)))
+            named.append(entryText(entry.path, entry.kind));
+        if (report.bootFiles.count > named.size())
+            named.append(QStringLiteral("…"));
+        Section section(FolderCheckText::tr("The folder holds a bootable disc's boot files (%1), "
+                                            "but the image does not start a computer: it holds "
+                                            "them as plain files.")
+                            .arg(named.join(QStringLiteral(", "))),
+                        FolderCheckText::tr("Boot files of a bootable disc"));
+        addItems(section, report.bootFiles,
+                 [](const CheckedEntry& entry, bool) { return entryText(entry.path, entry.kind); });
         sections.append(section);
     }
     if (!report.judged().linkTargetChanges.isEmpty()) {

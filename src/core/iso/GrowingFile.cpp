@@ -19,6 +19,9 @@ constexpr auto FirstInterval = std::chrono::microseconds(500);
 constexpr auto LastInterval = std::chrono::milliseconds(8);
 // How long a wait goes on for a batch once what it needs is there.
 constexpr auto BatchTime = std::chrono::milliseconds(16);
+// Writeback is started for whole steps of this size: larger ones would leave more to the final
+// flush, smaller ones cost more calls for nothing.
+constexpr qint64 WritebackStep = qint64(8) << 20;
 // The builder scans the whole folder before it creates the file: seconds to minutes.
 constexpr auto AppearanceInterval = std::chrono::milliseconds(10);
 
@@ -31,8 +34,8 @@ void sleepLonger(std::chrono::microseconds* interval)
 } // namespace
 
 GrowingFile::GrowingFile(QString path, const std::atomic<bool>& complete,
-                         const std::atomic<bool>* stop)
-    : m_path(std::move(path)), m_complete(complete), m_stop(stop)
+                         const std::atomic<bool>* stop, Pages pages)
+    : m_path(std::move(path)), m_complete(complete), m_stop(stop), m_pages(pages)
 {}
 
 bool GrowingFile::stopRequested()
@@ -78,6 +81,8 @@ qint64 GrowingFile::waitForSize(qint64 end, qint64 batchEnd, bool alwaysBatch)
         // Whatever the writer wrote before it was done is there when the flag is seen.
         const bool done = writerDone();
         m_size = std::max(m_size, currentSize());
+        startWriteback();
+        dropPassed(end);
         if (m_size >= end) {
             if (!slept || m_size >= batchEnd || done)
                 break;
@@ -107,5 +112,33 @@ qint64 GrowingFile::waitForFinalSize()
         sleepLonger(&interval);
     }
     m_size = currentSize();
+    startWriteback();
     return m_size;
+}
+
+// The call queues the pages for writing and returns without waiting for the disk (at most for
+// room in its queue). The bytes written last, less than a step, are left to the final flush
+// unless the writer is done. Measured on 1 GiB: the final wait went from about 300 ms to a few,
+// for 40-60 ms more of the builder's time.
+void GrowingFile::startWriteback()
+{
+    const qint64 end = writerDone() ? m_size : m_size / WritebackStep * WritebackStep;
+    if (m_pages == Pages::Kept || end <= m_writebackStart)
+        return;
+    ::sync_file_range(m_fd.get(), m_writebackStart, end - m_writebackStart, SYNC_FILE_RANGE_WRITE);
+    m_writebackStart = end;
+}
+
+// Written once and read once, the image's pages are of no more use once compared; where memory
+// is short (a small cgroup), they would push out the folder's pages before the verification
+// reads them again, which then come from the disk a second time. Only pages whose writeback
+// was started a step before go: those are clean by now, and the call drops clean pages only.
+void GrowingFile::dropPassed(qint64 readerEnd)
+{
+    const qint64 end = std::min(readerEnd - WritebackStep, m_writebackStart - WritebackStep) /
+                       WritebackStep * WritebackStep;
+    if (m_pages == Pages::Kept || end - m_droppedEnd < WritebackStep)
+        return;
+    ::posix_fadvise(m_fd.get(), m_droppedEnd, end - m_droppedEnd, POSIX_FADV_DONTNEED);
+    m_droppedEnd = end;
 }

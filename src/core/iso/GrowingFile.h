@@ -14,8 +14,18 @@
 class GrowingFile
 {
 public:
+    // What becomes of the pages the writer wrote. Kept: the kernel's own business. Flushed:
+    // their writeback is started as they come, and once written back, those the reader has
+    // passed leave the page cache; for the one reader that decides on the image.
+    enum class Pages
+    {
+        Kept,
+        Flushed,
+    };
+
     // complete is set once the writer has finished; stop may be null.
-    GrowingFile(QString path, const std::atomic<bool>& complete, const std::atomic<bool>* stop);
+    GrowingFile(QString path, const std::atomic<bool>& complete, const std::atomic<bool>* stop,
+                Pages pages = Pages::Kept);
 
     // Waits until the file exists and opens it; false when stopped, or when the writer is done
     // and there is still no file.
@@ -40,13 +50,21 @@ public:
 
 private:
     bool stopRequested();
+    // Starts writing to the disk what the writer has written since last time, so that the
+    // flush before the image takes its place has little left to wait for.
+    void startWriteback();
+    // Drops from the page cache what the reader has passed and the disk holds already.
+    void dropPassed(qint64 readerEnd);
     bool writerDone() const { return m_complete.load(std::memory_order_acquire); }
 
     QString m_path;
     const std::atomic<bool>& m_complete;
     const std::atomic<bool>* m_stop;
+    Pages m_pages;
     FileDescriptor m_fd;
     qint64 m_size = 0;
+    qint64 m_writebackStart = 0;
+    qint64 m_droppedEnd = 0;
     bool m_stopped = false;
     bool m_endedShort = false;
 };

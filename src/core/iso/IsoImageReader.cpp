@@ -58,6 +58,13 @@ EntryKind kindOfMode(quint32 mode)
     return EntryKind::Unknown;
 }
 
+// The characters of a name in UTF-8, a byte that starts none counted as one.
+qsizetype characterCount(QByteArrayView name)
+{
+    return std::count_if(name.cbegin(), name.cend(),
+                         [](char byte) { return (quint8(byte) & 0xC0) != 0x80; });
+}
+
 // The name a record without Rock Ridge gives: its identifier without version and final dot.
 QByteArrayView plainName(QByteArrayView identifier)
 {
@@ -576,6 +583,8 @@ bool IsoImageReader::addRecord(ListingState& state, const DirectoryRecord& recor
             return true; // listed at its real place, through its link
         name = state.fields.hasName() ? QByteArrayView(state.fields.name())
                                       : plainName(record.identifier);
+        if (state.fields.hasName() && plainName(record.identifier).size() < characterCount(name))
+            ++state.listing.shortenedNames;
     } else if (state.tree == Tree::Primary) {
         name = plainName(record.identifier);
     } else if (name.size() % 2 != 0) {

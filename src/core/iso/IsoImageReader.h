@@ -93,6 +93,11 @@ public:
     public:
         QString error; // empty when the folder could be read; no entries otherwise
         std::vector<Entry> entries;
+        // Primary entries whose ISO 9660 name holds fewer characters than their Rock Ridge
+        // name: the builder cut it to fit (31 characters), which only a reader without Rock
+        // Ridge or Joliet shows. A name renumbered after a clash without losing characters is
+        // not counted.
+        qint64 shortenedNames = 0;
 
         bool ok() const { return error.isEmpty(); }
         QByteArrayView name(const Entry& entry) const;

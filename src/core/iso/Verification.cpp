@@ -204,6 +204,7 @@ void Verification::compareFolder(FolderFrame& frame, Directory primary,
         return;
     }
     image.sortByName();
+    m_report.shortenedIsoNames += image.shortenedNames;
 
     // Walk both sorted listings side by side; files are compared after all folders.
     // The image entries found on disk with the same kind, and the local names that are not in

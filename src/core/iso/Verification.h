@@ -38,9 +38,10 @@ public:
     Verification(const VerificationOptions& options, VerificationReport& report,
                  const QString& imagePath, bool growing)
         : m_options(options), m_report(report),
-          m_growing(growing ? std::make_unique<GrowingFile>(imagePath, *options.imageComplete,
-                                                            options.stop)
-                            : nullptr),
+          m_growing(growing
+                        ? std::make_unique<GrowingFile>(imagePath, *options.imageComplete,
+                                                        options.stop, GrowingFile::Pages::Flushed)
+                        : nullptr),
           m_window(m_reader, m_growing.get()),
           m_fileBuffer(std::make_unique_for_overwrite<char[]>(ImageWindow::ChunkSize))
     {}

@@ -13,4 +13,6 @@ struct VerificationReport
     qint64 differenceCount = 0; // listed or not
     qint64 filesCompared = 0;   // regular files whose bytes were compared
     qint64 bytesCompared = 0;
+    // Entries whose ISO 9660 name the builder cut (see IsoImageReader::Listing).
+    qint64 shortenedIsoNames = 0;
 };

@@ -31,7 +31,7 @@ enum class BuildStep
 };
 
 // The bar's state during a build: busy while no figure is known, else a percentage, with the
-// builder's estimate of the finish when it gave one.
+// finish expected from the builder's pace once known (see FinishEstimate).
 struct BuildProgress
 {
     bool busy = true;
@@ -96,7 +96,7 @@ struct BuildOutcome
     qint64 bytesCompared = 0;
     QList<SkippedEntry> skipped; // sorted for display
     QStringList builderMessages; // its warnings, without the skipped entries
-    qint64 shortNames = 0;       // its lines that only reported a shortened ISO 9660 name
+    qint64 shortNames = 0;       // entries whose ISO 9660 name the image holds cut short
     QByteArray sha256;           // the image's, lower-case hex, when the settings asked for it
 
     bool succeeded() const { return result == Result::Succeeded; }

@@ -85,8 +85,9 @@ QStringList xorrisoSentences(const BuildOutcome& outcome)
 }
 
 // Each kind under its own heading, a blank line between them: the entries left out, the
-// check's notes, then the builder's own messages, its reports of shortened ISO 9660 names
-// counted in one line.
+// check's notes, the count of ISO 9660 names the image holds cut short (read from the image:
+// genisoimage reports the names it renumbers after a clash, not those it cuts, and xorriso
+// reports neither), then the builder's own messages.
 QString successDetails(const BuildOutcome& outcome, const CheckMessage& notes)
 {
     QStringList sections;
@@ -101,19 +102,16 @@ QString successDetails(const BuildOutcome& outcome, const CheckMessage& notes)
     }
     if (!notes.details.isEmpty())
         sections.append(notes.details);
-    if (!outcome.builderMessages.isEmpty() || outcome.shortNames > 0) {
-        const QString shortNames =
-            outcome.shortNames > 0
-                ? BuildOutcomeText::tr("%Ln entries got a shortened ISO 9660 name, which Rock "
-                                       "Ridge and Joliet readers do not show.",
-                                       nullptr, formCount(outcome.shortNames))
-                : QString();
-        // Counted as the lines the builder wrote, its short names' included.
+    if (outcome.shortNames > 0) {
+        sections.append(BuildOutcomeText::tr("%Ln entries got a shortened ISO 9660 name, which "
+                                             "Rock Ridge and Joliet readers do not show.",
+                                             nullptr, formCount(outcome.shortNames)));
+    }
+    if (!outcome.builderMessages.isEmpty()) {
         sections.append(detailsSection(BuildOutcomeText::tr("Messages of the image builder"),
-                                       outcome.builderMessages.size() + outcome.shortNames,
+                                       outcome.builderMessages.size(),
                                        outcome.builderMessages.first(std::min<qsizetype>(
-                                           outcome.builderMessages.size(), MaxDetailItems)),
-                                       shortNames, outcome.shortNames));
+                                           outcome.builderMessages.size(), MaxDetailItems))));
     }
     return sections.join(QStringLiteral("\n\n"));
 }

@@ -276,9 +276,14 @@ void ImageBuildJob::startBuilder()
     connect(m_builderRun, &BuilderRun::lineRead, this, &ImageBuildJob::builderOutput);
     connect(m_builderRun, &BuilderRun::progressed, this, [this] {
         m_builderPercent = m_builderRun->report().percent();
+        m_finishEstimate.addProgress(m_builderClock.elapsed(),
+                                     m_builderRun->report().percentHundredths());
         emitProgress();
     });
     addRun(m_builderRun);
+    m_finishEstimate = {};
+    m_builderClock.start();
+    m_builderStartedAt = QDateTime::currentDateTime();
     // The builder writes its image in order, never going back: the verification follows it
     // as it grows, and is done soon after the builder.
     startVerification(VerificationRun::Mode::FollowingTheBuilder);
@@ -362,6 +367,7 @@ void ImageBuildJob::conclude()
     if (report.ok) {
         m_outcome.filesCompared = report.filesCompared;
         m_outcome.bytesCompared = report.bytesCompared;
+        m_outcome.shortNames = report.shortenedIsoNames;
         succeed();
         return;
     }
@@ -460,18 +466,27 @@ void ImageBuildJob::succeed()
     }
     if (m_digest)
         m_outcome.sha256 = m_digest->digest();
-    try {
-        m_stagedImage->commit();
-    } catch (...) {
-        failWith(std::current_exception());
-        return;
-    }
+    // The image takes its place once its data is on the disk, which may take a while: off
+    // this thread. Once in place it is the outcome, whatever was asked meanwhile.
+    m_worker.start(
+        this, [image = m_stagedImage.get(), stop = m_stop.flag()] { return image->commit(stop); },
+        [this](std::optional<bool>&& committed, std::exception_ptr error) {
+            if (error)
+                failWith(error);
+            else if (!*committed)
+                finish(BuildOutcome::Result::Stopped);
+            else
+                succeeded();
+        });
+}
+
+void ImageBuildJob::succeeded()
+{
     const BuilderReport& report = m_builderRun->report();
     BuilderReport::LeftOut leftOut =
         report.apartFromMessages(entriesLeftOut(*m_outcome.check, report.skipped()));
     m_outcome.skipped = std::move(leftOut.entries);
     m_outcome.builderMessages = std::move(leftOut.messages);
-    m_outcome.shortNames = report.shortNames();
     finish(BuildOutcome::Result::Succeeded);
 }
 
@@ -549,7 +564,12 @@ void ImageBuildJob::emitProgress()
     } else if (m_step == BuildStep::Building && m_builderPercent >= 0 && m_builderRun) {
         progress.busy = false;
         progress.percent = m_builderPercent;
-        progress.estimatedFinish = m_builderRun->report().estimatedFinish();
+        // The builder's own estimate only until the pace is known: xorriso gives it on some
+        // lines only.
+        if (const auto finishMs = m_finishEstimate.finishMs())
+            progress.estimatedFinish = m_builderStartedAt.addMSecs(*finishMs);
+        else
+            progress.estimatedFinish = m_builderRun->report().estimatedFinish();
     }
     emit progressChanged(progress);
 }

@@ -5,11 +5,14 @@
 #include "builder/ConsoleProcess.h"
 #include "job/BuildOutcome.h"
 #include "job/DigestRun.h"
+#include "job/FinishEstimate.h"
 #include "job/VerificationRun.h"
 #include "request/BuildRequest.h"
 #include "support/BackgroundTask.h"
 #include "support/StopRequest.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoopLocker>
 #include <QList>
 #include <QObject>
@@ -109,6 +112,7 @@ private:
     void refuseForRoom(const RoomShortfall& shortfall);
     void mismatch(const ImageVerifier::Report& report);
     void succeed();
+    void succeeded();
     void fail(BuildFailure failure);
     void failWith(std::exception_ptr error);
     // Ends the job from the event loop, for the paths where no worker or run is left to end it
@@ -127,12 +131,16 @@ private:
     std::optional<QEventLoopLocker> m_keepAlive;
     BuildOutcome m_outcome;
     int m_builderPercent = -1;
+    // The finish shown on the bar, from the builder's reports and when it started.
+    FinishEstimate m_finishEstimate;
+    QElapsedTimer m_builderClock;
+    QDateTime m_builderStartedAt;
     int m_verifiedPercent = -1;
 
     const ImageBuilder* m_imageBuilder = nullptr; // chosen after the check
     std::unique_ptr<BuilderPayload> m_payload;
     std::unique_ptr<StagedImageFile> m_stagedImage;
-    BackgroundTask m_worker; // the check, then the payload and the staged image
+    BackgroundTask m_worker; // the check, the payload and the staged image, then its commit
 
     // Every run started, children of the job until it ends; the latest of each kind.
     QList<JobRun*> m_runs;

@@ -28,6 +28,19 @@ QString canonicalPath(const QString& path)
     return QDir::cleanPath(base + QLatin1Char('/') + rest);
 }
 
+// The folder as it is on disk: no link, ".", ".." or repeated "/" left. xorriso stores a link
+// given as the folder (even as "link/" or "link/.") instead of what it leads to, and keeps some
+// "..", where genisoimage follows; resolved, both build the same folder. Resolved once, here: the
+// check, the builder and the verification all work on the folder the link led to when the build
+// was asked for, should it point elsewhere meanwhile. A folder that is gone stays as written,
+// for the walk to report.
+QString resolvedFolder(const QString& folder)
+{
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    const QString resolved = QFileInfo(absolute).canonicalFilePath();
+    return resolved.isEmpty() ? absolute : resolved;
+}
+
 RequestOrRefusal refused(const char* text)
 {
     return {std::nullopt, QCoreApplication::translate("BuildRequest", text)};
@@ -49,7 +62,7 @@ RequestOrRefusal makeBuildRequest(const BuildInputs& inputs)
     const EncodedVolumeLabel label = encodeVolumeLabel(inputs.label, request.charset);
     if (!label)
         return {std::nullopt, label.problem};
-    request.folder = QFileInfo(inputs.folder).absoluteFilePath();
+    request.folder = resolvedFolder(inputs.folder);
     request.image = QFileInfo(inputs.image).absoluteFilePath();
     request.labelText = inputs.label;
     request.label = *label.bytes;

@@ -23,8 +23,9 @@ struct BuildInputs
 // the label as the builder will get it.
 struct BuildRequest
 {
-    QString folder; // absolute
-    QString image;  // absolute
+    // Absolute, without links (the window still shows the path as chosen).
+    QString folder;
+    QString image; // absolute
     Charset charset;
     QString labelText; // as typed
     QByteArray label;  // encoded in the charset, as the builder gets it

@@ -102,10 +102,11 @@ void TestBuilderArguments::eachBuilder_data()
             << genisoimage + QByteArrayList{label, "-o", "/out/i.iso", "/data/"}
             << QByteArrayList{"-print-size"} + genisoimage + QByteArrayList{label, "/data/"};
     }
-    // xorriso: its startup files never read; the label given to the native -volid, where
-    // "--" or "-o" is only a label, and an empty one to the emulation's -V.
+    // xorriso: its startup files never read; its own pace; the label given to the native
+    // -volid, where "--" or "-o" is only a label, and an empty one to the emulation's -V.
+    const QByteArrayList start{"-no_rc", "-pacifier", "interval=0.1", "-stdio_sync", "off"};
     for (const QByteArray& label : {QByteArray("-o"), QByteArray("--"), QByteArray("Image ISO")}) {
-        const QByteArrayList head{"-no_rc", "-volid", label};
+        const QByteArrayList head = start + QByteArrayList{"-volid", label};
         QTest::addRow("xorriso, label %s", label.constData())
             << BuilderKind::Xorriso << label << QByteArrayList{}
             << head + xorriso + QByteArrayList{"-o", "/out/i.iso", "/data/"}
@@ -113,10 +114,8 @@ void TestBuilderArguments::eachBuilder_data()
     }
     QTest::newRow("xorriso, empty label")
         << BuilderKind::Xorriso << QByteArray() << QByteArrayList{}
-        << QByteArrayList{"-no_rc"} + xorriso +
-               QByteArrayList{"-V", "", "-o", "/out/i.iso", "/data/"}
-        << QByteArrayList{"-no_rc"} + xorriso +
-               QByteArrayList{"-V", "", "-o", "/dev/null", "-print-size", "/data/"};
+        << start + xorriso + QByteArrayList{"-V", "", "-o", "/out/i.iso", "/data/"}
+        << start + xorriso + QByteArrayList{"-V", "", "-o", "/dev/null", "-print-size", "/data/"};
     // genisoimage leaves out what it cannot read by itself; xorriso fails on it, so it is told
     // the entries by their exact paths, with its patterns off.
     const QByteArrayList leftOut{"secret", "sub/a*b?[c]\\d"};
@@ -124,15 +123,14 @@ void TestBuilderArguments::eachBuilder_data()
         << BuilderKind::Genisoimage << QByteArray("L") << leftOut
         << genisoimage + QByteArrayList{"L", "-o", "/out/i.iso", "/data/"}
         << QByteArrayList{"-print-size"} + genisoimage + QByteArrayList{"L", "/data/"};
-    const QByteArrayList excluded{"-no_rc",
-                                  "-volid",
-                                  "L",
-                                  "-disk_pattern",
-                                  "off",
-                                  "-not_paths",
-                                  "/data/secret",
-                                  "/data/sub/a*b?[c]\\d",
-                                  "--"};
+    const QByteArrayList excluded = start + QByteArrayList{"-volid",
+                                                           "L",
+                                                           "-disk_pattern",
+                                                           "off",
+                                                           "-not_paths",
+                                                           "/data/secret",
+                                                           "/data/sub/a*b?[c]\\d",
+                                                           "--"};
     QTest::newRow("xorriso, left out")
         << BuilderKind::Xorriso << QByteArray("L") << leftOut
         << excluded + xorriso + QByteArrayList{"-o", "/out/i.iso", "/data/"}

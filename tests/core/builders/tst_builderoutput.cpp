@@ -25,7 +25,7 @@ QByteArray transcript(const QString& name)
 
 QDateTime localTime(int year, int month, int day, int hour, int minute, int second)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
 // genisoimage's warnings and errors in the output, without the payload directory; given the

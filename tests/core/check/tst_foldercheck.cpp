@@ -27,6 +27,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <climits>
@@ -40,6 +41,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -583,7 +586,8 @@ void TestFolderCheck::rules_data()
     const auto dated = [](const QByteArray& path, int year, EntryKind kind) {
         TreeEntry entry{path, kind};
         // Mid-year, so that no time zone moves it to another year.
-        entry.modified = QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+        entry.modified =
+            QDateTime(QDate(year, 6, 1), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch();
         return entry;
     };
     TreeEntry unreadableDated = dated("secret", 2200, EntryKind::RegularFile);
@@ -735,7 +739,8 @@ void TestFolderCheck::namesDatesAndPathsOfEachBuilder_data()
     using enum BuilderKind;
     const auto dated = [](const QByteArray& path, int year) {
         TreeEntry entry{path};
-        entry.modified = QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+        entry.modified =
+            QDateTime(QDate(year, 6, 1), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch();
         return entry;
     };
     const QByteArray a150(150, 'a');
@@ -748,12 +753,12 @@ void TestFolderCheck::namesDatesAndPathsOfEachBuilder_data()
         << QStringList{"change: " + a150 + ".txt → " + a100 + ".txt"} << false;
     QTest::newRow("emoji, genisoimage")
         << Tree{{"e\xf0\x9f\x98\x80x.txt"}} << qsizetype(5) << Genisoimage
-        << QStringList{u"beyond BMP: e😀x.txt"_qs} << true;
+        << QStringList{u"beyond BMP: e😀x.txt"_s} << true;
     QTest::newRow("emoji, xorriso") << Tree{{"e\xf0\x9f\x98\x80x.txt"}} << qsizetype(5) << Xorriso
-                                    << QStringList{u"change: e😀x.txt → e_x.txt"_qs} << false;
+                                    << QStringList{u"change: e😀x.txt → e_x.txt"_s} << false;
     QTest::newRow("emoji and _ alike, xorriso")
         << Tree{{"x\xf0\x9f\x98\x80"}, {"x_"}} << qsizetype(5) << Xorriso
-        << QStringList{u"clash: x_ | x😀 → x_"_qs, u"change: x😀 → x_"_qs} << true;
+        << QStringList{u"clash: x_ | x😀 → x_"_s, u"change: x😀 → x_"_s} << true;
     QTest::newRow("DEL, genisoimage") << Tree{{"del\x7f"}} << qsizetype(5) << Genisoimage
                                       << QStringList{"change: del\\x7F → del_"} << false;
     QTest::newRow("DEL, xorriso") << Tree{{"del\x7f"}} << qsizetype(5) << Xorriso << QStringList{}
@@ -840,10 +845,11 @@ void TestFolderCheck::namesDatesAndPathsOfEachBuilder()
 void TestFolderCheck::notesOfXorriso()
 {
     TreeEntry future{"plan", EntryKind::RegularFile};
-    future.modified = QDateTime(QDate(2200, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+    future.modified =
+        QDateTime(QDate(2200, 6, 1), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch();
     FolderCheckReport report = checked(
         Tree{{"l", EntryKind::Symlink}, {"p", EntryKind::Fifo}, {"e\xf0\x9f\x98\x80"}, future},
-        QStringLiteral("UTF-8"), u"Photos 😀"_qs);
+        QStringLiteral("UTF-8"), u"Photos 😀"_s);
     QVERIFY(report.refusedFor(BuilderKind::Genisoimage));
     report.judgeFor(BuilderKind::Xorriso);
     QVERIFY(!report.refused());
@@ -860,7 +866,7 @@ void TestFolderCheck::notesOfXorriso()
                  "l (symbolic link)\n"
                  "p (FIFO)")),
              qPrintable(notes.details));
-    QVERIFY2(notes.details.contains(u"e😀 → e_"_qs), qPrintable(notes.details));
+    QVERIFY2(notes.details.contains(u"e😀 → e_"_s), qPrintable(notes.details));
     QVERIFY2(notes.details.contains(QStringLiteral("plan (2200 → 2155)")),
              qPrintable(notes.details));
 }
@@ -1124,13 +1130,13 @@ void TestFolderCheck::displayedNames_data()
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("valid UTF-8") << QByteArray("r\xc3\xa9sum\xc3\xa9 \xe2\x82\xac")
-                                 << u"résumé €"_qs;
+                                 << u"résumé €"_s;
     QTest::newRow("Latin-1 bytes") << QByteArray("caf\xe9") << "caf\\xE9";
     QTest::newRow("cut short") << QByteArray("a\xe2\x82") << "a\\xE2\\x82";
     QTest::newRow("overlong") << QByteArray("\xc0\xaf") << "\\xC0\\xAF";
     QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << "\\xED\\xA0\\x80";
     QTest::newRow("line break") << QByteArray("two\nlines") << "two\\x0Alines";
-    QTest::newRow("emoji") << QByteArray("\xf0\x9f\x98\x80") << u"😀"_qs;
+    QTest::newRow("emoji") << QByteArray("\xf0\x9f\x98\x80") << u"😀"_s;
 }
 
 void TestFolderCheck::displayedNames()
@@ -1237,10 +1243,10 @@ void TestFolderCheck::refusalText()
              "2 links have targets the image cannot hold: shorten the target or make it "
              "relative:\n"
              "    docs/link → 412-byte target\n"
-             "    docs/up → 600-byte target"_qs);
+             "    docs/up → 600-byte target"_s);
     QCOMPARE(refusalMessage(links).details, u"Links whose targets the image cannot hold (2):\n"
                                             "docs/link → 412-byte target\n"
-                                            "docs/up → 600-byte target"_qs);
+                                            "docs/up → 600-byte target"_s);
     // Past what fits, the count of the rest, and a pointer to the details.
     Tree many;
     for (int i = 0; i < 12; ++i)
@@ -1252,7 +1258,7 @@ void TestFolderCheck::refusalText()
              "    n0😀\n"
              "    n10😀\n"
              "    n11😀 … and 9 more\n"
-             "The details list every one."_qs);
+             "The details list every one."_s);
 }
 
 void TestFolderCheck::refusalBoxFitsTheScreen()
@@ -1271,7 +1277,7 @@ void TestFolderCheck::refusalBoxFitsTheScreen()
     for (int i = 0; i < 2100; ++i)
         tree.append(
             {"huge/" + QByteArray::number(i), EntryKind::RegularFile, MaxGenisoimageFileBytes});
-    const FolderCheckReport report = checked(tree, QStringLiteral("UTF-8"), u"Label 😀"_qs, 1000);
+    const FolderCheckReport report = checked(tree, QStringLiteral("UTF-8"), u"Label 😀"_s, 1000);
     const CheckMessage message = refusalMessage(report);
     for (const char* part : {"are free", "at least", "too large", "not valid", "cannot store",
                              "share one name", "rr_moved", "volume label", "The details list"})
@@ -1449,7 +1455,8 @@ void TestFolderCheck::notesText_data()
         << "Folders moved into rr_moved (1):\n"
            "a/b/c/d/e/f/g/h/";
     TreeEntry future{"docs/plan", EntryKind::RegularFile};
-    future.modified = QDateTime(QDate(2200, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+    future.modified =
+        QDateTime(QDate(2200, 6, 1), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch();
     QTest::newRow("every other note, after the Joliet tree's")
         << "UTF-8"
         << "Image ISO"
@@ -1626,7 +1633,7 @@ void TestFolderCheck::notesAgreeWithTheBuilder()
     makeFile(tree + "/past", 1);
     makeFile(tree + "/now", 1);
     const auto at = [](int year) {
-        return QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC);
+        return QDateTime(QDate(year, 6, 1), QTime(12, 0), QTimeZone::utc());
     };
     setModified(tree + "/olddir", at(2300));
     setModified(tree + "/future", at(2200));
@@ -1771,7 +1778,7 @@ void TestFolderCheck::textsInEachLanguage_data()
                "or move them out:\n";
     QTest::newRow("fr: more than are listed")
         << "fr" << emoji << PlentyOfSpace << label
-        << u"\n    n11😀 … et 9 autres\nLes détails les énumèrent tous."_qs;
+        << u"\n    n11😀 … et 9 autres\nLes détails les énumèrent tous."_s;
 
     QTest::newRow("fr: 1 file, 1 folder unreadable")
         << "fr" << Tree{file, folder} << PlentyOfSpace << label

@@ -20,6 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qint64 SectorSize = 2048;
@@ -312,13 +314,13 @@ void TestJolietName::conversion_data()
 
     const QByteArray units103(103, 'c');
     QTest::newRow("accented UTF-8 kept") << "UTF-8" << QByteArray("caf\xc3\xa9.txt")
-                                         << u"café.txt"_qs << true << false << 0 << false << false;
+                                         << u"café.txt"_s << true << false << 0 << false << false;
     QTest::newRow("reserved characters") << "UTF-8" << QByteArray("a*b?c:d;e\\f") << "a_b_c_d_e_f"
                                          << true << false << 5 << false << false;
     QTest::newRow("control characters") << "UTF-8" << QByteArray("ctl\x01x\ny\x7f") << "ctl_x_y_"
                                         << true << false << 3 << false << false;
     QTest::newRow("C1 control kept through iconv")
-        << "UTF-8" << QByteArray("a\xc2\x85") << u"a\u0085"_qs << true << false << 0 << false
+        << "UTF-8" << QByteArray("a\xc2\x85") << u"a\u0085"_s << true << false << 0 << false
         << false;
     QTest::newRow("invalid UTF-8")
         << "UTF-8" << QByteArray("bad\xe9x") << "bad" << false << false << 0 << false << false;
@@ -333,24 +335,24 @@ void TestJolietName::conversion_data()
     QTest::newRow("104 units cut") << "UTF-8" << units103 + 'd' << QString::fromLatin1(units103)
                                    << true << false << 0 << true << false;
     QTest::newRow("cut counts units, not bytes")
-        << "UTF-8" << QByteArray(102, 'c') + "\xc3\xa9\xc3\xa9" << QString(102, u'c') + u"é"_qs
+        << "UTF-8" << QByteArray(102, 'c') + "\xc3\xa9\xc3\xa9" << QString(102, u'c') + u"é"_s
         << true << false << 0 << true << false;
     QTest::newRow("replaced past the cut are not counted")
         << "UTF-8" << units103 + "**" << QString::fromLatin1(units103) << true << false << 0 << true
         << false;
     QTest::newRow("UTF-8 name read as iso8859-1")
-        << "iso8859-1" << QByteArray("caf\xc3\xa9") << u"cafÃ©"_qs << true << false << 0 << false
+        << "iso8859-1" << QByteArray("caf\xc3\xa9") << u"cafÃ©"_s << true << false << 0 << false
         << false;
     QTest::newRow("builder table: C1 byte has no character")
         << "iso8859-1" << QByteArray("x\x85") << "x_" << true << false << 1 << false << false;
     QTest::newRow("builder table: iso8859-6 digits")
-        << "iso8859-6" << QByteArray("a12") << u"a\u0661\u0662"_qs << true << false << 0 << false
+        << "iso8859-6" << QByteArray("a12") << u"a\u0661\u0662"_s << true << false << 0 << false
         << false;
     QTest::newRow("builder table: older iso8859-7")
-        << "iso8859-7" << QByteArray("\xa1\xa4\xc1") << u"\u02bd_Α"_qs << true << false << 1
-        << false << false;
+        << "iso8859-7" << QByteArray("\xa1\xa4\xc1") << u"\u02bd_Α"_s << true << false << 1 << false
+        << false;
     QTest::newRow("builder table: older iso8859-8")
-        << "iso8859-8" << QByteArray("\xaf\xe0") << u"\u203eא"_qs << true << false << 0 << false
+        << "iso8859-8" << QByteArray("\xaf\xe0") << u"\u203eא"_s << true << false << 0 << false
         << false;
     QTest::newRow("builder table: byte unassigned")
         << "iso8859-3" << QByteArray("\xa5") << "_" << true << false << 1 << false << false;
@@ -359,23 +361,23 @@ void TestJolietName::conversion_data()
     QTest::newRow("iconv: upper-case name is not the builder's table")
         << "CP857" << QByteArray("\xd5") << "" << false << false << 0 << false << false;
     QTest::newRow("iconv: iso8859-10 keeps C1 controls")
-        << "iso8859-10" << QByteArray("x\x85") << u"x\u0085"_qs << true << false << 0 << false
+        << "iso8859-10" << QByteArray("x\x85") << u"x\u0085"_s << true << false << 0 << false
         << false;
-    QTest::newRow("CP1252 euro") << "CP1252" << QByteArray("\x80") << u"€"_qs << true << false << 0
+    QTest::newRow("CP1252 euro") << "CP1252" << QByteArray("\x80") << u"€"_s << true << false << 0
                                  << false << false;
     QTest::newRow("CP1252 unassigned byte")
         << "CP1252" << QByteArray("a\x81") << "a" << false << false << 0 << false << false;
-    QTest::newRow("KOI8-R") << "KOI8-R " << QByteArray("\xf0\xd2\xc9\xd7\xc5\xd4") << u"Привет"_qs
+    QTest::newRow("KOI8-R") << "KOI8-R " << QByteArray("\xf0\xd2\xc9\xd7\xc5\xd4") << u"Привет"_s
                             << true << false << 0 << false << false;
-    QTest::newRow("CP437") << "CP437" << QByteArray("caf\x82") << u"café"_qs << true << false << 0
+    QTest::newRow("CP437") << "CP437" << QByteArray("caf\x82") << u"café"_s << true << false << 0
                            << false << false;
     QTest::newRow("CP1258 loses a last letter that could combine")
         << "CP1258" << QByteArray("abc") << "ab" << true << false << 0 << false << true;
     QTest::newRow("CP1255 keeps a last letter that cannot combine")
-        << "CP1255" << QByteArray("x\xe0\xe1y") << u"xאבy"_qs << true << false << 0 << false
+        << "CP1255" << QByteArray("x\xe0\xe1y") << u"xאבy"_s << true << false << 0 << false
         << false;
     QTest::newRow("ISO-2022-JP shifts") << "iso-2022-JP" << QByteArray("k\x1b$B$\"\x1b(Bz")
-                                        << u"kあz"_qs << true << false << 0 << false << false;
+                                        << u"kあz"_s << true << false << 0 << false << false;
     QTest::newRow("EUC-JP cut short")
         << "EUC-JP" << QByteArray("c\xa4") << "c" << false << false << 0 << false << false;
 }
@@ -427,7 +429,7 @@ void TestJolietName::volumeLabel_data()
         << "UTF-8" << QString(16, u'Ж').toUtf8() << QString(16, u'Ж') << false;
     QTest::newRow("builder table") << "iso8859-7" << QByteArray("x\xa4y") << "x_y" << false;
     QTest::newRow("euro in iso8859-15")
-        << "iso8859-15" << QByteArray("caf\xe9 \xa4") << u"café €"_qs << false;
+        << "iso8859-15" << QByteArray("caf\xe9 \xa4") << u"café €"_s << false;
 }
 
 void TestJolietName::volumeLabel()
@@ -547,12 +549,12 @@ void TestJolietName::xorrisoConversion_data()
     QTest::newRow("reserved characters and controls")
         << "UTF-8" << QByteArray("a*b:c;d?e\\f\tg") << false << "a_b_c_d_e_f_g" << true << 6
         << false;
-    QTest::newRow("DEL kept") << "UTF-8" << QByteArray("del\x7fx") << false << u"del\x7fx"_qs
-                              << true << 0 << false;
+    QTest::newRow("DEL kept") << "UTF-8" << QByteArray("del\x7fx") << false << u"del\x7fx"_s << true
+                              << 0 << false;
     QTest::newRow("not UTF-8: refused")
         << "UTF-8" << QByteArray("caf\xe9") << false << "caf" << false << 0 << false;
     QTest::newRow("no table of its own: iso8859-7 through iconv")
-        << "iso8859-7" << QByteArray("x\xa4y") << false << u"x€y"_qs << true << 0 << false;
+        << "iso8859-7" << QByteArray("x\xa4y") << false << u"x€y"_s << true << 0 << false;
 }
 
 void TestJolietName::xorrisoConversion()

@@ -1,4 +1,5 @@
 #include "builder/BuilderPayload.h"
+#include "builder/StagedImageFile.h"
 #include "builders/BuilderOutput.h"
 #include "builders/EmbeddedBuilders.h"
 #include "builders/ImageBuilder.h"
@@ -23,10 +24,13 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -36,6 +40,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 using TestSupport::writeFile;
 
@@ -227,6 +233,42 @@ QString onlyBuilderSentence()
                           : QString();
 }
 
+// Stands in for fsync where a test makes a flush fail: no file system at hand fails one (a
+// full tmpfs refuses the builder's writes, not the flush). Records what each flush saw at the
+// target: whether it held the earlier image still, or the new one.
+struct FlushLog
+{
+    enum class What
+    {
+        None,
+        File,
+        Folder,
+    };
+    static inline What failing = What::None;
+    static inline int error = 0;
+    static inline QString target;
+    static inline QStringList seen; // "file" or "folder", then ": earlier", ": new" or ": none"
+
+    static int flush(int fd)
+    {
+        struct stat status
+        {};
+        ::fstat(fd, &status);
+        const What what = S_ISDIR(status.st_mode) ? What::Folder : What::File;
+        QFile image(target);
+        const QString held = !image.open(QIODevice::ReadOnly) ? QStringLiteral("none")
+                             : image.read(5) == "early"       ? QStringLiteral("earlier")
+                                                              : QStringLiteral("new");
+        seen.append((what == What::File ? QStringLiteral("file: ") : QStringLiteral("folder: ")) +
+                    held);
+        if (what == failing) {
+            errno = error;
+            return -1;
+        }
+        return ::fsync(fd);
+    }
+};
+
 mode_t newFileMode()
 {
     const mode_t mask = ::umask(0);
@@ -290,9 +332,17 @@ private slots:
     void fileRewrittenDuringTheBuild();
     void builderChoice_data();
     void builderChoice();
+    void folderThroughALink_data();
+    void folderThroughALink();
+    void shortenedIsoNamesCounted_data();
+    void shortenedIsoNamesCounted();
+    void bootFilesTold_data();
+    void bootFilesTold();
     void xorrisoNamesVerifiedAndTold();
     void damagedImageIsABuilderFailure_data();
     void damagedImageIsABuilderFailure();
+    void flushedBeforeItReplaces_data();
+    void flushedBeforeItReplaces();
     void linkTargetsByTheEmbeddedVersion_data();
     void linkTargetsByTheEmbeddedVersion();
     void reproducibleWithSourceDateEpoch();
@@ -400,19 +450,36 @@ void TestImageBuildJob::buildsARealImage()
     QVERIFY(during.first() > 0 && during.first() < 100);
     QCOMPARE(build.steps.first(2), QList<BuildStep>({BuildStep::Checking, BuildStep::Building}));
     // Each of the builder's figures, read from its lines as its builder reads them, reached the
-    // bar with the builder's estimate of the finish, the first one first.
+    // bar, the first one first; from the builder's second report on, with a finish of the
+    // program's own whether or not the builder's line gave one.
     const ImageBuilder& builder = imageBuilder(build.outcome->builder);
-    QStringList builderTexts;
+    QStringList builderFigures;
     for (const QByteArray& line : build.builderLines) {
         const BuilderLine read = builder.classifyLine(line, builderFolderPrefix(folder));
         if (read.kind == BuilderLine::Kind::Progress)
-            builderTexts.append(buildProgressText({false, read.percent, read.estimatedFinish}));
+            builderFigures.append(buildProgressText({false, read.percent, std::nullopt}));
     }
-    QVERIFY2(!builderTexts.filter(QStringLiteral(" — fin estimée à ")).isEmpty(),
-             qPrintable(builderTexts.join(u'\n')));
-    QCOMPARE(build.progressTexts.first(), builderTexts.first());
-    for (const QString& text : builderTexts)
-        QVERIFY2(build.progressTexts.contains(text), qPrintable(text));
+    QVERIFY(!builderFigures.isEmpty());
+    QVERIFY(build.progressTexts.first().startsWith(builderFigures.first()));
+    for (const QString& figure : builderFigures) {
+        const bool shown = std::any_of(
+            build.progressTexts.cbegin(), build.progressTexts.cend(),
+            [&figure](const QString& text) { return text.section(u' ', 0, 1) == figure; });
+        QVERIFY2(shown, qPrintable(figure));
+    }
+    // The finish, once shown, stays until the builder is done.
+    const auto withFinish = [](const QString& text) {
+        return text.contains(QStringLiteral(" — fin estimée à "));
+    };
+    const auto firstFinish =
+        std::find_if(build.progressTexts.cbegin(), build.progressTexts.cend(), withFinish);
+    const auto afterFinishes =
+        std::find_if_not(firstFinish, build.progressTexts.cend(), withFinish);
+    QVERIFY2(std::none_of(afterFinishes, build.progressTexts.cend(), withFinish),
+             qPrintable(build.progressTexts.join(u'\n')));
+    QVERIFY2(std::distance(firstFinish, afterFinishes) >=
+                 std::max<qsizetype>(1, builderFigures.size() / 2),
+             qPrintable(build.progressTexts.join(u'\n')));
 
     QCOMPARE(leftInTemp(), QStringList());
     QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))),
@@ -485,8 +552,13 @@ void TestImageBuildJob::progressText_data()
                             << "37 % — fin estimée à 14:32:05";
     QTest::newRow("german") << 5 << afternoon << "de_DE"
                             << "5 % — fin estimée à 14:32:05";
+    // English locale data put a space before "PM" up to Qt 6.7, a narrow no-break one since.
+    const QString beforePm =
+        QLocale(QLocale::English, QLocale::UnitedStates).timeFormat().contains(u'\u202f')
+            ? u"\u202f"_s
+            : u" "_s;
     QTest::newRow("english: 12-hour clock") << 99 << afternoon << "en_US"
-                                            << "99 % — fin estimée à 2:32:05 PM";
+                                            << "99 % — fin estimée à 2:32:05" + beforePm + "PM";
 }
 
 void TestImageBuildJob::progressText()
@@ -951,8 +1023,8 @@ void TestImageBuildJob::temporaryDirectories()
         QDir().mkpath(directory);
         if (kind == "folder")
             return true;
-        const unsigned long flags = kind == "noexec"      ? MS_NOEXEC
-                                    : kind == "read-only" ? MS_RDONLY
+        const unsigned long flags = kind == "noexec"      ? static_cast<unsigned long>(MS_NOEXEC)
+                                    : kind == "read-only" ? static_cast<unsigned long>(MS_RDONLY)
                                                           : 0;
         mounts.push_back(std::make_unique<TestSupport::TmpfsMount>(directory, flags, "size=256k"));
         if (!mounts.back()->isMounted())
@@ -1087,21 +1159,20 @@ void TestImageBuildJob::unreadableEntriesAreReported()
              qPrintable(shown.value(1)));
     shown.removeAt(1);
     QCOMPARE(shown.join('\n'), text);
-    // The entries come first under their heading, then the builder's own lines under theirs:
-    // its short ISO 9660 names counted, not quoted.
+    // The entries come first under their heading, then the ISO 9660 names cut short, counted
+    // from the image.
     const QString details = build.messages.first().details;
     const QStringList sections = details.split(QStringLiteral("\n\n"));
     QCOMPARE(sections.first().split('\n'),
              QStringList{QStringLiteral("Files and folders that could not be read (%1):")
                              .arg(skippedLines.size())} +
                  skippedLines);
-    // genisoimage reports the short names it gives; xorriso does not.
-    const bool shortNamesReported = nameClash && !xorrisoAlone();
-    QCOMPARE(sections.size(), shortNamesReported ? 2 : 1);
-    if (shortNamesReported) {
-        QCOMPARE(sections.last(),
-                 "Messages of the image builder (1):\n1 entry got a shortened "
-                 "ISO 9660 name, which Rock Ridge and Joliet readers do not show.");
+    // Both long names are cut to 31 characters, by either builder; genisoimage also renumbers
+    // one, which is no more news.
+    QCOMPARE(sections.size(), nameClash ? 2 : 1);
+    if (nameClash) {
+        QCOMPARE(sections.last(), "2 entries got a shortened ISO 9660 name, which Rock Ridge and "
+                                  "Joliet readers do not show.");
     }
 
     const QStringList listing =
@@ -1331,7 +1402,7 @@ void TestImageBuildJob::privateEntriesAskedAbout()
 }
 
 // The success box's details, composed from the outcome alone: each kind under its heading,
-// long lists cut with a count, the builder's short-name lines counted in one line.
+// long lists cut with a count, the shortened ISO 9660 names counted in one line.
 void TestImageBuildJob::successDetailsBySection_data()
 {
     QTest::addColumn<qsizetype>("skipped");
@@ -1346,16 +1417,15 @@ void TestImageBuildJob::successDetailsBySection_data()
                                            "e1: Permission denied";
     QTest::newRow("short names only")
         << qsizetype(0) << qsizetype(0) << qint64(11'750)
-        << "Messages of the image builder (11,750):\n"
-           "11,750 entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers "
+        << "11,750 entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers "
            "do not show.";
     QTest::newRow("everything")
         << qsizetype(1) << qsizetype(2) << qint64(1)
         << "Files and folders that could not be read (1):\n"
            ".pwd.lock: Permission denied\n\n"
-           "Messages of the image builder (3):\n"
            "1 entry got a shortened ISO 9660 name, which Rock Ridge and Joliet readers do not "
-           "show.\n"
+           "show.\n\n"
+           "Messages of the image builder (2):\n"
            "genisoimage: Warning 0\n"
            "genisoimage: Warning 1";
     // A large folder's details: the first MaxDetailItems of each kind, the rest counted.
@@ -1365,9 +1435,10 @@ void TestImageBuildJob::successDetailsBySection_data()
         cut.append("e" + QString::number(i) + ": Permission denied");
     cut.append("… and 50 more, not listed");
     cut.append(QString());
-    cut.append("Messages of the image builder (11,990):");
     cut.append("11,750 entries got a shortened ISO 9660 name, which Rock Ridge and Joliet readers "
                "do not show.");
+    cut.append(QString());
+    cut.append("Messages of the image builder (240):");
     for (qsizetype i = 0; i < MaxDetailItems; ++i)
         cut.append("genisoimage: Warning " + QString::number(i));
     cut.append("… and 40 more, not listed");
@@ -1689,14 +1760,14 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
     if (!isBuilderEmbedded(BuilderKind::Xorriso))
         QSKIP("this build does not embed xorriso");
     const QString source = path("source");
-    const QString emoji = u"e😀x.txt"_qs;
+    const QString emoji = u"e😀x.txt"_s;
     const QString longName = QString(150, u'a') + ".iso";
     writeFile(source + "/" + emoji, "1");
     writeFile(source + "/" + longName, "22");
     writeFile(source + "/plan.txt", "333");
     QFile plan(source + "/plan.txt");
     QVERIFY(plan.open(QIODevice::ReadWrite));
-    QVERIFY(plan.setFileTime(QDateTime(QDate(2200, 6, 1), QTime(12, 0), Qt::UTC),
+    QVERIFY(plan.setFileTime(QDateTime(QDate(2200, 6, 1), QTime(12, 0), QTimeZone::utc()),
                              QFileDevice::FileModificationTime));
     plan.close();
     QCOMPARE(::mkfifo(QFile::encodeName(source + "/pipe").constData(), 0644), 0);
@@ -1726,8 +1797,8 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
     const bool datesKept = imageBuilder(BuilderKind::Xorriso).rockRidgeKeepsEveryDate();
     QCOMPARE(text.contains(QStringLiteral("kept in the Rock Ridge tree")), datesKept);
     const QString details = build.messages.first().details;
-    QVERIFY2(details.contains(emoji + u" → e_x.txt"_qs) &&
-                 details.contains(longName + u" → "_qs + QString(100, u'a') + ".iso"),
+    QVERIFY2(details.contains(emoji + u" → e_x.txt"_s) &&
+                 details.contains(longName + u" → "_s + QString(100, u'a') + ".iso"),
              qPrintable(details));
 
     // As the image has it, read by a second reader.
@@ -1738,7 +1809,7 @@ void TestImageBuildJob::xorrisoNamesVerifiedAndTold()
              qPrintable(joliet.join('\n')));
     const QString rockRidge =
         QString::fromUtf8(TestSupport::isoinfo({"-R", "-l", "-i", build.output}));
-    QVERIFY2(rockRidge.contains(u"to-emoji -> e😀x.txt"_qs), qPrintable(rockRidge));
+    QVERIFY2(rockRidge.contains(u"to-emoji -> e😀x.txt"_s), qPrintable(rockRidge));
     QProcess lsdl;
     lsdl.start(QStringLiteral("xorriso"),
                {"-indev", build.output, "-find", "/plan.txt", "-exec", "lsdl"});
@@ -1882,6 +1953,71 @@ void TestImageBuildJob::damagedImageIsABuilderFailure()
                  qPrintable(details));
     }
     QCOMPARE(TestSupport::readFile(build.output), earlier);
+}
+
+void TestImageBuildJob::flushedBeforeItReplaces_data()
+{
+    QTest::addColumn<int>("failing"); // FlushLog::What
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("earlierImage");
+    QTest::addColumn<QStringList>("seen");
+
+    const int file = int(FlushLog::What::File);
+    const int folder = int(FlushLog::What::Folder);
+    // The image's data, then the folder that names it, each flushed when it must be.
+    QTest::newRow("over an earlier image")
+        << int(FlushLog::What::None) << 0 << true << QStringList{"file: earlier", "folder: new"};
+    QTest::newRow("a new image") << int(FlushLog::What::None) << 0 << false
+                                 << QStringList{"file: none", "folder: new"};
+    QTest::newRow("the data, an I/O error") << file << EIO << true << QStringList{"file: earlier"};
+    QTest::newRow("the data, the disk full")
+        << file << ENOSPC << true << QStringList{"file: earlier"};
+    // The new image had taken the name: the earlier one takes it back.
+    QTest::newRow("the folder, over an earlier image")
+        << folder << EIO << true << QStringList{"file: earlier", "folder: new"};
+    QTest::newRow("the folder, a new image")
+        << folder << EIO << false << QStringList{"file: none", "folder: new"};
+}
+
+// A flush that fails is a failed build: the earlier image stays, or no image is there.
+void TestImageBuildJob::flushedBeforeItReplaces()
+{
+    QFETCH(int, failing);
+    QFETCH(int, error);
+    QFETCH(bool, earlierImage);
+    QFETCH(QStringList, seen);
+
+    writeFile(path("source/data.bin"), QByteArray(3'000'000, 'd'));
+    const QByteArray earlier("early image\n");
+    QDir().mkpath(path("out"));
+    if (earlierImage)
+        writeFile(path("out/image.iso"), earlier);
+    FlushLog::failing = FlushLog::What(failing);
+    FlushLog::error = error;
+    FlushLog::target = path("out/image.iso");
+    FlushLog::seen.clear();
+    StagedImageFile::setSyncCall(&FlushLog::flush);
+    const auto restore = qScopeGuard([] { StagedImageFile::setSyncCall(nullptr); });
+    BuildRun build;
+    build.folder = path("source");
+    build.output = path("out/image.iso");
+    build.run(m_quick);
+
+    QCOMPARE(FlushLog::seen, seen);
+    if (!error) {
+        QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+        QVERIFY(TestSupport::isoinfo({"-R", "-f", "-i", build.output}).contains("/data.bin"));
+        return;
+    }
+    expectCleanFailure(build, "The image " + build.output +
+                                  " was not written: its data could not be stored on the disk (" +
+                                  QString::fromLocal8Bit(std::strerror(error)) + ").");
+    if (earlierImage)
+        QCOMPARE(TestSupport::readFile(build.output), earlier);
+    else
+        QVERIFY(!QFileInfo::exists(build.output));
+    QCOMPARE(TestSupport::entriesOf(path("out")),
+             earlierImage ? QStringList{"image.iso"} : QStringList());
 }
 
 void TestImageBuildJob::fileRewrittenDuringTheBuild()
@@ -2039,6 +2175,164 @@ void TestImageBuildJob::builderChoice()
         QCOMPARE(leftInTemp(), QStringList());
         QCOMPARE(TestSupport::entriesOf(path(QStringLiteral("out"))), QStringList());
     }
+}
+
+// A folder chosen through a link, or by a path that xorriso would read otherwise at the top of
+// the tree, is built as the folder it leads to, by either builder; and the link, re-pointed
+// once the folder is checked, changes nothing: what was checked is built.
+void TestImageBuildJob::folderThroughALink_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::addColumn<QString>("chosen"); // relative to the work folder
+    QTest::addColumn<bool>("repointWhileBuilding");
+
+    for (const BuilderKind builder : {BuilderKind::Genisoimage, BuilderKind::Xorriso}) {
+        const QByteArray name = builderKindName(builder).toUtf8();
+        QTest::newRow(name + ": a link") << builder << "src/lien" << false;
+        QTest::newRow(name + ": a link and /") << builder << "src/lien/" << false;
+        QTest::newRow(name + ": a link and /.") << builder << "src/lien/." << false;
+        QTest::newRow(name + ": a link and //") << builder << "src//lien//" << false;
+        QTest::newRow(name + ": a link, in and out of a folder")
+            << builder << "src/lien/sub/.." << false;
+        QTest::newRow(name + ": a link in the path") << builder << "other/via/lien" << false;
+        QTest::newRow(name + ": .. after a link") << builder << "other/via/real/sub/.." << false;
+        QTest::newRow(name + ": a link re-pointed once checked") << builder << "src/lien" << true;
+    }
+}
+
+void TestImageBuildJob::folderThroughALink()
+{
+    QFETCH(BuilderKind, builder);
+    QFETCH(QString, chosen);
+    QFETCH(bool, repointWhileBuilding);
+    if (!isBuilderEmbedded(builder))
+        QSKIP("this build does not embed that builder");
+
+    writeFile(path("src/real/a.txt"), "a");
+    writeFile(path("src/real/sub/b.txt"), "b");
+    writeFile(path("src/elsewhere/other.txt"), "other");
+    QVERIFY(QFile::link(QStringLiteral("real"), path("src/lien")));
+    QDir().mkpath(path("other"));
+    QVERIFY(QFile::link(QStringLiteral("../src"), path("other/via")));
+    QDir().mkpath(path("out"));
+
+    BuildRun build;
+    build.folder = path(chosen);
+    build.output = path("out/image.iso");
+    build.builder = builder;
+    if (repointWhileBuilding) {
+        build.onStep = [this](BuildStep step) {
+            if (step != BuildStep::Building)
+                return;
+            QVERIFY(QFile::remove(path("src/lien")));
+            QVERIFY(QFile::link(QStringLiteral("elsewhere"), path("src/lien")));
+        };
+    }
+    build.run(m_quick);
+
+    QVERIFY2(build.errors.isEmpty(),
+             qPrintable(build.errors.value(0).text + build.errors.value(0).details));
+    QCOMPARE(build.outcome->builder, builder);
+    QCOMPARE(build.messages.size(), 1);
+    QVERIFY2(build.messages.first().text.contains(
+                 QStringLiteral("2 files and 2 bytes compared with the folder")),
+             qPrintable(build.messages.first().text));
+    const QStringList listed =
+        QString::fromUtf8(TestSupport::isoinfo({"-R", "-f", "-i", build.output}))
+            .split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(QSet<QString>(listed.cbegin(), listed.cend()),
+             QSet<QString>({"/a.txt", "/sub", "/sub/b.txt"}));
+}
+
+// The box counts the names the image holds cut short, whichever builder cut them: not the
+// names genisoimage renumbered after a clash (it tells those, some longer than the plain name),
+// and names of other characters that each builder writes in its own way are no cut either.
+void TestImageBuildJob::shortenedIsoNamesCounted_data()
+{
+    QTest::addColumn<BuilderKind>("builder");
+    QTest::newRow("genisoimage") << BuilderKind::Genisoimage;
+    QTest::newRow("xorriso") << BuilderKind::Xorriso;
+}
+
+void TestImageBuildJob::shortenedIsoNamesCounted()
+{
+    QFETCH(BuilderKind, builder);
+    if (!isBuilderEmbedded(builder))
+        QSKIP("this build does not embed that builder");
+    const QString source = path("source");
+    // Renumbered or rewritten, none shorter: GMT_0000. and ISO_639_3000.MO from genisoimage.
+    for (const char* name :
+         {"GMT+0", "GMT-0", "GMT0", "iso_639_3.mo", "iso_639-3.mo", "été-à-noël.txt"})
+        writeFile(source + "/" + QString::fromUtf8(name), "n");
+    // Cut to 31 characters with their dot, a folder's name too: five.
+    writeFile(source + "/" + QString(31, u'x'), "31");
+    writeFile(source + "/" + QString(32, u'b'), "32");
+    writeFile(source + "/a-long-file-name-shared-by-two-files-1.txt", "1");
+    writeFile(source + "/a-long-file-name-shared-by-two-files-2.txt", "2");
+    writeFile(source + "/a-folder-name-longer-than-thirty-one-chars/inner.txt", "in");
+
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out.iso");
+    build.builder = builder;
+    build.run(m_quick);
+
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+    QCOMPARE(build.outcome->shortNames, qint64(5));
+    QVERIFY2(build.messages.first().details.contains(
+                 QStringLiteral("5 entries got a shortened ISO 9660 name")),
+             qPrintable(build.messages.first().details));
+}
+
+// A folder unpacked from a bootable disc builds into an image that does not boot: the box says
+// so and names the boot files it found.
+void TestImageBuildJob::bootFilesTold_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("named"); // in the box's sentence; empty: no sentence
+
+    QTest::newRow("ISOLINUX") << QStringList{"isolinux/isolinux.bin", "isolinux/isolinux.cfg"}
+                              << "isolinux/isolinux.bin";
+    QTest::newRow("GRUB, in capitals")
+        << QStringList{"BOOT/GRUB/I386-PC/ELTORITO.IMG"} << "BOOT/GRUB/I386-PC/ELTORITO.IMG";
+    QTest::newRow("UEFI, with its EFI image")
+        << QStringList{"EFI/BOOT/BOOTX64.EFI", "boot/grub/efi.img"}
+        << "EFI/BOOT/BOOTX64.EFI, boot/grub/efi.img";
+    QTest::newRow("Windows") << QStringList{"boot/etfsboot.com", "efi/microsoft/boot/efisys.bin",
+                                            "sources/install.wim"}
+                             << "boot/etfsboot.com, efi/microsoft/boot/efisys.bin";
+    QTest::newRow("an archiver's [BOOT] folder")
+        << QStringList{"[BOOT]/Boot-NoEmul.img"} << "[BOOT]/";
+    QTest::newRow("four: the first three, then …")
+        << QStringList{"EFI/BOOT/BOOTAA64.EFI", "EFI/BOOT/BOOTIA32.EFI", "EFI/BOOT/BOOTX64.EFI",
+                       "isolinux/isolinux.bin"}
+        << "EFI/BOOT/BOOTAA64.EFI, EFI/BOOT/BOOTIA32.EFI, EFI/BOOT/BOOTX64.EFI, …";
+    QTest::newRow("the same names elsewhere")
+        << QStringList{"isolinux.bin", "backup/boot/etfsboot.com"} << "";
+}
+
+void TestImageBuildJob::bootFilesTold()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, named);
+    const QString source = path("source");
+    for (const QString& file : files)
+        writeFile(source + "/" + file, "boot");
+
+    BuildRun build;
+    build.folder = source;
+    build.output = path("out.iso");
+    build.run(m_quick);
+
+    QVERIFY2(build.errors.isEmpty(), qPrintable(build.errors.value(0).text));
+    QCOMPARE(build.messages.size(), 1);
+    const BuildRun::Message box = build.messages.first();
+    const QString sentence = "The folder holds a bootable disc's boot files (" + named +
+                             "), but the image does not start a computer: it holds them as "
+                             "plain files.";
+    QCOMPARE(box.text.contains(sentence), !named.isEmpty());
+    QCOMPARE(box.details.contains(QStringLiteral("Boot files of a bootable disc")),
+             !named.isEmpty());
 }
 
 // What xorriso is told is all that shapes the image: folders get the mode of -dir-mode (which

@@ -102,7 +102,8 @@ BuilderLine classifyGenisoimageLine(const QByteArray& line, const QByteArray& fo
     BuilderLine result;
     if (const auto percent = percentAndRest(line)) {
         result.kind = BuilderLine::Kind::Progress;
-        result.percent = percent->first;
+        result.percent = percent->first / 100;
+        result.percentHundredths = percent->first;
         result.estimatedFinish = estimatedFinishOf(line, DayPadding::Space);
         return result;
     }
@@ -148,7 +149,7 @@ std::optional<qint64> printedGenisoimageBlocks(const QByteArray& output)
 std::optional<int> parseGenisoimagePercent(QByteArrayView line)
 {
     if (const auto percent = percentAndRest(line))
-        return percent->first;
+        return percent->first / 100;
     return std::nullopt;
 }
 

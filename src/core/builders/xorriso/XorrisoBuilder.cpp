@@ -14,6 +14,12 @@ QList<QByteArray> commonArguments(const BuildRequest& request, const QList<QByte
     // -no_rc first: otherwise xorriso runs the commands of the user's ~/.xorrisorc (or of
     // /etc), which may change the image.
     QList<QByteArray> arguments{"-no_rc"};
+    // Its own pace costs time: it reports its progress once a second and ends its run only on
+    // such a report (up to a second lost, 0.1 s at this pace: ten lines a second at most), and
+    // flushes its output every 16 MiB (its writeback is started by the verification instead,
+    // and the image is flushed once before it takes its place). The image's bytes are the
+    // same either way.
+    arguments += QList<QByteArray>{"-pacifier", "interval=0.1", "-stdio_sync", "off"};
     // Given to the native command, the label is its parameter whatever it reads like: the
     // emulation's -V would take "--" as the end of its own arguments. An empty label only -V
     // gives (an empty -volid means xorriso's default one).

@@ -127,7 +127,8 @@ BuilderLine classifyXorrisoLine(const QByteArray& line)
         const QByteArrayView rest = QByteArrayView(line).sliced(update.size());
         if (const auto percent = percentAndRest(rest)) {
             result.kind = BuilderLine::Kind::Progress;
-            result.percent = percent->first;
+            result.percent = percent->first / 100;
+            result.percentHundredths = percent->first;
             result.estimatedFinish = estimatedFinishOf(rest, DayPadding::Zero);
             return result;
         }

@@ -2,6 +2,9 @@
 
 #include "app/ProcessLocale.h"
 
+#include <QtGlobal>
+
+#include <clocale>
 #include <langinfo.h>
 
 namespace {
@@ -16,13 +19,58 @@ QString comparable(const QString& name)
     return key;
 }
 
+// The name the character classes are taken from, as the C library chooses it.
+QByteArray characterLocaleName()
+{
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const QByteArray name = qgetenv(variable);
+        if (!name.isEmpty())
+            return name;
+    }
+    return {};
+}
+
+// Whether the C library has the locale of that name, without entering it.
+bool isInstalledLocale(const QByteArray& name)
+{
+    const locale_t locale = ::newlocale(LC_CTYPE_MASK, name.constData(), locale_t(nullptr));
+    if (locale == locale_t(nullptr))
+        return false;
+    ::freelocale(locale);
+    return true;
+}
+
 } // namespace
 
 QByteArray localeCodeset()
 {
     // Read before Qt switched the character type to UTF-8: the user's names are in this one.
     const QByteArray userCodeset = ProcessLocale::userCodeset();
-    return userCodeset.isEmpty() ? QByteArray(::nl_langinfo(CODESET)) : userCodeset;
+    const QByteArray libraryCodeset =
+        userCodeset.isEmpty() ? QByteArray(::nl_langinfo(CODESET)) : userCodeset;
+    const QByteArray name = characterLocaleName();
+    return effectiveCodeset(libraryCodeset, name, !name.isEmpty() && isInstalledLocale(name));
+}
+
+QByteArray codesetOfLocaleName(const QByteArray& localeName)
+{
+    const qsizetype dot = localeName.indexOf('.');
+    if (dot < 0)
+        return {};
+    const QByteArray codeset = localeName.mid(dot + 1);
+    const qsizetype modifier = codeset.indexOf('@');
+    return modifier < 0 ? codeset : codeset.left(modifier);
+}
+
+QByteArray effectiveCodeset(const QByteArray& libraryCodeset, const QByteArray& localeName,
+                            bool localeInstalled)
+{
+    // The codeset of the C locale, which the library falls back to for a missing locale.
+    static const QByteArray FallbackCodeset("ANSI_X3.4-1968");
+    const QByteArray asked = codesetOfLocaleName(localeName);
+    if (libraryCodeset == FallbackCodeset && !localeInstalled && !asked.isEmpty())
+        return asked;
+    return libraryCodeset;
 }
 
 int charsetItemForCodeset(const QStringList& items, const QByteArray& codeset)

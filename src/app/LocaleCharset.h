@@ -7,8 +7,20 @@
 
 // The codeset of the user's locale, as the C library names it ("UTF-8", "ISO-8859-15",
 // "ANSI_X3.4-1968"...): the one the environment names even where Qt switched the process to
-// UTF-8.
+// UTF-8, or the one the locale's name asks for when that locale is not installed (see
+// effectiveCodeset).
 QByteArray localeCodeset();
+
+// The codeset a locale name asks for: "UTF-8" for "fr_FR.UTF-8" or "de_DE.UTF-8@euro"; empty
+// when the name asks for none ("C", "fr_FR").
+QByteArray codesetOfLocaleName(const QByteArray& localeName);
+
+// The codeset to read file names in: the C library's, unless the library fell back to the C
+// locale's ASCII because the locale the user named is not installed; then the codeset that
+// name asks for, in which the user's file names are written. An installed locale that the
+// program does not run in changes nothing.
+QByteArray effectiveCodeset(const QByteArray& libraryCodeset, const QByteArray& localeName,
+                            bool localeInstalled);
 
 // The index of the charset item that names the given codeset, or 0 when none does. Items and
 // codesets are compared without case, blanks, dashes or underscores, so "ISO-8859-15" finds

@@ -19,10 +19,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 using TestSupport::writeFile;
 
@@ -107,7 +109,32 @@ QJsonValue field(const QJsonObject& report, const QString& path)
     return value;
 }
 
-// Every documented field is there, with one of its documented types.
+// The paths of the report's values, through its objects (an array's items are described with
+// the array).
+void collectPaths(const QJsonObject& object, const QString& prefix, QStringList& paths)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString path = prefix + it.key();
+        paths.append(path);
+        if (it.value().isObject())
+            collectPaths(it.value().toObject(), path + QLatin1Char('.'), paths);
+    }
+}
+
+// Whether the list names the path, or an object above it whose members the prose describes
+// (the failure's fields, each step's milliseconds).
+bool isDocumented(const QString& path, const QList<QPair<QString, QStringList>>& fields)
+{
+    if (path == QStringLiteral("steps") || path.startsWith(QStringLiteral("steps.")))
+        return true;
+    return std::any_of(fields.cbegin(), fields.cend(), [&path](const auto& documented) {
+        return documented.first == path || path.startsWith(documented.first + QLatin1Char('.')) ||
+               documented.first.startsWith(path + QLatin1Char('.'));
+    });
+}
+
+// Every documented field is there, with one of its documented types, and every field there is
+// documented.
 QStringList undocumentedShapes(const QJsonObject& report)
 {
     static const QList<QPair<QString, QStringList>> fields = documentedFields();
@@ -116,6 +143,12 @@ QStringList undocumentedShapes(const QJsonObject& report)
         const QString type = jsonTypeName(field(report, path));
         if (!types.contains(type))
             faults.append(path + QStringLiteral(": ") + type);
+    }
+    QStringList paths;
+    collectPaths(report, QString(), paths);
+    for (const QString& path : std::as_const(paths)) {
+        if (!isDocumented(path, fields))
+            faults.append(path + QStringLiteral(": not in the document"));
     }
     if (fields.size() < 30)
         faults.append(QStringLiteral("the document lists only %1 fields").arg(fields.size()));

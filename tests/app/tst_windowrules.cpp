@@ -13,6 +13,8 @@ private slots:
     void applicationTitle();
     void charsetItemForCodeset_data();
     void charsetItemForCodeset();
+    void effectiveCodeset_data();
+    void effectiveCodeset();
     void desktopCentredPosition_data();
     void desktopCentredPosition();
 };
@@ -75,6 +77,40 @@ void TestWindowRules::charsetItemForCodeset()
     const QStringList items = {"iso8859-1", "iso8859-9 ", "iso8859-15 ", "KOI8-R ",
                                "EUC-JP",    "CP1251",     "UTF-8",       "iso-2022-JP"};
     QCOMPARE(::charsetItemForCodeset(items, codeset), item);
+}
+
+void TestWindowRules::effectiveCodeset_data()
+{
+    QTest::addColumn<QByteArray>("libraryCodeset");
+    QTest::addColumn<QByteArray>("localeName");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QByteArray>("codeset");
+
+    const QByteArray ascii("ANSI_X3.4-1968");
+    const QByteArray utf8("UTF-8");
+    QTest::newRow("installed locale") << utf8 << QByteArray("fr_FR.UTF-8") << true << utf8;
+    QTest::newRow("missing locale naming UTF-8")
+        << ascii << QByteArray("fr_FR.UTF-8") << false << utf8;
+    QTest::newRow("missing locale with a modifier")
+        << ascii << QByteArray("de_DE.ISO-8859-15@euro") << false << QByteArray("ISO-8859-15");
+    QTest::newRow("missing locale naming no codeset")
+        << ascii << QByteArray("fr_FR") << false << ascii;
+    QTest::newRow("the C locale") << ascii << QByteArray("C") << true << ascii;
+    QTest::newRow("no locale named") << ascii << QByteArray() << false << ascii;
+    QTest::newRow("installed locale named, the program in the C locale")
+        << ascii << QByteArray("C.UTF-8") << true << ascii;
+    QTest::newRow("installed locale, another codeset named")
+        << QByteArray("ISO-8859-1") << QByteArray("fr_FR.UTF-8") << true
+        << QByteArray("ISO-8859-1");
+}
+
+void TestWindowRules::effectiveCodeset()
+{
+    QFETCH(QByteArray, libraryCodeset);
+    QFETCH(QByteArray, localeName);
+    QFETCH(bool, installed);
+    QFETCH(QByteArray, codeset);
+    QCOMPARE(::effectiveCodeset(libraryCodeset, localeName, installed), codeset);
 }
 
 void TestWindowRules::desktopCentredPosition_data()

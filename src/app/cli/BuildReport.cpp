@@ -198,7 +198,8 @@ QJsonObject builderOf(const BuildOutcome* outcome)
     if (!outcome || !outcome->check)
         return {{QStringLiteral("name"), QJsonValue()},
                 {QStringLiteral("reason"), QJsonValue()},
-                {QStringLiteral("messages"), QJsonArray()}};
+                {QStringLiteral("messages"), QJsonArray()},
+                {QStringLiteral("shortenedNames"), 0}};
     QStringList messages = outcome->builderMessages;
     messages += outcome->failure.builderMessages;
     return {{QStringLiteral("name"), builderKindName(outcome->builder)},

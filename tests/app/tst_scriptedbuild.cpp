@@ -254,8 +254,15 @@ void TestScriptedBuild::fillTheRoomOnceWritten(const QString& output)
         QThread::msleep(5);
         room.refresh();
     }
-    writeFile(output + QStringLiteral("/filler"),
-              QByteArray(room.bytesAvailable() - 256 * 1024, 'f'));
+    // The builder goes on writing meanwhile: the filler takes what it can of that room, and a
+    // disk full before it has all of it is what it is there for.
+    QFile filler(output + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray chunk(64 * 1024, 'f');
+    for (qint64 left = room.bytesAvailable() - 256 * 1024; left > 0; left -= chunk.size()) {
+        if (filler.write(chunk.constData(), std::min<qint64>(left, chunk.size())) <= 0)
+            break;
+    }
 }
 
 Run TestScriptedBuild::runBuild(const QString& standIn, const QStringList& arguments,

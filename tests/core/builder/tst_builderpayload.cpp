@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -231,9 +232,12 @@ void TestBuilderPayload::extractedBuilderRuns()
     QVERIFY2(result.output.contains(embedded.name().toLatin1()), result.output.constData());
     // The version its rules follow is the one it runs as (genisoimage run as mkisofs tells
     // first that it is none of mkisofs's).
-    const QByteArray version =
-        embedded.name().toLatin1() + ' ' + embedded.embeddedVersion().toString().toLatin1() + ' ';
-    QVERIFY2(result.output.contains(version), result.output.constData());
+    // A patch level may follow (xorriso 1.5.8.pl02).
+    const QRegularExpression version(
+        QRegularExpression::escape(embedded.name()) + u' ' +
+        QRegularExpression::escape(embedded.embeddedVersion().toString()) + QStringLiteral("[ .]"));
+    QVERIFY2(version.match(QString::fromLatin1(result.output)).hasMatch(),
+             result.output.constData());
 }
 
 void TestBuilderPayload::sizeCountIsTheImagesSize_data()

@@ -197,8 +197,9 @@ void TestStorageWaitWatch::realThreads()
     worker.join();
     ::close(pipe[0]);
     ::close(pipe[1]);
-    // A thread that is gone has no state.
-    QCOMPARE(StorageWaitWatch::readThreadState(workers[0].thread()), '\0');
+    // A thread that is gone has no state, once the kernel has reaped it: join may return while
+    // its entry still reads "X" (dead), as on newer C libraries.
+    QTRY_COMPARE(StorageWaitWatch::readThreadState(workers[0].thread()), '\0');
 }
 
 QTEST_GUILESS_MAIN(TestStorageWaitWatch)

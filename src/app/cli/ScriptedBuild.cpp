@@ -4,6 +4,7 @@
 #include "app/cli/BuildReport.h"
 #include "builder/BuilderPayload.h"
 #include "check/FolderCheckText.h"
+#include "request/VolumeLabel.h"
 #include "support/DeferredRemoval.h"
 #include "support/SystemError.h"
 #include "support/TerminationSignals.h"
@@ -155,6 +156,18 @@ BuildInputs ScriptedBuild::inputs() const
     return inputs;
 }
 
+QString ScriptedBuild::labelRefusal() const
+{
+    const QString label = inputs().label;
+    if (label.size() <= MaxVolumeLabelCharacters)
+        return {};
+    return tr("The volume label \"%1\" has %2 characters; a label has at most %3. Shorten the "
+              "label.")
+        .arg(label)
+        .arg(label.size())
+        .arg(MaxVolumeLabelCharacters);
+}
+
 void ScriptedBuild::start()
 {
     if (m_signalNumber) {
@@ -166,6 +179,10 @@ void ScriptedBuild::start()
                  {OutcomeMessage::Kind::Error, refusal, {}}, refusal);
     };
     if (const QString refusal = folderRefusal(m_options.folder); !refusal.isEmpty()) {
+        refuse(refusal);
+        return;
+    }
+    if (const QString refusal = labelRefusal(); !refusal.isEmpty()) {
         refuse(refusal);
         return;
     }
@@ -286,6 +303,9 @@ void ScriptedBuild::end(const BuildOutcome& outcome)
         message.kind = OutcomeMessage::Kind::Error;
         message.text = tr("Nothing was built: the question was answered No. Run again with --yes "
                           "to build anyway.");
+        // What the question listed, for the report's reader who saw no question.
+        if (outcome.check)
+            message.details = buildQuestion(*outcome.check).details;
     }
     conclude(exitStatusOf(outcome, m_signalNumber), outcome, message);
 }

@@ -303,9 +303,6 @@ void ScriptedBuild::end(const BuildOutcome& outcome)
         message.kind = OutcomeMessage::Kind::Error;
         message.text = tr("Nothing was built: the question was answered No. Run again with --yes "
                           "to build anyway.");
-        // What the question listed, for the report's reader who saw no question.
-        if (outcome.check)
-            message.details = buildQuestion(*outcome.check).details;
     }
     conclude(exitStatusOf(outcome, m_signalNumber), outcome, message);
 }
@@ -324,6 +321,10 @@ void ScriptedBuild::conclude(int status, const std::optional<BuildOutcome>& outc
         message = {OutcomeMessage::Kind::Error, error, {}};
     }
     tellMessage(message);
+    // What the question listed goes into the report too; --verbose has told it already, with
+    // the question.
+    if (outcome && outcome->result == BuildOutcome::Result::Declined && outcome->check)
+        message.details = buildQuestion(*outcome->check).details;
 
     BuildReport report;
     report.folder = m_options.folder;

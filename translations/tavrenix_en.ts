@@ -731,6 +731,12 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <source>Unknown image builder &apos;%1&apos;: this copy of Tavrenix embeds only %2.</source>
         <translation>Unknown image builder &apos;%1&apos;: this copy of Tavrenix embeds only %2.</translation>
     </message>
+    <message>
+        <source>tavrenix: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); tavrenix --build builds an image without one.
+</source>
+        <translation>tavrenix: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); tavrenix --build builds an image without one.
+</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -1655,6 +1661,10 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <source>Verifying: %1</source>
         <translation>Verifying: %1</translation>
     </message>
+    <message>
+        <source>%1 — finish expected at %2</source>
+        <translation>%1 — finish expected at %2</translation>
+    </message>
 </context>
 <context>
     <name>ScriptedBuild</name>
@@ -1687,6 +1697,10 @@ The value&apos;s name of --builder in the list of --help</extracomment>
     <message>
         <source>The folder &quot;%1&quot; cannot be read: %2.</source>
         <translation>The folder &quot;%1&quot; cannot be read: %2.</translation>
+    </message>
+    <message>
+        <source>The volume label &quot;%1&quot; has %2 characters; a label has at most %3. Shorten the label.</source>
+        <translation>The volume label &quot;%1&quot; has %2 characters; a label has at most %3. Shorten the label.</translation>
     </message>
 </context>
 <context>

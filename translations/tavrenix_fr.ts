@@ -717,6 +717,12 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <source>Unknown image builder &apos;%1&apos;: this copy of Tavrenix embeds only %2.</source>
         <translation>Générateur d&apos;images «&#xa0;%1&#xa0;» inconnu&#xa0;: cette copie de Tavrenix n&apos;intègre que %2.</translation>
     </message>
+    <message>
+        <source>tavrenix: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); tavrenix --build builds an image without one.
+</source>
+        <translation>tavrenix&#xa0;: aucun écran où ouvrir la fenêtre (ni DISPLAY ni WAYLAND_DISPLAY n&apos;est défini)&#xa0;; tavrenix --build crée une image sans écran.
+</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -1641,6 +1647,10 @@ The value&apos;s name of --builder in the list of --help</extracomment>
         <source>Verifying: %1</source>
         <translation>Vérification&#xa0;: %1</translation>
     </message>
+    <message>
+        <source>%1 — finish expected at %2</source>
+        <translation>%1 — fin estimée à %2</translation>
+    </message>
 </context>
 <context>
     <name>ScriptedBuild</name>
@@ -1673,6 +1683,10 @@ The value&apos;s name of --builder in the list of --help</extracomment>
     <message>
         <source>The folder &quot;%1&quot; cannot be read: %2.</source>
         <translation>Le dossier «&#xa0;%1&#xa0;» ne peut pas être lu&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>The volume label &quot;%1&quot; has %2 characters; a label has at most %3. Shorten the label.</source>
+        <translation>Le nom de volume «&#xa0;%1&#xa0;» a %2 caractères&#xa0;; un nom en a au plus %3. Raccourcissez le nom.</translation>
     </message>
 </context>
 <context>

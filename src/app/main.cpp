@@ -10,6 +10,27 @@
 #include <QMetaObject>
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// As a usage error: the window was asked for where it cannot be.
+constexpr int NoDisplayExitCode = 2;
+
+bool isSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Qt aborts when it finds no display to open the window on; a platform named outright (such as
+// offscreen) is Qt's to judge.
+bool hasDisplay()
+{
+    return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -33,6 +54,17 @@ int main(int argc, char* argv[])
         return runScriptedBuild(argc, argv, commandLine.build);
     }
 
+    if (!hasDisplay()) {
+        const QCoreApplication textApplication(argc, argv);
+        const Translations translations(userTextLanguage());
+        std::fputs(CommandLine::tr("tavrenix: no display to open the window on (neither DISPLAY "
+                                   "nor WAYLAND_DISPLAY is set); tavrenix --build builds an "
+                                   "image without one.\n")
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+        return NoDisplayExitCode;
+    }
     TavrenixApplication application(argc, argv);
     MainWindow mainWindow;
     mainWindow.setBuilder(commandLine.builder);

@@ -410,6 +410,15 @@ void TestCommandLine::executableAnswersWithoutDisplay_data()
         << QStringList{"LANG=fr_CA.UTF-8"} << QStringList{"/tmp", "/usr"} << 2 << ""
         << u"tavrenix\u00a0: Un seul dossier peut être indiqué.\nSaisissez «\u00a0tavrenix "
            "--help\u00a0» pour plus d'informations.\n"_s;
+    // The window asked for where no display is: the program says so instead of Qt aborting.
+    const QString noDisplay = "tavrenix: no display to open the window on";
+    QTest::newRow("window without a display")
+        << QStringList{} << QStringList{} << 2 << "" << noDisplay;
+    QTest::newRow("folder without a display")
+        << QStringList{"LANG=C.UTF-8"} << QStringList{"/tmp"} << 2 << "" << noDisplay;
+    QTest::newRow("window without a display, French locale")
+        << QStringList{"LANG=fr_FR.UTF-8"} << QStringList{} << 2 << ""
+        << u"tavrenix\u00a0: aucun écran où ouvrir la fenêtre"_s;
 }
 
 void TestCommandLine::executableAnswersWithoutDisplay()

@@ -226,6 +226,10 @@ void TestScriptedBuild::makeFolder(const QString& kind)
         writeFile(folder + QStringLiteral("/secret.txt"), "secret");
         QVERIFY(QFile::setPermissions(folder + QStringLiteral("/secret.txt"),
                                       QFile::ReadOwner | QFile::WriteOwner));
+    } else if (kind == QStringLiteral("unreadable file")) {
+        // Unreadable by its owner too, unless root, whom the build does not run as here.
+        writeFile(folder + QStringLiteral("/locked.txt"), "locked");
+        QVERIFY(QFile::setPermissions(folder + QStringLiteral("/locked.txt"), {}));
     } else if (kind == QStringLiteral("large")) {
         // Random bytes: no builder or file system makes them small.
         QFile random(QStringLiteral("/dev/urandom"));
@@ -354,8 +358,14 @@ void TestScriptedBuild::build_data()
     QTest::newRow("refused: label too long")
         << "plain" << (report + QStringList{"--label", QString(40, QLatin1Char('L'))}) << ""
         << D::None << false << 3 << "refused" << nothing << "Shorten the label";
+    QTest::newRow("refused: label one character longer than the window's field")
+        << "plain" << (report + QStringList{"--label", QString(32, QLatin1Char('L'))}) << ""
+        << D::None << false << 3 << "refused" << nothing << "at most 31";
     QTest::newRow("declined: private entry, no terminal")
         << "private" << report << "" << D::None << true << 4 << "declined" << imageOnly << "--yes";
+    QTest::newRow("declined: unreadable file, no terminal")
+        << "unreadable file" << report << "" << D::None << true << 4 << "declined" << imageOnly
+        << "--yes";
     QTest::newRow("private entry, asked on a terminal")
         << "private" << report << "" << D::TerminalAnsweringYes << false << 0 << "succeeded"
         << imageOnly << "Build anyway? [y/N]";
@@ -365,6 +375,10 @@ void TestScriptedBuild::build_data()
     QTest::newRow("private entry, --yes")
         << "private" << (report + QStringList{"--yes"}) << "" << D::None << false << 0
         << "succeeded" << imageOnly << "All Done !";
+    // Under the C locale the progress line speaks English throughout, the estimate included.
+    QTest::newRow("progress with the builder's estimate, in English")
+        << "large" << (report + QStringList{"--builder", "xorriso"}) << TestSupport::PacedBuilder
+        << D::None << false << 0 << "succeeded" << imageOnly << "% — finish expected at ";
     QTest::newRow("failed: the builder crashes")
         << "plain" << (report + QStringList{"--sha256"}) << "crasher" << D::None << true << 1
         << "failed" << imageOnly << "crashed";
@@ -435,6 +449,7 @@ void TestScriptedBuild::build()
             QSKIP("a tmpfs cannot be mounted here");
     }
     const bool unprivileged = folderKind == QStringLiteral("unreadable") ||
+                              folderKind == QStringLiteral("unreadable file") ||
                               folderKind == QStringLiteral("read-only output");
     if (unprivileged) {
         // The user "nobody" reaches the work folder and writes the report.
@@ -486,8 +501,9 @@ void TestScriptedBuild::build()
         if (exitStatus == 0) {
             QCOMPARE(field(report, QStringLiteral("image.bytes")).toInteger(),
                      QFileInfo(image).size());
+            // The plain folder's two files, and the one each other kind adds.
             QCOMPARE(field(report, QStringLiteral("verified.files")).toInt(),
-                     folderKind == QStringLiteral("private") ? 3 : 2);
+                     folderKind == QStringLiteral("plain") ? 2 : 3);
             QCOMPARE(field(report, QStringLiteral("changes.madeReadable.count")).toInt(),
                      folderKind == QStringLiteral("private") ? 1 : 0);
             const QString label = options.contains(QStringLiteral("cidata"))
@@ -496,6 +512,23 @@ void TestScriptedBuild::build()
             QCOMPARE(field(report, QStringLiteral("labels.joliet")).toString(), label);
             // The primary descriptor holds what the builder made of it.
             QVERIFY(!field(report, QStringLiteral("labels.iso9660")).toString().isEmpty());
+        }
+        if (result == QStringLiteral("declined")) {
+            // The report names what the question named.
+            QVERIFY(!field(report, QStringLiteral("details")).toString().isEmpty());
+            QCOMPARE(field(report, QStringLiteral("changes.leftOut.count")).toInt(),
+                     folderKind == QStringLiteral("unreadable file") ? 1 : 0);
+            QCOMPARE(field(report, QStringLiteral("changes.madeReadable.count")).toInt(),
+                     folderKind == QStringLiteral("private") ? 1 : 0);
+            if (folderKind == QStringLiteral("unreadable file")) {
+                QCOMPARE(field(report, QStringLiteral("changes.leftOut.items"))
+                             .toArray()
+                             .at(0)
+                             .toObject()
+                             .value(QStringLiteral("path"))
+                             .toString(),
+                         QStringLiteral("locked.txt"));
+            }
         }
         if (options.contains(QStringLiteral("--sha256")) && exitStatus == 0) {
             const QString digest = sha256sumOf(image);

@@ -106,16 +106,29 @@ QJsonObject entry(const CheckedEntry& checked)
             {QStringLiteral("kind"), reportedKind(checked.kind)}};
 }
 
-QJsonObject changesOf(const BuildOutcome& outcome)
+// What the builder left out; for a declined build, what the question said it would leave out:
+// the unreadable entries the check found, whose reason only the builder would have told.
+QJsonObject leftOutOf(const BuildOutcome& outcome)
 {
-    QJsonObject changes;
+    if (outcome.result == BuildOutcome::Result::Declined && outcome.check) {
+        return findings(outcome.check->unreadable, [](const CheckedEntry& checked) {
+            return QJsonObject{{QStringLiteral("path"), displayLocalName(checked.path)},
+                               {QStringLiteral("folder"), checked.kind == EntryKind::Folder},
+                               {QStringLiteral("reason"), QJsonValue()}};
+        });
+    }
     QJsonArray leftOut;
     for (const SkippedEntry& skipped : outcome.skipped)
         leftOut.append(QJsonObject{{QStringLiteral("path"), skipped.path},
                                    {QStringLiteral("folder"), skipped.isFolder},
                                    {QStringLiteral("reason"), textOrNull(skipped.reason)}});
-    changes[QStringLiteral("leftOut")] =
-        QJsonObject{{QStringLiteral("count"), leftOut.size()}, {QStringLiteral("items"), leftOut}};
+    return {{QStringLiteral("count"), leftOut.size()}, {QStringLiteral("items"), leftOut}};
+}
+
+QJsonObject changesOf(const BuildOutcome& outcome)
+{
+    QJsonObject changes;
+    changes[QStringLiteral("leftOut")] = leftOutOf(outcome);
     // Every kind is there, also when the build ended before the check did: none met.
     static const FolderCheckReport unchecked;
     static const BuilderFindings noFindings;

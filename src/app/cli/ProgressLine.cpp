@@ -56,12 +56,21 @@ QString ProgressLine::stepText(const BuildProgress& progress) const
         return {};
     case BuildStep::Building:
         return progress.busy ? tr("Building the image…")
-                             : tr("Building: %1").arg(buildProgressText(progress));
+                             : tr("Building: %1").arg(progressText(progress));
     case BuildStep::Verifying:
         return progress.busy ? tr("Verifying the image…")
-                             : tr("Verifying: %1").arg(buildProgressText(progress));
+                             : tr("Verifying: %1").arg(progressText(progress));
     }
     return {};
+}
+
+QString ProgressLine::progressText(const BuildProgress& progress)
+{
+    // A message of the program's, not the window's French progress bar text.
+    const QString shown = QStringLiteral("%1 %").arg(progress.percent);
+    if (!progress.estimatedFinish)
+        return shown;
+    return tr("%1 — finish expected at %2").arg(shown, finishTimeText(*progress.estimatedFinish));
 }
 
 void ProgressLine::write(const QString& text)

@@ -29,6 +29,7 @@ public:
 
 private:
     QString stepText(const BuildProgress& progress) const;
+    static QString progressText(const BuildProgress& progress);
     void write(const QString& text);
 
     std::FILE* m_stream;

@@ -4,6 +4,7 @@
 #include "app/cli/BuildReport.h"
 #include "builder/BuilderPayload.h"
 #include "check/FolderCheckText.h"
+#include "request/VolumeLabel.h"
 #include "support/DeferredRemoval.h"
 #include "support/SystemError.h"
 #include "support/TerminationSignals.h"
@@ -155,6 +156,18 @@ BuildInputs ScriptedBuild::inputs() const
     return inputs;
 }
 
+QString ScriptedBuild::labelRefusal() const
+{
+    const QString label = inputs().label;
+    if (label.size() <= MaxVolumeLabelCharacters)
+        return {};
+    return tr("The volume label \"%1\" has %2 characters; a label has at most %3. Shorten the "
+              "label.")
+        .arg(label)
+        .arg(label.size())
+        .arg(MaxVolumeLabelCharacters);
+}
+
 void ScriptedBuild::start()
 {
     if (m_signalNumber) {
@@ -166,6 +179,10 @@ void ScriptedBuild::start()
                  {OutcomeMessage::Kind::Error, refusal, {}}, refusal);
     };
     if (const QString refusal = folderRefusal(m_options.folder); !refusal.isEmpty()) {
+        refuse(refusal);
+        return;
+    }
+    if (const QString refusal = labelRefusal(); !refusal.isEmpty()) {
         refuse(refusal);
         return;
     }
@@ -304,6 +321,10 @@ void ScriptedBuild::conclude(int status, const std::optional<BuildOutcome>& outc
         message = {OutcomeMessage::Kind::Error, error, {}};
     }
     tellMessage(message);
+    // What the question listed goes into the report too; --verbose has told it already, with
+    // the question.
+    if (outcome && outcome->result == BuildOutcome::Result::Declined && outcome->check)
+        message.details = buildQuestion(*outcome->check).details;
 
     BuildReport report;
     report.folder = m_options.folder;

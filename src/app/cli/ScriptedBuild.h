@@ -52,6 +52,8 @@ public:
 
 private:
     BuildInputs inputs() const;
+    // The window's field stops the label at its length; the request only counts its bytes.
+    QString labelRefusal() const;
     void start();
     void enterStep(BuildStep step);
     void closeStep();

@@ -226,9 +226,14 @@ QString buildProgressText(const BuildProgress& progress, const QLocale& locale)
     const QString shown = QStringLiteral("%1 %").arg(progress.percent);
     if (!progress.estimatedFinish)
         return shown;
+    return BuildOutcomeText::tr("%1 — fin estimée à %2")
+        .arg(shown, finishTimeText(*progress.estimatedFinish, locale));
+}
+
+QString finishTimeText(const QDateTime& finish, const QLocale& locale)
+{
     // The seconds matter on a short build; the time zone is the user's own and goes unsaid.
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     timeFormat.remove(QLatin1Char('t'));
-    return BuildOutcomeText::tr("%1 — fin estimée à %2")
-        .arg(shown, locale.toString(progress.estimatedFinish->time(), timeFormat.trimmed()));
+    return locale.toString(finish.time(), timeFormat.trimmed());
 }

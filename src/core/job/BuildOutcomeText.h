@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
@@ -26,3 +27,6 @@ OutcomeMessage outcomeMessage(const BuildOutcome& outcome);
 // What the progress bar says during a build: "37 %", and the builder's estimate of the finish
 // in the user's locale when it gave one ("37 % — fin estimée à 14:32:05"); empty while busy.
 QString buildProgressText(const BuildProgress& progress, const QLocale& locale = QLocale());
+
+// The builder's estimate of the finish as a time of day in the locale ("14:32:05").
+QString finishTimeText(const QDateTime& finish, const QLocale& locale = QLocale());

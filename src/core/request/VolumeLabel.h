@@ -18,5 +18,8 @@ struct EncodedVolumeLabel
 };
 
 inline constexpr qsizetype MaxVolumeLabelBytes = 32;
+// What the window's label field takes, in UTF-16 units as the field counts them: a script's
+// build takes no more.
+inline constexpr qsizetype MaxVolumeLabelCharacters = 31;
 
 EncodedVolumeLabel encodeVolumeLabel(const QString& label, const Charset& charset);

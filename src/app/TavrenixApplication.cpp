@@ -63,15 +63,16 @@ int TavrenixApplication::run()
 }
 
 // The private directories handed to the removal thread go before the program: the last build's
-// staged or replaced image may still be freeing its blocks. The windows are gone meanwhile, and
-// a termination signal is heard once the wait is over.
+// staged or replaced image may still be freeing its blocks. The windows are gone meanwhile. A
+// termination signal that came after the loop ended, during the wait or before it, still sets
+// the exit status: the loop that would have heard it runs no more.
 void TavrenixApplication::finishRemovals()
 {
-    if (DeferredRemoval::isIdle())
-        return;
-    for (QWidget* window : topLevelWidgets())
-        window->hide();
-    DeferredRemoval::waitForAll();
+    if (!DeferredRemoval::isIdle()) {
+        for (QWidget* window : topLevelWidgets())
+            window->hide();
+        DeferredRemoval::waitForAll();
+    }
     m_terminationSignals->deliverPending();
 }
 

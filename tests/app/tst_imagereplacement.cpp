@@ -128,6 +128,7 @@ private slots:
     void earlierImageFreedAfterTheBuild();
     // Last: the signal leaves the message boxes closing for the rest of the process.
     void exitWaitsForRemovalsAndHearsASignal();
+    void signalOnceTheLoopEndedWithNothingToWaitFor();
 
 private:
     QString path(const QString& relative) const { return m_work->filePath(relative); }
@@ -275,6 +276,18 @@ void TestImageReplacement::exitWaitsForRemovalsAndHearsASignal()
     QVERIFY(!QFileInfo::exists(directoryPath));
     QCOMPARE(status, 128 + SIGTERM);
     QVERIFY(!window.isVisible());
+}
+
+// A termination signal that comes after the event loop has ended, with no removal left to wait
+// for, still sets the exit status: no loop is there any more to hear it.
+void TestImageReplacement::signalOnceTheLoopEndedWithNothingToWaitFor()
+{
+    QVERIFY(DeferredRemoval::isIdle());
+    QTimer::singleShot(0, this, [] {
+        QCoreApplication::exit(0); // the loop returns before it reads the signal's byte
+        ::kill(::getpid(), SIGTERM);
+    });
+    QCOMPARE(TavrenixApplication::run(), 128 + SIGTERM);
 }
 
 int main(int argc, char* argv[])

@@ -7,6 +7,19 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+QString folderPathRefusal(const QString& path)
+{
+    const QFileInfo folder(path);
+    if (!folder.exists())
+        return QCoreApplication::translate("StartFolder", "The folder \"%1\" does not exist.")
+            .arg(path);
+    if (!folder.isDir())
+        return QCoreApplication::translate(
+                   "StartFolder", "\"%1\" is not a folder: Tavrenix converts whole folders.")
+            .arg(path);
+    return {};
+}
+
 void openStartFolder(MainWindow& window, const QString& path)
 {
     if (path.isEmpty()) {
@@ -14,19 +27,10 @@ void openStartFolder(MainWindow& window, const QString& path)
             &window, QCoreApplication::translate("StartFolder", "The folder name given is empty."));
         return;
     }
-    const QFileInfo folder(FileChooser::folderFormOf(path));
-    if (!folder.exists()) {
-        MessageBox::critical(
-            &window, QCoreApplication::translate("StartFolder", "The folder \"%1\" does not exist.")
-                         .arg(folder.filePath()));
+    const QString folder = QFileInfo(FileChooser::folderFormOf(path)).filePath();
+    if (const QString refusal = folderPathRefusal(folder); !refusal.isEmpty()) {
+        MessageBox::critical(&window, refusal);
         return;
     }
-    if (!folder.isDir()) {
-        MessageBox::critical(
-            &window, QCoreApplication::translate(
-                         "StartFolder", "\"%1\" is not a folder: Tavrenix converts whole folders.")
-                         .arg(folder.filePath()));
-        return;
-    }
-    window.setFolder(folder.filePath());
+    window.setFolder(folder);
 }

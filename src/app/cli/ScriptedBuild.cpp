@@ -1,6 +1,7 @@
 #include "app/cli/ScriptedBuild.h"
 
 #include "app/LocaleCharset.h"
+#include "app/StartFolder.h"
 #include "app/cli/BuildReport.h"
 #include "builder/BuilderPayload.h"
 #include "check/FolderCheckText.h"
@@ -72,14 +73,8 @@ QByteArray digestLine(const QByteArray& hexDigest, const QString& imagePath)
 // folder or not readable. A script gets the refusal before any build, not a builder's failure.
 QString folderRefusal(const QString& path)
 {
-    const QFileInfo folder(path);
-    if (!folder.exists())
-        return QCoreApplication::translate("StartFolder", "The folder \"%1\" does not exist.")
-            .arg(path);
-    if (!folder.isDir())
-        return QCoreApplication::translate(
-                   "StartFolder", "\"%1\" is not a folder: Tavrenix converts whole folders.")
-            .arg(path);
+    if (QString refusal = folderPathRefusal(path); !refusal.isEmpty())
+        return refusal;
     DIR* directory = ::opendir(QFile::encodeName(path).constData());
     if (!directory)
         return ScriptedBuild::tr("The folder \"%1\" cannot be read: %2.")

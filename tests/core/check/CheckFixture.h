@@ -298,8 +298,9 @@ inline void setModified(const QByteArray& path, const QDateTime& time)
         qFatal("cannot date %s", path.constData());
 }
 
-// Runs the embedded builder the way a build does, into image.
-inline void buildImage(const QByteArray& folder, const QString& image)
+// Runs the embedded genisoimage with a build's options on folder (its path ending in '/') into
+// image: its exit code, or -1 when it did not end within two minutes.
+inline int runGenisoimage(const QString& folder, const QString& image)
 {
     const BuilderPayload payload(imageBuilder(BuilderKind::Genisoimage));
     QProcess builder;
@@ -309,9 +310,14 @@ inline void buildImage(const QByteArray& folder, const QString& image)
                   {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-joliet-long"),
                    QStringLiteral("-jcharset"), QStringLiteral("UTF-8"), QStringLiteral("-l"),
                    QStringLiteral("-r"), QStringLiteral("-V"), QStringLiteral("T"),
-                   QStringLiteral("-o"), image, QFile::decodeName(folder + '/')});
-    QVERIFY(builder.waitForFinished(120'000));
-    QCOMPARE(builder.exitCode(), 0);
+                   QStringLiteral("-o"), image, folder});
+    return builder.waitForFinished(120'000) ? builder.exitCode() : -1;
+}
+
+// Runs the embedded builder the way a build does, into image.
+inline void buildImage(const QByteArray& folder, const QString& image)
+{
+    QCOMPARE(runGenisoimage(QFile::decodeName(folder + '/'), image), 0);
 }
 
 // A fixture for the size estimate: lays itself out below root.

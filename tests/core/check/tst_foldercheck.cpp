@@ -729,17 +729,9 @@ void TestFolderCheck::clashesAgreeWithTheBuilder()
         TestSupport::writeFile(work.filePath(QStringLiteral("tree/") + QString::fromUtf8(name)),
                                {});
     const QString image = work.filePath(QStringLiteral("image.iso"));
-    const BuilderPayload payload(imageBuilder(BuilderKind::Genisoimage));
-    QProcess builder;
-    builder.setProcessEnvironment(payload.builderEnvironment());
-    builder.setWorkingDirectory(payload.directory());
-    builder.start(payload.builderPath(),
-                  {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-joliet-long"),
-                   QStringLiteral("-jcharset"), QStringLiteral("UTF-8"), QStringLiteral("-l"),
-                   QStringLiteral("-r"), QStringLiteral("-o"), image,
-                   work.filePath(QStringLiteral("tree/"))});
-    QVERIFY(builder.waitForFinished(120'000));
-    QCOMPARE(builder.exitCode() != 0, builderAborts);
+    const int exitCode = runGenisoimage(work.filePath(QStringLiteral("tree/")), image);
+    QVERIFY(exitCode != -1);
+    QCOMPARE(exitCode != 0, builderAborts);
     if (report.judged().nameClashes.count == 1 && !builderAborts) {
         // The builder wrote the same Joliet name twice.
         const QByteArray listing = TestSupport::isoinfo(
